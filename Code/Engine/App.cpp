@@ -1,0 +1,253 @@
+#include "Engine/App.h"
+
+#include "Engine/CmdLine.h"
+#include "Engine/Engine.h"
+#include "Engine/Strings.h"
+#include "Platform/Instance.h"
+#include "Platform/MessageBox.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace
+{
+constexpr int kMaxArgs = 10;
+constexpr const char* kClassName = "ZoltAppClass";
+constexpr const char* kTitle = "RwKILN Application";
+constexpr const char* kInformation = "Important Information";
+
+struct AppGlobals
+{
+    const char* title;
+    int width;
+    int height;
+    int quit;
+    int leftButton;
+    int rightButton;
+    int language;
+    int active;
+    char commandLine[1024];
+    char* args[kMaxArgs];
+    int argCount;
+    int32_t pal;
+    int desktopWidth;
+    int desktopHeight;
+};
+
+AppRecord g_record;
+AppRecord* g_app = nullptr;
+AppGlobals g_globals;
+
+void ShowInformation(const char* text)
+{
+    MessageBox_Show(nullptr, text, kInformation, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+}
+
+int RunMainLoop()
+{
+    MSG message{};
+    while (!g_globals.quit)
+    {
+        if (Message_Peek(&message))
+        {
+            if (message.message == WM_QUIT)
+                break;
+            Message_Dispatch(&message);
+        }
+        else if (g_globals.active)
+        {
+            Engine_Update();
+        }
+        else
+        {
+            Message_Wait();
+        }
+    }
+    return static_cast<int>(message.wParam);
+}
+} // namespace
+
+int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand)
+{
+    if (!Instance_ClaimMutex("Zolt Mutex"))
+    {
+        ShowInformation("Unable to run this game as another 'KILN' game is already running. Please exit the other "
+                        "game, and try again.");
+        return 0;
+    }
+    if (!App_InitGlobals() || !App_InitRecord())
+        return 0;
+
+    std::snprintf(g_globals.commandLine, sizeof g_globals.commandLine, "%s", commandLine ? commandLine : "");
+    const int found = String_TokeniseWhitespace(g_globals.commandLine, g_globals.args, kMaxArgs, 1);
+    g_globals.argCount = found < kMaxArgs ? found : kMaxArgs;
+    CmdLine_GetFlags(g_globals.argCount, g_globals.args, 1, {{"PAL", &g_globals.pal}});
+
+    if (!App_RegisterClass(instance))
+        return 0;
+    HWND window = App_CreateWindow(instance);
+    g_app->window = window;
+    g_app->showCommand = showCommand;
+    if (!window)
+        return 0;
+    g_app->instance = instance;
+    Display_GetDesktopSize(&g_globals.desktopWidth, &g_globals.desktopHeight);
+
+    Engine_PreStart();
+    if (!App_StartEngine(window))
+    {
+        App_DestroyWindow();
+        return 0;
+    }
+    App_LockSystemKeys(0);
+    if (g_app->fullscreen)
+        Window_SetStyle(window, WS_POPUP);
+    Window_Show(window, g_app->showCommand);
+
+    Engine_Init();
+
+    const int exitCode = RunMainLoop();
+    Engine_Shutdown();
+    App_StopEngine();
+    App_DestroyWindow();
+    return exitCode;
+}
+
+int App_InitGlobals()
+{
+    g_globals.title = kTitle;
+    g_globals.width = 0;
+    g_globals.height = 0;
+    g_globals.quit = 0;
+    g_globals.language = 0;
+    return 1;
+}
+
+int App_InitRecord()
+{
+    g_record.fullscreen = 0;
+    g_globals.active = 1;
+    g_app = &g_record;
+    g_globals.width = 640;
+    g_globals.height = 480;
+    return 1;
+}
+
+int App_RegisterClass(void* instance)
+{
+    return Window_RegisterClass(kClassName, App_WndProc);
+}
+
+HWND App_CreateWindow(void* instance)
+{
+    CmdLine_GetInts(g_globals.argCount, g_globals.args, 0,
+                    {{"Width", &g_globals.width}, {"Height", &g_globals.height}});
+    HWND window = Window_Create(kClassName, g_globals.title, WS_POPUP | WS_CAPTION, CW_USEDEFAULT, CW_USEDEFAULT,
+                                g_globals.width, g_globals.height);
+    if (window)
+        Display_EnableScreenSaver(0);
+    return window;
+}
+
+intptr_t App_WndProc(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    switch (message)
+    {
+    case WM_DESTROY:
+        Message_PostQuit(0);
+        App_LockSystemKeys(1);
+        Display_EnableScreenSaver(1);
+        return 0;
+    case WM_SIZE:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_MOUSEMOVE:
+    case WM_HOTKEY:
+        return 0;
+    case WM_ACTIVATE:
+        g_globals.active = wParam != 0;
+        return 0;
+    case WM_SYSCOMMAND:
+        if (wParam == SC_SCREENSAVE)
+            return 0;
+        return Window_DefaultProc(window, message, wParam, lParam);
+    case WM_LBUTTONDOWN:
+        g_globals.leftButton = 1;
+        return 0;
+    case WM_LBUTTONUP:
+        g_globals.leftButton = 0;
+        return 0;
+    case WM_RBUTTONDOWN:
+        g_globals.rightButton = 1;
+        return 0;
+    case WM_RBUTTONUP:
+        g_globals.rightButton = 0;
+        return 0;
+    default:
+        return Window_DefaultProc(window, message, wParam, lParam);
+    }
+}
+
+void App_LockSystemKeys(int unlock)
+{
+    // The system keys stay with the desktop on this platform.
+}
+
+void App_DestroyWindow()
+{
+    if (g_app)
+        Window_Destroy(g_app->window);
+}
+
+void App_Terminate()
+{
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+void App_GetTimeString(char* buffer)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(buffer, 26, "%a %b %e %H:%M:%S %Y\n", &local);
+}
+
+AppRecord* App_GetRecord() { return g_app; }
+int App_GetWidth() { return g_globals.width; }
+int App_GetHeight() { return g_globals.height; }
+
+void App_SetScreenSize(int width, int height)
+{
+    g_globals.width = width;
+    g_globals.height = height;
+}
+
+HWND App_GetWindow() { return g_app ? g_app->window : nullptr; }
+int App_IsPAL() { return g_globals.pal; }
+void App_SetLanguage(int language) { g_globals.language = language; }
+int App_GetLanguage() { return g_globals.language; }
+
+char** App_GetArgs(int* count)
+{
+    if (count)
+        *count = g_globals.argCount;
+    return g_globals.args;
+}
+
+void App_SetQuit(int quit) { g_globals.quit = quit; }
+int App_GetQuit() { return g_globals.quit; }
+int App_IsActive() { return g_globals.active; }
+int App_GetLeftButton() { return g_globals.leftButton; }
+int App_GetRightButton() { return g_globals.rightButton; }
+
+uint32_t System_GetTimeMs() { return Timer_GetMs(); }
+int System_IsPAL() { return App_IsPAL(); }
+void System_SetLanguage(int language) { App_SetLanguage(language); }
+int System_GetLanguage() { return App_GetLanguage(); }
+void System_Terminate() { App_Terminate(); }
+char** System_GetArgs(int* count) { return App_GetArgs(count); }

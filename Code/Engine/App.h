@@ -1,0 +1,53 @@
+// The application shell: single instance, command line, main window, the
+// message loop that runs one engine frame whenever no message is waiting.
+#pragma once
+
+#include "Platform/Window.h"
+
+#include <cstdint>
+
+struct AppRecord
+{
+    HWND window;
+    void* instance;
+    int showCommand;
+    int32_t fullscreen; // 1 when the video mode is exclusive full-screen
+};
+
+int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
+
+int App_InitGlobals();
+int App_InitRecord();
+int App_RegisterClass(void* instance);
+HWND App_CreateWindow(void* instance);
+intptr_t App_WndProc(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+void App_LockSystemKeys(int unlock);
+void App_DestroyWindow();
+[[noreturn]] void App_Terminate();
+// The local date and time in the C library's calendar form: 24 characters and
+// a line feed. The buffer holds at least 26 bytes.
+void App_GetTimeString(char* buffer);
+
+AppRecord* App_GetRecord();
+int App_GetWidth();
+int App_GetHeight();
+void App_SetScreenSize(int width, int height);
+HWND App_GetWindow();
+int App_IsPAL();
+void App_SetLanguage(int language);
+int App_GetLanguage();
+// The shared token list of the command line; *count gets the token count.
+char** App_GetArgs(int* count);
+void App_SetQuit(int quit);
+int App_GetQuit();
+int App_IsActive();
+int App_GetLeftButton();
+int App_GetRightButton();
+
+// The engine modules' view of the system.
+uint32_t System_GetTimeMs();
+int System_IsPAL();
+void System_SetLanguage(int language);
+int System_GetLanguage();
+[[noreturn]] void System_Terminate();
+char** System_GetArgs(int* count);

@@ -1,0 +1,140 @@
+#include "Engine/Engine.h"
+
+#include "Engine/App.h"
+#include "Engine/Memory.h"
+#include "Engine/Process.h"
+#include "Kits/Graphics/RwCore.h"
+#include "Platform/Clock.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <new>
+
+namespace
+{
+constexpr RwUInt32 kResourceArenaSize = 2048000;
+constexpr int kRingSize = 16;
+
+struct FrameClock
+{
+    float frameTime;
+    uint32_t lastReading; // 0: no reading yet
+    float ring[kRingSize];
+    int ringIndex;
+};
+
+FrameClock g_clock;
+RwMemoryFunctions g_memoryFunctions;
+
+void* KitAlloc(size_t size)
+{
+    return operator new(size);
+}
+
+void KitFree(void* block)
+{
+    operator delete(block);
+}
+
+uint32_t TakeReading()
+{
+    // 0 means "no reading"; a clock that reads 0 counts as 1 ms later.
+    const uint32_t now = Timer_GetMs();
+    return now ? now : 1;
+}
+} // namespace
+
+void Engine_PreStart()
+{
+    Rt2dFontSetFreeListCreateParams(8, 8);
+}
+
+const RwMemoryFunctions* App_GetMemoryFunctions()
+{
+    g_memoryFunctions = RwMemoryFunctions{KitAlloc, KitFree, Mem_Realloc16, Mem_CallocArray16};
+    return &g_memoryFunctions;
+}
+
+int App_AttachPlugins()
+{
+    return RpWorldPluginAttach() && RpRandomPluginAttach() && RpMatFXPluginAttach() && RpSkinPluginAttach() &&
+           RpHAnimPluginAttach() && RpCollisionPluginAttach() && RpAnisotPluginAttach() && RtAnimInitialize();
+}
+
+int App_StartEngine(HWND window)
+{
+    if (!RwEngineInit(App_GetMemoryFunctions(), 0, 0))
+        return 0;
+    RwResourcesSetArenaSize(kResourceArenaSize);
+    App_AttachPlugins();
+    if (!RwEngineOpen(Window_GetNativeHandle(window)))
+    {
+        RwEngineTerm();
+        return 0;
+    }
+    if (!RwEngineStart())
+    {
+        RwEngineClose();
+        RwEngineTerm();
+        return 0;
+    }
+    return 1;
+}
+
+void App_StopEngine()
+{
+    RwEngineStop();
+    RwEngineClose();
+    RwEngineTerm();
+}
+
+void Engine_Init()
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    Process_Init();
+}
+
+void Engine_Update()
+{
+    const float dt = g_clock.frameTime;
+    if (!Process_Update(dt))
+    {
+        App_SetQuit(1);
+        return;
+    }
+    if (g_clock.lastReading == 0)
+        g_clock.lastReading = TakeReading();
+
+    const uint32_t now = TakeReading();
+    float raw = static_cast<float>(now - g_clock.lastReading) / 1000.0f;
+    if (raw > 1.0f)
+        raw = 1.0f;
+    g_clock.frameTime = Timer_GetAverageFrameTime(raw);
+    g_clock.lastReading = now;
+}
+
+void Engine_Shutdown()
+{
+    RwFreeListPurgeAllFreeLists();
+    RwResourcesEmptyArena();
+}
+
+void Engine_RestartFrameTimer()
+{
+    g_clock.lastReading = 0;
+}
+
+uint32_t Timer_GetMs()
+{
+    return Clock_GetMs();
+}
+
+float Timer_GetAverageFrameTime(float seconds)
+{
+    g_clock.ring[g_clock.ringIndex] = seconds;
+    g_clock.ringIndex = (g_clock.ringIndex + 1) % kRingSize;
+    float sum = 0.0f;
+    for (float slot : g_clock.ring)
+        sum += slot;
+    return sum * 0.0625f;
+}

@@ -1,0 +1,4 @@
+// OpenGL for the graphics kit's sources only.
+#pragma once
+
+#include <epoxy/gl.h>

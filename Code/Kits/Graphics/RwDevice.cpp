@@ -1,0 +1,75 @@
+#include "Kits/Graphics/KitGL.h"
+#include "Kits/Graphics/KitInternal.h"
+
+#include <SDL.h>
+
+namespace
+{
+SDL_GLContext g_context = nullptr;
+SDL_Window* g_window = nullptr;
+int g_swapInterval = -2;
+} // namespace
+
+namespace kit
+{
+bool DeviceStart(SDL_Window* window, bool exclusive, const RwVideoMode& mode)
+{
+    if (!window)
+        return false;
+    if (exclusive)
+    {
+        SDL_DisplayMode wanted{};
+        wanted.w = mode.width;
+        wanted.h = mode.height;
+        wanted.refresh_rate = mode.refRate;
+        SDL_DisplayMode closest{};
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (!SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &wanted, &closest) ||
+            SDL_SetWindowDisplayMode(window, &closest) != 0 ||
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
+            return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    g_context = SDL_GL_CreateContext(window);
+    if (!g_context)
+        return false;
+    if (SDL_GL_MakeCurrent(window, g_context) != 0 || epoxy_gl_version() < 33)
+    {
+        SDL_GL_DeleteContext(g_context);
+        g_context = nullptr;
+        return false;
+    }
+    g_window = window;
+    g_swapInterval = -2;
+    return true;
+}
+
+void DeviceStop()
+{
+    if (g_context)
+    {
+        SDL_GL_MakeCurrent(g_window, nullptr);
+        SDL_GL_DeleteContext(g_context);
+    }
+    if (g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN))
+        SDL_SetWindowFullscreen(g_window, 0);
+    g_context = nullptr;
+    g_window = nullptr;
+}
+
+bool DeviceReady()
+{
+    return g_context != nullptr;
+}
+
+void DeviceSetSwapInterval(int interval)
+{
+    if (interval == g_swapInterval)
+        return;
+    g_swapInterval = interval;
+    SDL_GL_SetSwapInterval(interval);
+}
+} // namespace kit

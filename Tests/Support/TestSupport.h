@@ -1,0 +1,42 @@
+// Helpers shared by the tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace test
+{
+// A folder of its own under the system's temporary folder, removed with the object.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+struct ProcessResult
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program with extra environment settings (NAME=VALUE) in a working
+// folder and waits for it, at most timeoutSeconds.
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment, const std::string& workingDir,
+                         int timeoutSeconds = 60);
+
+// A clock the tests set by hand.
+void ManualClock_Install(uint32_t startMs);
+void ManualClock_Advance(uint32_t ms);
+void ManualClock_Remove();
+} // namespace test
