@@ -179,7 +179,7 @@ bool SupportedFormat(const AudioFormat* f)
 {
     return f && f->formatTag == kAudioFormatPcm && (f->channels == 1 || f->channels == 2) &&
            (f->bitsPerSample == 8 || f->bitsPerSample == 16) && f->blockAlign == f->channels * f->bitsPerSample / 8 &&
-           f->samplesPerSec > 0;
+           f->samplesPerSec >= kAudioFrequencyMin && f->samplesPerSec <= kAudioFrequencyMax;
 }
 } // namespace
 
@@ -377,7 +377,7 @@ uint32_t AudioBuffer_GetStatus(const AudioBuffer* buffer)
     MixerLock lock;
     if (!buffer->playing)
         return 0;
-    return kAudioStatusPlaying | (buffer->looping ? kAudioStatusLooping : 0);
+    return buffer->looping ? kAudioStatusPlaying | kAudioStatusLooping : uint32_t(kAudioStatusPlaying);
 }
 
 void AudioBuffer_GetCursors(const AudioBuffer* buffer, uint32_t* play, uint32_t* write)

@@ -74,8 +74,9 @@ void Audio_GetGains(int32_t volume, int32_t pan, float* left, float* right);
 
 struct AudioBuffer;
 
-// A stopped buffer of bytes of zeroed PCM data (8 or 16 bits, one or two
-// channels); none for any other format or a size of 0.
+// A stopped buffer of bytes of silent PCM data (8 or 16 bits, one or two
+// channels, a rate within the frequency limits); none for any other format or
+// for less than one frame.
 AudioBuffer* AudioBuffer_Create(const AudioFormat* format, uint32_t bytes);
 // A stopped buffer that shares the source's data and takes its format,
 // frequency, volume and pan. The data lives until its last buffer is released.

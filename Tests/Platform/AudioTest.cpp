@@ -291,7 +291,8 @@ TEST(AudioBufferFormat, OnlyEightAndSixteenBitPcmInOneOrTwoChannels)
     AudioFormat badAlign = ok;
     badAlign.blockAlign = 3;
     AudioFormat noRate = Pcm(1, 0);
-    for (const AudioFormat& bad : {notPcm, wide, threeChannels, badAlign, noRate})
+    AudioFormat tooFast = Pcm(1, kAudioFrequencyMax + 1);
+    for (const AudioFormat& bad : {notPcm, wide, threeChannels, badAlign, noRate, tooFast})
         EXPECT_EQ(AudioBuffer_Create(&bad, 64), nullptr);
     EXPECT_EQ(AudioBuffer_Create(&ok, 0), nullptr);
     EXPECT_EQ(AudioBuffer_Create(&ok, 3), nullptr); // less than one frame
