@@ -1,5 +1,6 @@
-// A working folder with DATA and Streams, and the sound system on a mixer
-// that the test pulls itself, one game frame at a time.
+// A working folder "game" with DATA and Streams inside a temporary folder,
+// and the sound system on a mixer that the test pulls itself, one game frame
+// at a time.
 #pragma once
 
 #include "Engine/Sound.h"
@@ -26,9 +27,9 @@ protected:
     void SetUp() override
     {
         previous_ = std::filesystem::current_path();
-        std::filesystem::create_directories(dir_ / "DATA");
-        std::filesystem::create_directories(dir_ / "Streams");
-        std::filesystem::current_path(dir_.Path());
+        std::filesystem::create_directories(dir_ / "game/DATA");
+        std::filesystem::create_directories(dir_ / "game/Streams");
+        std::filesystem::current_path(dir_ / "game");
         Audio_SetPulledByCaller(1);
         Sound_Init();
     }
@@ -40,10 +41,10 @@ protected:
         std::filesystem::current_path(previous_);
     }
 
-    // A file under the working folder; "/" separates folders.
+    // A file under the working folder ("../" for its parent); "/" separates folders.
     void Write(const std::string& path, const Bytes& bytes)
     {
-        const std::filesystem::path full = dir_.Path() + "/" + path;
+        const std::filesystem::path full = dir_ / ("game/" + path);
         std::filesystem::create_directories(full.parent_path());
         std::ofstream(full, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                       static_cast<std::streamsize>(bytes.size()));
