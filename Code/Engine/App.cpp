@@ -1,6 +1,7 @@
 #include "Engine/App.h"
 
 #include "Engine/CmdLine.h"
+#include "Engine/DInput.h"
 #include "Engine/Engine.h"
 #include "Engine/Strings.h"
 #include "Platform/Instance.h"
@@ -171,6 +172,9 @@ intptr_t App_WndProc(HWND window, uint32_t message, uintptr_t wParam, intptr_t l
     case WM_ACTIVATE:
         g_globals.active = wParam != 0;
         return 0;
+    case WM_ACTIVATEAPP:
+        DInput_SetActive(wParam != 0);
+        return Window_DefaultProc(window, message, wParam, lParam);
     case WM_SYSCOMMAND:
         if (wParam == SC_SCREENSAVE)
             return 0;

@@ -1,6 +1,7 @@
 #include "Engine/Engine.h"
 
 #include "Engine/App.h"
+#include "Engine/Input.h"
 #include "Engine/Memory.h"
 #include "Engine/Process.h"
 #include "Kits/Graphics/RwCore.h"
@@ -91,12 +92,14 @@ void App_StopEngine()
 void Engine_Init()
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    Input_Init();
     Process_Init();
 }
 
 void Engine_Update()
 {
     const float dt = g_clock.frameTime;
+    Input_Update(dt);
     if (!Process_Update(dt))
     {
         App_SetQuit(1);
@@ -115,6 +118,7 @@ void Engine_Update()
 
 void Engine_Shutdown()
 {
+    Input_Shutdown();
     RwFreeListPurgeAllFreeLists();
     RwResourcesEmptyArena();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -110,5 +111,26 @@ TEST(FreeList, RejectsBadParameters)
     EXPECT_EQ(RwFreeListCreate(8, 0, 4, 0), nullptr);
     EXPECT_EQ(RwFreeListCreate(8, 32, 12, 0), nullptr);
     EXPECT_EQ(RwFreeListAlloc(nullptr), nullptr);
+}
+} // namespace
+
+namespace
+{
+int g_customFrees = 0;
+
+void CountingFree(void* block)
+{
+    ++g_customFrees;
+    std::free(block);
+}
+
+TEST(FreeList, KeepsTheMemoryFunctionsItWasMadeWith)
+{
+    const RwMemoryFunctions counting{std::malloc, CountingFree, std::realloc, std::calloc};
+    ASSERT_TRUE(RwEngineInit(&counting, 0, 0));
+    RwFreeList* list = RwFreeListCreate(16, 32, 4, 1);
+    ASSERT_TRUE(RwEngineTerm()); // the kit's table goes back to its default
+    RwFreeListDestroy(list);
+    EXPECT_EQ(g_customFrees, 2); // the block and the list record
 }
 } // namespace
