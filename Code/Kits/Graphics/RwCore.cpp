@@ -64,6 +64,17 @@ SDL_Window* Window()
 {
     return g_engine.window;
 }
+
+void* Alloc(size_t bytes)
+{
+    return g_engine.memory.rwmalloc(bytes);
+}
+
+void Free(void* block)
+{
+    if (block)
+        g_engine.memory.rwfree(block);
+}
 } // namespace kit
 
 RwBool RwEngineInit(const RwMemoryFunctions* memoryFunctions, RwUInt32 initFlags, RwUInt32 resourceArenaSize)
@@ -109,6 +120,7 @@ RwBool RwEngineStop()
 {
     if (g_engine.state != kit::EngineState::Started)
         return FALSE;
+    kit::DrawDropDeviceObjects();
     kit::RasterDropDeviceObjects();
     kit::DeviceStop();
     g_engine.state = kit::EngineState::Opened;
