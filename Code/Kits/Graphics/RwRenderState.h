@@ -4,6 +4,8 @@
 
 #include "Kits/Graphics/RwCore.h"
 
+struct RwRaster;
+
 enum RwRenderState : RwInt32
 {
     rwRENDERSTATETEXTURERASTER = 1,     // RwRaster*, or none
