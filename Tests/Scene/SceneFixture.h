@@ -40,10 +40,10 @@ protected:
     {
         App_InitGlobals();
         App_InitRecord();
-        App_SetScreenSize(kWidth, kHeight);
+        App_SetScreenSize(width_, height_);
         Window_RegisterClass("SceneTest", SceneWindowProc);
-        window_ = Window_Create("SceneTest", "scene", WS_POPUP | WS_CAPTION, CW_USEDEFAULT, CW_USEDEFAULT, kWidth,
-                                kHeight);
+        window_ = Window_Create("SceneTest", "scene", WS_POPUP | WS_CAPTION, CW_USEDEFAULT, CW_USEDEFAULT, width_,
+                                height_);
         ASSERT_NE(window_, nullptr);
         App_GetRecord()->window = window_;
         ASSERT_TRUE(App_StartEngine(window_));
@@ -61,8 +61,8 @@ protected:
     // The whole shared colour buffer, rows top down.
     std::vector<RwRGBA> Frame()
     {
-        std::vector<RwRGBA> pixels(static_cast<size_t>(kWidth) * kHeight);
-        EXPECT_TRUE(RwRasterReadPixels(Camera_GetColourBuffer(), 0, 0, kWidth, kHeight, pixels.data()));
+        std::vector<RwRGBA> pixels(static_cast<size_t>(width_) * height_);
+        EXPECT_TRUE(RwRasterReadPixels(Camera_GetColourBuffer(), 0, 0, width_, height_, pixels.data()));
         return pixels;
     }
 
@@ -74,6 +74,8 @@ protected:
     }
 
     HWND window_ = nullptr;
+    int width_ = kWidth; // a derived fixture may set another size before SetUp
+    int height_ = kHeight;
 };
 
 // Within one step of the expected colour on each of red, green and blue.
