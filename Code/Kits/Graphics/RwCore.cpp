@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,15 +66,31 @@ SDL_Window* Window()
     return g_engine.window;
 }
 
+// Each block keeps the free function of the table it came from, so that it
+// can be freed after the table changed.
+constexpr size_t kHeader = 16;
+typedef void (*FreeFn)(void*);
+
 void* Alloc(size_t bytes)
 {
-    return g_engine.memory.rwmalloc(bytes);
+    if (bytes > SIZE_MAX - kHeader)
+        return nullptr;
+    uint8_t* raw = static_cast<uint8_t*>(g_engine.memory.rwmalloc(bytes + kHeader));
+    if (!raw)
+        return nullptr;
+    const FreeFn free = g_engine.memory.rwfree;
+    std::memcpy(raw, &free, sizeof free);
+    return raw + kHeader;
 }
 
 void Free(void* block)
 {
-    if (block)
-        g_engine.memory.rwfree(block);
+    if (!block)
+        return;
+    uint8_t* raw = static_cast<uint8_t*>(block) - kHeader;
+    FreeFn free;
+    std::memcpy(&free, raw, sizeof free);
+    free(raw);
 }
 } // namespace kit
 

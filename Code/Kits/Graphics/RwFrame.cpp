@@ -21,14 +21,14 @@ namespace
 {
 template <typename T> T* Make()
 {
-    void* place = RwEngineGetMemoryFunctions()->rwmalloc(sizeof(T));
+    void* place = kit::Alloc(sizeof(T));
     return place ? new (place) T{} : nullptr;
 }
 
 template <typename T> void Unmake(T* object)
 {
     object->~T();
-    RwEngineGetMemoryFunctions()->rwfree(object);
+    kit::Free(object);
 }
 
 void Unlink(RwFrame* frame)
