@@ -5,7 +5,10 @@
 #include "Engine/Memory.h"
 #include "Engine/Process.h"
 #include "Kits/Graphics/RwCore.h"
+#include "Kits/Graphics/RwFrame.h"
 #include "Platform/Clock.h"
+#include "Scene/Camera.h"
+#include "Scene/Node.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -26,6 +29,7 @@ struct FrameClock
 
 FrameClock g_clock;
 RwMemoryFunctions g_memoryFunctions;
+RwFrame* g_rootFrame = nullptr;
 
 void* KitAlloc(size_t size)
 {
@@ -91,8 +95,14 @@ void App_StopEngine()
 
 void Engine_Init()
 {
+    const uint32_t width = static_cast<uint32_t>(App_GetWidth());
+    const uint32_t height = static_cast<uint32_t>(App_GetHeight());
+    if (!g_rootFrame)
+        g_rootFrame = RwFrameCreate();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     Input_Init();
+    Node_InitPool();
+    Camera_Init(width, height);
     Process_Init();
 }
 
@@ -107,6 +117,7 @@ void Engine_Update()
     }
     if (g_clock.lastReading == 0)
         g_clock.lastReading = TakeReading();
+    Camera_Present();
 
     const uint32_t now = TakeReading();
     float raw = static_cast<float>(now - g_clock.lastReading) / 1000.0f;
@@ -118,9 +129,18 @@ void Engine_Update()
 
 void Engine_Shutdown()
 {
+    Camera_Shutdown();
     Input_Shutdown();
+    Node_DestroyAll();
+    RwFrameDestroyHierarchy(g_rootFrame);
+    g_rootFrame = nullptr;
     RwFreeListPurgeAllFreeLists();
     RwResourcesEmptyArena();
+}
+
+RwFrame* Engine_GetRootFrame()
+{
+    return g_rootFrame;
 }
 
 void Engine_RestartFrameTimer()

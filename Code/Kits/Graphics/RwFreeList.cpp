@@ -46,7 +46,7 @@ struct RwFreeList
     Block* firstBlock;
     Block* lastBlock;
     FreeEntry* freeEntries;
-    RwMemoryFunctions memory; // the functions the blocks came from, kept past a change of the table
+    RwMemoryFunctions memory; // a copy of the table the blocks came from
     RwFreeList* nextList;
     RwFreeList* prevList;
 };
@@ -104,8 +104,8 @@ RwFreeList* RwFreeListCreate(RwInt32 entrySize, RwInt32 entriesPerBlock, RwInt32
     if (align & (align - 1))
         return nullptr;
     align = std::max(align, kPrefix);
-    const RwMemoryFunctions memory = *RwEngineGetMemoryFunctions();
-    void* place = memory.rwmalloc(sizeof(RwFreeList));
+    const RwMemoryFunctions* memory = RwEngineGetMemoryFunctions();
+    void* place = memory->rwmalloc(sizeof(RwFreeList));
     if (!place)
         return nullptr;
     RwFreeList* list = new (place) RwFreeList{};
@@ -113,7 +113,7 @@ RwFreeList* RwFreeListCreate(RwInt32 entrySize, RwInt32 entriesPerBlock, RwInt32
     list->stride = RoundUp(kPrefix + std::max(list->entrySize, sizeof(FreeEntry)), align);
     list->alignment = align;
     list->entriesPerBlock = entriesPerBlock;
-    list->memory = memory;
+    list->memory = *memory;
     for (RwInt32 i = 0; i < blocksToPreallocate; ++i)
         AddBlock(list);
     list->nextList = g_allLists;

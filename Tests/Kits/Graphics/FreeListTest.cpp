@@ -116,21 +116,31 @@ TEST(FreeList, RejectsBadParameters)
 
 namespace
 {
-int g_customFrees = 0;
+int g_countedFrees = 0;
 
-void CountingFree(void* block)
+void* CountedMalloc(size_t size)
 {
-    ++g_customFrees;
+    return std::malloc(size);
+}
+
+void CountedFree(void* block)
+{
+    ++g_countedFrees;
     std::free(block);
 }
 
-TEST(FreeList, KeepsTheMemoryFunctionsItWasMadeWith)
+TEST(FreeList, BlocksGoBackToTheTableTheyCameFrom)
 {
-    const RwMemoryFunctions counting{std::malloc, CountingFree, std::realloc, std::calloc};
-    ASSERT_TRUE(RwEngineInit(&counting, 0, 0));
-    RwFreeList* list = RwFreeListCreate(16, 32, 4, 1);
-    ASSERT_TRUE(RwEngineTerm()); // the kit's table goes back to its default
-    RwFreeListDestroy(list);
-    EXPECT_EQ(g_customFrees, 2); // the block and the list record
+    // Made before the kit takes the engine's table, freed after it did.
+    RwFreeList* before = RwFreeListCreate(16, 32, 8, 1);
+    ASSERT_NE(before, nullptr);
+    const RwMemoryFunctions counted{CountedMalloc, CountedFree, std::realloc, std::calloc};
+    ASSERT_TRUE(RwEngineInit(&counted, 0, 0));
+    RwFreeList* after = RwFreeListCreate(16, 32, 8, 1);
+    RwFreeListDestroy(before);
+    EXPECT_EQ(g_countedFrees, 0);
+    RwFreeListDestroy(after);
+    EXPECT_EQ(g_countedFrees, 2); // its block and the list itself
+    RwEngineTerm();
 }
 } // namespace
