@@ -86,9 +86,10 @@ TEST_F(SoundDemo, CarDrivesPastFromLeftToRight)
     Music_SetVolume(song, 0.5f);
     Music_Play(song);
 
-    Node* ear = Node_Create(nullptr);
+    Node* root = Node_Create(nullptr);
+    Node* ear = Node_Create(root);
     Sound_SetMainListener(ear);
-    Node* car = Node_Create(nullptr);
+    Node* car = Node_Create(root);
     Sound* engine = SoundList_PlayByName("Engine", group, 0, 1.0f, 0, 0.0f, car);
     ASSERT_NE(engine, nullptr);
     Sound_SetGain(engine, 1.3f);

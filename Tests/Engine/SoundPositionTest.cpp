@@ -16,6 +16,7 @@ protected:
     {
         SoundFixture::SetUp();
         Node_InitPool();
+        root_ = Node_Create(nullptr);
         Write("DATA/Engine.wav", CountingWave(4000));
         loaded_ = Sound_Load("Engine.wav", 0);
         ASSERT_NE(loaded_, nullptr);
@@ -28,9 +29,10 @@ protected:
         SoundFixture::TearDown();
     }
 
-    static Node* NodeAt(float x, float y, float z, float turn = 0.0f)
+    // Under a root, as in a scene: only a walk of the tree places a root itself.
+    Node* NodeAt(float x, float y, float z, float turn = 0.0f)
     {
-        Node* node = Node_Create(nullptr);
+        Node* node = Node_Create(root_);
         if (turn != 0.0f)
             Node_SetRotation(node, &g_upAxis, turn);
         const Vector3d at{x, y, z};
@@ -38,23 +40,27 @@ protected:
         return node;
     }
 
-    // The buffer's volume and pan after one update, as the levels they map
-    // from; a level may land one table step either side of the expected one.
-    void ExpectLevels(Sound* voice, float level, float pan)
+    // The mapping of x, or of a level one table step either side of it.
+    static bool NearMapping(int32_t actual, float x)
+    {
+        const int index = static_cast<int>(std::fabs(x) * 255.0f);
+        for (int i = std::max(index - 1, 0); i <= std::min(index + 1, 255); ++i)
+            if (actual == (x < 0.0f ? -Sound_GetAttenuation(i) : Sound_GetAttenuation(i)))
+                return true;
+        return false;
+    }
+
+    // The buffer's volume and pan after one update, as the levels they map from.
+    static void ExpectLevels(Sound* voice, float level, float pan)
     {
         Sound_Update(0.0f);
         const int32_t volume = AudioBuffer_GetVolume(voice->buffer);
         const int32_t bufferPan = AudioBuffer_GetPan(voice->buffer);
-        EXPECT_TRUE(volume == Sound_VolumeToAttenuation(level - 1.0f) ||
-                    volume == Sound_VolumeToAttenuation(level - 1.0f - 0.004f) ||
-                    volume == Sound_VolumeToAttenuation(level - 1.0f + 0.004f))
-            << "volume " << volume << " for level " << level;
-        EXPECT_TRUE(bufferPan == Sound_VolumeToAttenuation(pan) ||
-                    bufferPan == Sound_VolumeToAttenuation(pan - 0.004f) ||
-                    bufferPan == Sound_VolumeToAttenuation(pan + 0.004f))
-            << "pan " << bufferPan << " for " << pan;
+        EXPECT_TRUE(NearMapping(volume, level - 1.0f)) << "volume " << volume << " for level " << level;
+        EXPECT_TRUE(NearMapping(bufferPan, pan)) << "pan " << bufferPan << " for " << pan;
     }
 
+    Node* root_ = nullptr;
     Sound* loaded_ = nullptr;
 };
 
