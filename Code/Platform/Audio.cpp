@@ -299,7 +299,11 @@ AudioBuffer* AudioBuffer_Duplicate(const AudioBuffer* source)
 {
     if (!source)
         return nullptr;
-    AudioBuffer* b = new AudioBuffer(*source);
+    AudioBuffer* b = new AudioBuffer{};
+    {
+        MixerLock lock; // the source may be playing
+        *b = *source;
+    }
     b->data->refCount += 1;
     b->position = 0;
     b->playing = false;
