@@ -406,6 +406,20 @@ TEST_F(SoundTest, LoopingStreamGoesRoundItsDataAndItsPosition)
     Sound_Release(&song);
 }
 
+TEST_F(SoundTest, DeferredStartHappensInTheUpdate)
+{
+    Write("Streams/Later.wav", CountingWave(44100));
+    Sound* song = Sound_Load("Streams\\Later.wav", kSoundLoadStreamed);
+    ASSERT_NE(song, nullptr);
+    Sound_StartOrDefer(song, 1);
+    EXPECT_EQ(song->flags & kSoundStartPending, uint32_t(kSoundStartPending));
+    EXPECT_EQ(AudioBuffer_GetStatus(song->buffer), 0u);
+    Sound_Update(0.0f);
+    EXPECT_EQ(song->flags & kSoundStartPending, 0u);
+    EXPECT_NE(AudioBuffer_GetStatus(song->buffer), 0u);
+    Sound_Release(&song);
+}
+
 TEST(SoundWithoutDevice, EverythingIsANoOp)
 {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
