@@ -8,6 +8,7 @@
 #include "SoundFixture.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 namespace
@@ -109,7 +110,8 @@ TEST_F(SoundDemo, CarDrivesPastFromLeftToRight)
         const std::vector<int16_t> frame = RunFrames(1);
         out.insert(out.end(), frame.begin(), frame.end());
     }
-    WriteWave(KILN_SOUND_DEMO, out);
+    const char* listen = std::getenv("KILN_LISTEN_WAV");
+    WriteWave(listen ? listen : KILN_SOUND_DEMO, out);
 
     const size_t second = 44100;
     EXPECT_GT(Rms(out, 0, second, 0), 1.5f * Rms(out, 0, second, 1)); // left while it comes
