@@ -1,8 +1,13 @@
 #include "Engine/Engine.h"
 
 #include "Engine/App.h"
+#include "Engine/Config.h"
+#include "Engine/FileSys.h"
+#include "Engine/LocalText.h"
 #include "Engine/Memory.h"
 #include "Engine/Process.h"
+#include "Engine/SaveDevice.h"
+#include "Engine/Wad.h"
 #include "Kits/Graphics/RwCore.h"
 #include "Platform/Clock.h"
 
@@ -14,6 +19,7 @@ namespace
 {
 constexpr RwUInt32 kResourceArenaSize = 2048000;
 constexpr int kRingSize = 16;
+constexpr int kCacheFolderBits = 6;
 
 struct FrameClock
 {
@@ -91,7 +97,13 @@ void App_StopEngine()
 void Engine_Init()
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    FileSys_Init();
+    Cache_Init(kCacheFolderBits);
+    LocalText_Init();
+    Wad_Init();
+    SaveDevice_Init();
     Process_Init();
+    Config_Init();
 }
 
 void Engine_Update()
@@ -115,6 +127,8 @@ void Engine_Update()
 
 void Engine_Shutdown()
 {
+    FileSys_Shutdown();
+    LocalText_Shutdown();
     RwFreeListPurgeAllFreeLists();
     RwResourcesEmptyArena();
 }
