@@ -396,7 +396,7 @@ uint64_t Stream_PaddedLength(uint32_t n)
 
 int Stream_WriteString(RwStream* stream, const char* text, uint32_t n)
 {
-    static const char kZeros[4] = {};
+    static const char kZeros[8] = {}; // the fill is 1 to 5 bytes
     if (!Stream_WriteU32s(stream, &n, 1) || !RwStreamWrite(stream, text, n))
         return 0;
     return RwStreamWrite(stream, kZeros, static_cast<RwUInt32>(Stream_PaddedLength(n) - n)) != nullptr;

@@ -488,12 +488,17 @@ int Huffman_BuildTree(HuffmanNode* nodes, int leafCount, int codes)
         for (int i = 0; i < leafCount && nodes[i].frequency != 0; ++i)
         {
             uint16_t length = 0;
-            uint64_t reversed = 0; // bits from the leaf upwards
-            for (int node = i; nodes[node].parent >= 0; node = nodes[node].parent, ++length)
-                reversed = (reversed << 1) | (nodes[nodes[node].parent].one == node);
+            for (int node = i; nodes[node].parent >= 0; node = nodes[node].parent)
+                ++length;
+            // The bit nearest the root is the lowest; codes past 32 bits keep only their low bits.
             uint32_t code = 0;
-            for (uint16_t bit = 0; bit < length && bit < 32; ++bit)
-                code |= uint32_t((reversed >> (length - 1 - bit)) & 1) << bit;
+            uint16_t bit = length;
+            for (int node = i; nodes[node].parent >= 0; node = nodes[node].parent)
+            {
+                --bit;
+                if (bit < 32 && nodes[nodes[node].parent].one == node)
+                    code |= 1u << bit;
+            }
             nodes[i].code = code;
             nodes[i].codeLength = length;
         }
