@@ -263,11 +263,12 @@ void LocalText_LoadFile(const char* path)
         LocalText_ExpandMacros(expanded, sizeof expanded, text);
         if (hash == 0 || expanded[0] == '\0')
             continue;
+        const int variant = LocalText_CountVariants(hash);
         TextEntry* entry = static_cast<TextEntry*>(Pool_Alloc(g_table->texts));
         if (!entry)
             break;
         entry->keyHash = hash;
-        entry->variant = LocalText_CountVariants(hash);
+        entry->variant = variant;
         entry->text = String_Duplicate(expanded);
     }
     File_Close(file);
