@@ -14,7 +14,7 @@
 namespace
 {
 constexpr int kMaxPathParts = 20;
-constexpr int kTableBits = 10;
+constexpr int kTableBits = 11;
 constexpr uint32_t kTableMinOutput = 4096;
 
 struct WadState
@@ -548,12 +548,27 @@ uint8_t* Huffman_Decode(const uint8_t* data, uint32_t storedSize, uint8_t* outpu
     {
         TableSlot table[1u << kTableBits];
         BuildTable(nodes, root, table);
+        // Several codes come out of one window of at least 57 bits.
+        uint64_t window = reader.Peek();
+        int left = 57;
         for (; i < size; ++i)
         {
-            const TableSlot& slot = table[reader.Peek() & ((1u << kTableBits) - 1)];
+            if (left < kTableBits)
+            {
+                window = reader.Peek();
+                left = 57;
+            }
+            const TableSlot& slot = table[window & ((1u << kTableBits) - 1)];
             reader.position += slot.bits;
-            const int leaf = slot.leaf ? slot.node : WalkFrom(nodes, slot.node, &reader);
-            output[i] = nodes[leaf].symbol;
+            if (slot.leaf)
+            {
+                window >>= slot.bits;
+                left -= slot.bits;
+                output[i] = nodes[slot.node].symbol;
+                continue;
+            }
+            output[i] = nodes[WalkFrom(nodes, slot.node, &reader)].symbol;
+            left = 0;
         }
     }
     for (; i < size; ++i)

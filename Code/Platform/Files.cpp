@@ -216,8 +216,9 @@ size_t FsFile_Read(void* buffer, size_t size, size_t count, FsFile* file)
         return 0;
     if (count > SIZE_MAX / size)
         count = SIZE_MAX / size;
+    // The program reads files from one thread at a time: no stream locks.
     if (!file->text)
-        return std::fread(buffer, size, count, file->stream);
+        return fread_unlocked(buffer, size, count, file->stream);
 
     // Text mode: keep reading until the request is met or the file ends, so
     // dropped CRs do not shorten the result.
@@ -226,7 +227,7 @@ size_t FsFile_Read(void* buffer, size_t size, size_t count, FsFile* file)
     size_t have = 0;
     while (have < wanted)
     {
-        const size_t got = std::fread(out + have, 1, wanted - have, file->stream);
+        const size_t got = fread_unlocked(out + have, 1, wanted - have, file->stream);
         if (got == 0)
             break;
         size_t kept = have;

@@ -128,6 +128,10 @@ RwStream* RwStreamSkip(RwStream* stream, RwUInt32 offset)
 {
     if (!stream || stream->access != rwSTREAMREAD)
         return nullptr;
+    // A short skip reads past the bytes: cheaper than a seek, which always asks the system.
+    char scratch[256];
+    if (offset <= sizeof scratch)
+        return g_fileFunctions.rwfread(scratch, 1, offset, stream->file) == offset ? stream : nullptr;
     return g_fileFunctions.rwfseek(stream->file, static_cast<long>(offset), SEEK_CUR) == 0 ? stream : nullptr;
 }
 
