@@ -123,9 +123,7 @@ TEST_F(ConfigTest, KeysAndValuesArePaddedToWholeWords)
             EXPECT_EQ(test::ReadFile("written.cfb"), records.Bytes()) << c.key;
         }
 
-        Config_Init();
-        handles.clear();
-        ConfigEntry* handle = LoadBytes(records.Bytes(), c.key);
+        ConfigEntry* handle = LoadBytes(records.Bytes(), (std::string("Configs\\") + c.key).c_str());
         ASSERT_NE(handle, nullptr) << c.key;
         ASSERT_EQ(Count(handle), 2) << c.key;
         EXPECT_STREQ(handle->key, c.key);
@@ -437,8 +435,6 @@ TEST_F(ConfigTest, RandomBytesNeverReadOutsideTheFile)
         std::string bytes(random() % 200, '\0');
         for (char& c : bytes)
             c = char(random() % 4 == 0 ? random() : random() % 8);
-        Config_Init();
-        handles.clear();
         ConfigEntry* handle = LoadBytes(bytes);
         for (const ConfigEntry* e = handle; e; e = e->next)
             EXPECT_LE(std::strlen(e->key) + std::strlen(e->value), bytes.size());

@@ -25,6 +25,14 @@ std::string TextMode(const std::string& bytes)
     return text;
 }
 
+std::string LongText()
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "Line " + std::to_string(i) + " = some repeated words\r\n";
+    return text;
+}
+
 std::string Blob()
 {
     std::mt19937 random(7);
@@ -43,6 +51,7 @@ protected:
     void SetUp() override
     {
         test::WriteFile("pack/DATA/Configs/Text.cfg", kText);
+        test::WriteFile("pack/DATA/Configs/Long.txt", LongText());
         test::WriteFile("pack/DATA/Bin/blob.bin", Blob());
         test::WriteFile("pack/DATA/Bin/same.bin", std::string(300, 'z'));
         test::WriteFile("pack/DATA/Bin/empty.bin", "");
@@ -112,6 +121,19 @@ TEST_P(WadTest, TextLinesSeeksAndTells)
     while (File_GetString(line, sizeof line, file))
         lines += std::string(line) + "|";
     EXPECT_EQ(lines, "first l|ine\n|second |line\n|\n|last li|ne with|out end|");
+    File_Close(file);
+
+    // Lines of a long text come from its decoded bytes when it is compressed.
+    const WadEntry* entry = Wad_FindEntry(Wad_GetArchive(), WAD_MODE_TEXT, "DATA\\Configs\\Long.txt");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ((entry->flags & WAD_ENTRY_COMPRESSED) != 0, GetParam());
+    file = File_Open("Configs\\Long.txt", "r");
+    ASSERT_NE(file, nullptr);
+    std::string longLines;
+    char longLine[256];
+    while (File_GetString(longLine, sizeof longLine, file))
+        longLines += longLine;
+    EXPECT_EQ(longLines, TextMode(LongText()));
     File_Close(file);
 
     file = File_Open("Bin\\blob.bin", "rb");
