@@ -255,11 +255,11 @@ ConfigEntry* Config_ReadStream(RwStream* stream, uint32_t fileSize, uint32_t pat
         if (keyField > left || !Stream_ReadString(stream, key, keyLength))
             break;
         left -= keyField;
+        char* value = key + keyLength + 1;
+        entry->value = value;
         if (left < 4 || !Stream_ReadU32(stream, &entry->keyHash))
             break;
         left -= 4;
-        char* value = key + keyLength + 1;
-        entry->value = value;
         uint32_t valueLength;
         if (left < 4 || !Stream_ReadU32(stream, &valueLength))
             break;

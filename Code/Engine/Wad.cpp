@@ -406,7 +406,7 @@ size_t Wad_ReadCompressed(void* buffer, size_t size, size_t count, void* file)
     const uint32_t entrySize = f->entry->size;
     const size_t left = Left(f);
     const size_t items = count <= left / size ? count : left / size;
-    if (!f->decoded && f->position == 0 && count >= (entrySize + size - 1) / size)
+    if (!f->decoded && f->position == 0 && count >= entrySize / size + (entrySize % size != 0))
     {
         // Read whole: decode straight into the caller's buffer. Nothing keeps
         // pointing at it, so a later read decodes again into a block of its own.
@@ -442,8 +442,8 @@ char* Wad_GetString(char* buffer, int n, void* file)
     }
     if (got == 0)
         return nullptr;
-    const void* lineFeed = std::memchr(buffer, '\n', got);
-    const size_t kept = lineFeed ? size_t(static_cast<char*>(const_cast<void*>(lineFeed)) - buffer) + 1 : got;
+    const char* lineFeed = static_cast<const char*>(std::memchr(buffer, '\n', got));
+    const size_t kept = lineFeed ? size_t(lineFeed - buffer) + 1 : got;
     buffer[kept] = '\0';
     f->position += static_cast<uint32_t>(kept);
     return buffer;
