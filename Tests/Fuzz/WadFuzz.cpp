@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr long kLargestRead = 1 << 20;
+constexpr long kLargestRead = 1 << 16;
 
 void ReadEveryWay(const char* path, const char* mode)
 {
