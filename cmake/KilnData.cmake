@@ -21,15 +21,19 @@ function(kiln_add_game_data target source output)
     if(file MATCHES "^DATA/" AND lower MATCHES "\\.cfg$" AND NOT plain)
       string(REPLACE "/" "\\" name ${inData})
       set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamps/${file}.stamp)
+      get_filename_component(stampDir ${stamp} DIRECTORY)
       add_custom_command(OUTPUT ${stamp}
         COMMAND kiln-cfgc ${source}/${file} --name ${name} --data ${output}/DATA
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${stampDir}
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
         DEPENDS kiln-cfgc ${source}/${file}
         COMMENT "Compiling ${file}"
         VERBATIM)
       list(APPEND outputs ${stamp})
     else()
+      get_filename_component(copyDir ${output}/${file} DIRECTORY)
       add_custom_command(OUTPUT ${output}/${file}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${copyDir}
         COMMAND ${CMAKE_COMMAND} -E copy ${source}/${file} ${output}/${file}
         DEPENDS ${source}/${file}
         VERBATIM)
