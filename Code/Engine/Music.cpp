@@ -4,6 +4,7 @@
 #include "Engine/Pool.h"
 #include "Engine/Sound.h"
 
+#include <initializer_list>
 #include <limits>
 
 namespace

@@ -144,7 +144,7 @@ void SoundList_Load(ConfigEntry* config, const char* subSection, uint32_t* group
             continue;
         int32_t looping = 0;
         Config_GetBool(config, Config_Path({"SoundSettings", e->key, "Looping"}), &looping);
-        SoundList_Add(file, e->key, looping ? kSoundListLooping : 0, group);
+        SoundList_Add(file, e->key, looping ? uint32_t(kSoundListLooping) : 0u, group);
     }
 
     if (subSection)

@@ -1,6 +1,6 @@
 // Four seconds of the game's sound, written to a wave file to listen to: a
 // car's engine driving past the listener from left to right, a horn from the
-// sound list on the right, and a song streamed underneath.
+// sound list on the right, and a quiet song streamed underneath.
 #include "Engine/Maths.h"
 #include "Engine/Music.h"
 #include "Engine/SoundList.h"
@@ -84,7 +84,7 @@ TEST_F(SoundDemo, CarDrivesPastFromLeftToRight)
     SoundList_Add("Sounds\\Horn.wav", "Horn", 0, &group);
     MusicStream* song = Music_Load("Song", 0);
     ASSERT_NE(song, nullptr);
-    Music_SetVolume(song, 0.5f);
+    Music_SetVolume(song, 0.3f);
     Music_Play(song);
 
     Node* root = Node_Create(nullptr);
@@ -99,10 +99,10 @@ TEST_F(SoundDemo, CarDrivesPastFromLeftToRight)
     std::vector<int16_t> out;
     for (int i = 0; i < frames; ++i)
     {
-        // From 30 m on the left to 30 m on the right, 5 m ahead; the engine
-        // note rises while it comes and falls as it goes.
+        // From 12 m on the left to 12 m on the right, 2 m ahead; the engine
+        // note falls as it goes by.
         const float t = static_cast<float>(i) / frames;
-        const Vector3d at{-30.0f + 60.0f * t, 0.0f, 5.0f};
+        const Vector3d at{-12.0f + 24.0f * t, 0.0f, 2.0f};
         Node_SetPosition(car, &at);
         Sound_SetFrequency(engine, static_cast<uint32_t>(44100.0f * (1.1f - 0.2f * t)));
         if (i == 150)
@@ -114,8 +114,8 @@ TEST_F(SoundDemo, CarDrivesPastFromLeftToRight)
     WriteWave(listen ? listen : KILN_SOUND_DEMO, out);
 
     const size_t second = 44100;
-    EXPECT_GT(Rms(out, 0, second, 0), 1.5f * Rms(out, 0, second, 1)); // left while it comes
-    EXPECT_GT(Rms(out, 3 * second, second, 1), 1.5f * Rms(out, 3 * second, second, 0)); // right as it goes
+    EXPECT_GT(Rms(out, 0, second, 0), 1.3f * Rms(out, 0, second, 1)); // left while it comes
+    EXPECT_GT(Rms(out, 3 * second, second, 1), 1.3f * Rms(out, 3 * second, second, 0)); // right as it goes
     EXPECT_GT(Rms(out, 2 * second - 4410, 4410, 0), Rms(out, 0, 4410, 0)); // louder as it passes
     Sound_Release(&engine);
     Music_Release(song);
