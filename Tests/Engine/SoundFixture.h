@@ -3,6 +3,7 @@
 // at a time.
 #pragma once
 
+#include "Engine/FileSys.h"
 #include "Engine/Sound.h"
 #include "Platform/Audio.h"
 #include "Support/TestSupport.h"
@@ -11,11 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace test
 {
@@ -26,10 +25,10 @@ class SoundFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        previous_ = std::filesystem::current_path();
         std::filesystem::create_directories(dir_ / "game/DATA");
         std::filesystem::create_directories(dir_ / "game/Streams");
-        std::filesystem::current_path(dir_ / "game");
+        cwd_ = std::make_unique<ScopedWorkingDir>(dir_ / "game");
+        FileSys_Init();
         Audio_SetPulledByCaller(1);
         Sound_Init();
     }
@@ -38,16 +37,14 @@ protected:
     {
         Sound_Shutdown();
         Audio_SetPulledByCaller(0);
-        std::filesystem::current_path(previous_);
+        FileSys_Shutdown();
+        cwd_.reset();
     }
 
     // A file under the working folder ("../" for its parent); "/" separates folders.
-    void Write(const std::string& path, const Bytes& bytes)
+    static void Write(const std::string& path, const Bytes& bytes)
     {
-        const std::filesystem::path full = dir_ / ("game/" + path);
-        std::filesystem::create_directories(full.parent_path());
-        std::ofstream(full, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
+        WriteFile(path, std::string(bytes.begin(), bytes.end()));
     }
 
     // Stereo 16-bit 44.1 kHz data whose left sample is the frame number
@@ -81,6 +78,6 @@ protected:
     }
 
     TempDir dir_;
-    std::filesystem::path previous_;
+    std::unique_ptr<ScopedWorkingDir> cwd_;
 };
 } // namespace test

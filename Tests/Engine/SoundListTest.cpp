@@ -1,13 +1,13 @@
-#include "ConfigBytes.h"
 #include "Engine/Config.h"
 #include "Engine/Hash.h"
 #include "Engine/SoundInternal.h"
 #include "Engine/SoundList.h"
+#include "Platform/Files.h"
 #include "SoundFixture.h"
+#include "Tools/ConfigSource.h"
 
 namespace
 {
-using test::ConfigRecord;
 
 class SoundListTest : public test::SoundFixture
 {
@@ -15,6 +15,7 @@ protected:
     void SetUp() override
     {
         SoundFixture::SetUp();
+        Cache_Init(6);
         Config_Init();
         SoundList_Init();
         Write("DATA/Sounds/Horn.wav", CountingWave(2000));
@@ -33,22 +34,34 @@ protected:
     // A vehicle's configuration with its sounds under "Vehicle::Audio".
     ConfigEntry* LoadVehicle()
     {
-        Write("DATA/Configs/Vehicle.cfb",
-              test::CompiledConfig({
-                  {"Vehicle", "{", 0},
-                  {"Audio", "{", 1},
-                  {"SoundList", "{", 2},
-                  {"Horn", "Sounds\\Horn.wav", 3},
-                  {"Skid", "Sounds\\Skid.wav", 3},
-                  {"Silent", "", 3},
-                  {"Missing", "Sounds\\Missing.wav", 3},
-                  {"SoundSettings", "{", 2},
-                  {"Skid", "{", 3},
-                  {"Looping", "TRUE", 4},
-                  {"Horn", "{", 3},
-                  {"Looping", "FALSE", 4},
-              }));
-        config_ = Config_ReadCompiled("Configs\\Vehicle.cfb");
+        const char* source = R"(
+            Vehicle {
+                Audio {
+                    SoundList {
+                        Horn = Sounds\Horn.wav
+                        Skid = Sounds\Skid.wav
+                        Silent =
+                        Missing = Sounds\Missing.wav
+                    }
+                    SoundSettings {
+                        Skid {
+                            Looping = TRUE
+                        }
+                        Horn {
+                            Looping = FALSE
+                        }
+                    }
+                }
+            })";
+        std::vector<ConfigSourceEntry> entries;
+        std::string error;
+        EXPECT_TRUE(ConfigSource_Parse(source, &entries, &error)) << error;
+        char cache[64];
+        Cache_PathForName(cache, sizeof cache, "Configs\\Vehicle.cfg", 0, "cfb");
+        char path[256];
+        FsPath_Resolve((std::string("DATA\\") + cache).c_str(), path, sizeof path);
+        EXPECT_TRUE(ConfigSource_Write(entries, path));
+        config_ = Config_Load("Configs\\Vehicle.cfg");
         if (config_)
             Config_SetSubSection(config_, "Vehicle");
         return config_;
