@@ -168,15 +168,10 @@ void Update3D(Sound* sound, const Ears& ears)
     Sound_SetVolume(sound, sound->gain * std::max(left, right));
 }
 
-struct UpdatePass
-{
-    Ears ears;
-};
-
 int UpdateVoice(void* entry, void* data)
 {
     Sound* sound = static_cast<Sound*>(entry);
-    const UpdatePass* pass = static_cast<const UpdatePass*>(data);
+    const Ears* ears = static_cast<const Ears*>(data);
     if ((sound->flags & kSoundStartPending) && Sound_Start(sound))
         sound->flags &= ~kSoundStartPending;
     if (!(sound->flags & kSoundLoaded) && (g_module.refresh & kSoundRefreshApplyVolumes))
@@ -184,7 +179,7 @@ int UpdateVoice(void* entry, void* data)
     if (sound->stream)
         Sound_RefillStream(sound);
     if (sound->node)
-        Update3D(sound, pass->ears);
+        Update3D(sound, *ears);
     return 0;
 }
 } // namespace
@@ -222,18 +217,19 @@ void Sound_Update(float dt)
         sound = next;
     }
 
-    UpdatePass pass{};
+    // Every positioned voice hears through the same listeners this frame.
+    Ears ears{};
     for (int slot = 0; slot < kSoundListeners; ++slot)
     {
         if (!g_module.listeners[slot])
             continue;
         Matrix world;
         Node_GetWorldMatrix(g_module.listeners[slot], &world);
-        Matrix_Invert(&pass.ears.inverse[slot], &world);
-        pass.ears.present[slot] = true;
+        Matrix_Invert(&ears.inverse[slot], &world);
+        ears.present[slot] = true;
     }
     g_module.refresh &= ~kSoundRefreshDeferVolumes;
-    Pool_ForEach(g_module.voices, UpdateVoice, &pass);
+    Pool_ForEach(g_module.voices, UpdateVoice, &ears);
     g_module.refresh &= ~kSoundRefreshApplyVolumes;
 }
 

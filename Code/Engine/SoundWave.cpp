@@ -15,17 +15,17 @@ namespace
 {
 constexpr uint32_t kStreamSeconds = 8;
 
-size_t PlainRead(void* handle, void* into, size_t bytes)
+size_t FsRead(void* handle, void* into, size_t bytes)
 {
     return FsFile_Read(into, 1, bytes, static_cast<FsFile*>(handle));
 }
 
-int PlainSeek(void* handle, uint32_t offset)
+int FsSeek(void* handle, uint32_t offset)
 {
     return FsFile_Seek(static_cast<FsFile*>(handle), static_cast<long>(offset), SEEK_SET) == 0 ? 1 : 0;
 }
 
-void PlainClose(void* handle)
+void FsClose(void* handle)
 {
     FsFile_Close(static_cast<FsFile*>(handle));
 }
@@ -44,7 +44,7 @@ WaveFile* OpenStreamed(const char* name, AudioFormat* format, WaveChunk* riff)
         FsFile_Close(file);
         return nullptr;
     }
-    const WaveSource source{file, static_cast<uint32_t>(size), PlainRead, PlainSeek, PlainClose};
+    const WaveSource source{file, static_cast<uint32_t>(size), FsRead, FsSeek, FsClose};
     return Wave_OpenSource(source, format, riff);
 }
 
