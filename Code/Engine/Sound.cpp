@@ -334,6 +334,7 @@ int Sound_Start(Sound* sound)
 {
     if (!Ready() || !sound)
         return 0;
+    sound->flags &= ~kSoundPaused; // a started voice plays, whatever it did before
     if (sound->stream)
         return Sound_StartStream(sound);
     AudioBuffer_Play(sound->buffer, (sound->flags & kSoundLooping) != 0);

@@ -83,9 +83,14 @@ TEST_F(MusicTest, PlayPauseAndVolume)
     EXPECT_EQ(AudioBuffer_GetVolume(song->sound->buffer), -586);
     Music_SetVolume(nullptr, 0.5f);
 
-    // Played again, it starts from the beginning.
+    // Played again while paused, it starts from the beginning and can be
+    // paused again.
+    Music_Pause(song, 1);
     Music_Play(song);
     EXPECT_EQ(Music_GetPositionMs(song), 0);
+    EXPECT_NE(AudioBuffer_GetStatus(song->sound->buffer), 0u);
+    Music_Pause(song, 1);
+    EXPECT_EQ(AudioBuffer_GetStatus(song->sound->buffer), 0u);
     Music_Release(song);
 }
 
