@@ -64,9 +64,14 @@ WaveFile* OpenWhole(const char* name, void** block, AudioFormat* format, WaveChu
     return file;
 }
 
-uint32_t BytesPerMs(const SoundStream* stream)
+// Whole milliseconds of the format's integer bytes per millisecond; a format
+// of fewer than 1,000 bytes a second divides exactly instead.
+uint32_t BytesToMs(uint32_t bytes, const SoundStream* stream)
 {
-    return std::max<uint32_t>(stream->bytesPerSecond / 1000, 1);
+    const uint32_t perMs = stream->bytesPerSecond / 1000;
+    if (perMs > 0)
+        return bytes / perMs;
+    return static_cast<uint32_t>(uint64_t(bytes) * 1000 / std::max<uint32_t>(stream->bytesPerSecond, 1));
 }
 
 // Reads into the locked bytes. A stream that loops goes round its data as
@@ -279,12 +284,12 @@ int32_t Sound_GetPositionMs(const Sound* sound)
         return -1;
     const SoundStream* stream = sound->stream;
     const uint32_t position = stream->riff.size ? stream->position % stream->riff.size : 0;
-    return static_cast<int32_t>(position / BytesPerMs(stream));
+    return static_cast<int32_t>(BytesToMs(position, stream));
 }
 
 uint32_t Sound_GetLengthMs(const Sound* sound)
 {
     if (!Sound_GetModule().device || !sound || !sound->stream)
         return std::numeric_limits<uint32_t>::max();
-    return sound->stream->riff.size / BytesPerMs(sound->stream);
+    return BytesToMs(sound->stream->riff.size, sound->stream);
 }

@@ -420,6 +420,32 @@ TEST_F(SoundTest, DeferredStartHappensInTheUpdate)
     Sound_Release(&song);
 }
 
+TEST_F(SoundTest, ResumingDoesNotRestartAFinishedInstance)
+{
+    Sound* s = LoadCounting("Blip.wav", 100);
+    ASSERT_EQ(Sound_Play(s, nullptr), 1);
+    Sound* instance = Sound_GetModule().playing;
+    std::vector<int16_t> out(2 * 200);
+    Audio_Mix(out.data(), 200); // it ends before the update sees it
+    Sound_PauseAll(0);
+    EXPECT_EQ(AudioBuffer_GetStatus(instance->buffer), 0u);
+    Sound_Update(0.0f);
+    EXPECT_EQ(Voices(), 1);
+    Sound_Release(&s);
+}
+
+TEST_F(SoundTest, SlowFormatsStillGiveMilliseconds)
+{
+    // 8-bit mono at 500 Hz: fewer than 1,000 bytes a second.
+    Write("Streams/Slow.wav", test::WaveFileBytes(test::PcmFormat(1, 500, 8), Bytes(1000, 0x80)));
+    Sound* song = Sound_Load("Streams\\Slow.wav", kSoundLoadStreamed);
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(Sound_GetLengthMs(song), (1000u + 36u) * 1000u / 500u);
+    ASSERT_EQ(Sound_Start(song), 1);
+    EXPECT_EQ(Sound_GetPositionMs(song), 0);
+    Sound_Release(&song);
+}
+
 TEST(SoundWithoutDevice, EverythingIsANoOp)
 {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
