@@ -35,9 +35,10 @@ void FillAttenuationTable()
 int AddDevice(int deviceIndex, const char* description, void*)
 {
     SoundModule& m = g_module;
-    void* grown = Mem_Realloc(m.devices, 4, sizeof(SoundDeviceRecord) * static_cast<size_t>(m.deviceCount + 1));
-    if (!grown)
-        return 0;
+    const size_t needed = sizeof(SoundDeviceRecord) * static_cast<size_t>(m.deviceCount + 1);
+    void* grown = Mem_Realloc(m.devices, 4, needed);
+    if (!grown || Mem_Size(grown) < needed)
+        return 0; // out of memory: the list ends here
     m.devices = static_cast<SoundDeviceRecord*>(grown);
     SoundDeviceRecord& record = m.devices[m.deviceCount++];
     record.deviceIndex = deviceIndex;
