@@ -127,27 +127,37 @@ void ReadFrame(const uint8_t* bytes, uint32_t frame, float* left, float* right)
 }
 
 // Adds the buffer's next frames into mix, interpolating between source frames.
+// Runs that stay clear of the last source frame need no wrap or end checks.
 template <int Bits, int Channels>
 void MixVoice(AudioBuffer* b, float* mix, uint32_t frames)
 {
     const uint8_t* bytes = b->data->bytes.data();
     const uint64_t end = static_cast<uint64_t>(b->frames) << 32;
     const uint32_t last = b->frames - 1;
+    const uint64_t clear = static_cast<uint64_t>(last) << 32; // below it, the next frame is index + 1
     const float gainLeft = b->gainLeft;
     const float gainRight = b->gainRight;
     const uint64_t step = b->step;
     uint64_t position = b->position;
-    for (uint32_t i = 0; i < frames; ++i)
+    uint32_t i = 0;
+    while (i < frames)
     {
-        const uint32_t index = static_cast<uint32_t>(position >> 32);
-        const uint32_t following = index < last ? index + 1 : (b->looping ? 0 : last);
-        const float fraction = static_cast<float>(static_cast<uint32_t>(position)) * (1.0f / 4294967296.0f);
-        float l0, r0, l1, r1;
-        ReadFrame<Bits, Channels>(bytes, index, &l0, &r0);
-        ReadFrame<Bits, Channels>(bytes, following, &l1, &r1);
-        mix[2 * i] += (l0 + (l1 - l0) * fraction) * gainLeft;
-        mix[2 * i + 1] += (r0 + (r1 - r0) * fraction) * gainRight;
-        position += step;
+        const bool clearRun = position < clear;
+        const uint32_t run =
+            clearRun ? static_cast<uint32_t>(std::min<uint64_t>(frames - i, (clear - position + step - 1) / step)) : 1;
+        const uint32_t wrapTo = b->looping ? 0 : last;
+        for (const uint32_t stop = i + run; i < stop; ++i)
+        {
+            const uint32_t index = static_cast<uint32_t>(position >> 32);
+            const uint32_t following = clearRun ? index + 1 : wrapTo;
+            const float fraction = static_cast<float>(static_cast<uint32_t>(position)) * (1.0f / 4294967296.0f);
+            float l0, r0, l1, r1;
+            ReadFrame<Bits, Channels>(bytes, index, &l0, &r0);
+            ReadFrame<Bits, Channels>(bytes, following, &l1, &r1);
+            mix[2 * i] += (l0 + (l1 - l0) * fraction) * gainLeft;
+            mix[2 * i + 1] += (r0 + (r1 - r0) * fraction) * gainRight;
+            position += step;
+        }
         if (position >= end)
         {
             if (!b->looping)
