@@ -3,6 +3,8 @@
 #include "Engine/CmdLine.h"
 #include "Engine/Engine.h"
 #include "Engine/Strings.h"
+#include "Engine/VideoMode.h"
+#include "Kits/Graphics/RwCore.h"
 #include "Platform/Instance.h"
 #include "Platform/MessageBox.h"
 
@@ -17,6 +19,7 @@ constexpr int kMaxArgs = 10;
 constexpr const char* kClassName = "ZoltAppClass";
 constexpr const char* kTitle = "RwKILN Application";
 constexpr const char* kInformation = "Important Information";
+constexpr const char* kBackdropClass = "Blank";
 
 struct AppGlobals
 {
@@ -34,6 +37,7 @@ struct AppGlobals
     int32_t pal;
     int desktopWidth;
     int desktopHeight;
+    HWND backdrop;
 };
 
 AppRecord g_record;
@@ -64,6 +68,7 @@ int RunMainLoop()
         {
             Message_Wait();
         }
+        App_PumpBackdrop();
     }
     return static_cast<int>(message.wParam);
 }
@@ -127,6 +132,7 @@ int App_InitGlobals()
 
 int App_InitRecord()
 {
+    App_ResetVideoModeChoice();
     g_record.fullscreen = 0;
     g_globals.active = 1;
     g_app = &g_record;
@@ -196,6 +202,56 @@ void App_LockSystemKeys(int unlock)
 {
     // The system keys stay with the desktop on this platform.
 }
+
+int App_CreateBackdrop(void* instance)
+{
+    if (!Window_RegisterClass(kBackdropClass, App_BackdropWndProc))
+        return 0;
+    g_globals.backdrop = Window_Create(kBackdropClass, kBackdropClass, WS_POPUP | WS_VISIBLE, 0, 0,
+                                       g_globals.desktopWidth, g_globals.desktopHeight);
+    if (g_globals.backdrop)
+        Window_SetTopMost(g_globals.backdrop, 1);
+    return g_globals.backdrop != nullptr;
+}
+
+intptr_t App_BackdropWndProc(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (message == WM_ERASEBKGND)
+    {
+        Window_FillBlack(window);
+        return 0;
+    }
+    return Window_DefaultProc(window, message, wParam, lParam);
+}
+
+void App_ShowBackdrop()
+{
+    RwEngineSetFocus(0);
+    if (!g_globals.backdrop)
+        App_CreateBackdrop(g_app ? g_app->instance : nullptr);
+}
+
+void App_HideBackdrop()
+{
+    RwEngineSetFocus(1);
+    if (g_globals.backdrop)
+        Window_Destroy(g_globals.backdrop);
+    g_globals.backdrop = nullptr;
+    Window_UnregisterClass(kBackdropClass);
+}
+
+void App_PumpBackdrop()
+{
+    if (!g_globals.backdrop)
+        return;
+    Window_Show(g_globals.backdrop, SW_SHOW);
+    Window_Update(g_globals.backdrop);
+    MSG message{};
+    while (Message_PeekWindow(&message, g_globals.backdrop))
+        Message_Dispatch(&message);
+}
+
+HWND App_GetBackdrop() { return g_globals.backdrop; }
 
 void App_DestroyWindow()
 {

@@ -1,8 +1,10 @@
 #include "Engine/Engine.h"
 
 #include "Engine/App.h"
+#include "Engine/EngineFlags.h"
 #include "Engine/Memory.h"
 #include "Engine/Process.h"
+#include "Engine/VideoMode.h"
 #include "Kits/Graphics/RwCore.h"
 #include "Platform/Clock.h"
 
@@ -57,8 +59,11 @@ const RwMemoryFunctions* App_GetMemoryFunctions()
 
 int App_AttachPlugins()
 {
-    return RpWorldPluginAttach() && RpRandomPluginAttach() && RpMatFXPluginAttach() && RpSkinPluginAttach() &&
-           RpHAnimPluginAttach() && RpCollisionPluginAttach() && RpAnisotPluginAttach() && RtAnimInitialize();
+    if (!(RpWorldPluginAttach() && RpRandomPluginAttach() && RpMatFXPluginAttach() && RpSkinPluginAttach() &&
+          RpHAnimPluginAttach() && RpCollisionPluginAttach() && RpAnisotPluginAttach() && RtAnimInitialize()))
+        return 0;
+    EngineFlags_Load();
+    return 1;
 }
 
 int App_StartEngine(HWND window)
@@ -72,6 +77,14 @@ int App_StartEngine(HWND window)
         RwEngineTerm();
         return 0;
     }
+    if (!App_SelectVideoMode())
+    {
+        RwEngineClose();
+        RwEngineTerm();
+        return 0;
+    }
+    if (EngineFlags_IsEnabled(RWKILN_FLAGS_ANTIALIASING))
+        RwEngineSetMultiSamplingLevels(RwEngineGetMaxMultiSamplingLevels());
     if (!RwEngineStart())
     {
         RwEngineClose();

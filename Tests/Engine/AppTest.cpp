@@ -1,4 +1,5 @@
 #include "Engine/App.h"
+#include "Engine/Strings.h"
 #include "Platform/Instance.h"
 #include "Support/TestSupport.h"
 
@@ -47,7 +48,7 @@ TEST(App, CommandLineIsSharedAndWindowTakesItsSize)
 {
     test::TempDir dir;
     setenv("KILN_INSTANCE_LOCK", (dir / "lock").c_str(), 1);
-    WinMain(nullptr, nullptr, "-Width 1024 -PAL -Height 768 a \"b c\" d e f g h i j", SW_SHOWNORMAL);
+    WinMain(nullptr, nullptr, "-quiet -Width 1024 -PAL -Height 768 a \"b c\" d e f g h i j", SW_SHOWNORMAL);
 
     EXPECT_EQ(App_IsPAL(), 1);
     EXPECT_EQ(App_GetWidth(), 1024);
@@ -55,15 +56,19 @@ TEST(App, CommandLineIsSharedAndWindowTakesItsSize)
     int count = 0;
     char** args = App_GetArgs(&count);
     ASSERT_EQ(count, 10);
-    const char* expected[10] = {"-Width", "1024", nullptr, "-Height", "768", "a", "b c", "d", "e", "f"};
+    // "-PAL", then the video-mode options, were taken out.
+    const char* expected[10] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "a", "b c", "d", "e"};
     for (int i = 0; i < 10; ++i)
     {
         if (expected[i])
             EXPECT_STREQ(args[i], expected[i]) << i;
         else
-            EXPECT_EQ(args[i], nullptr) << i; // "-PAL" was taken out
+            EXPECT_EQ(args[i], nullptr) << i;
     }
 
+    App_SetScreenSize(640, 480);
+    char line[] = "-Width 1024 -Height 768";
+    String_TokeniseWhitespace(line, args, 10, 1);
     HWND window = App_CreateWindow(nullptr);
     ASSERT_NE(window, nullptr);
     int width = 0, height = 0;

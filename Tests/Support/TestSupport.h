@@ -35,6 +35,10 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
                          const std::vector<std::string>& environment, const std::string& workingDir,
                          int timeoutSeconds = 60);
 
+// Queues a key press and release (a key name such as "Return", "Escape" or
+// "X") for the window, or for whichever window has the keyboard when none.
+void PushKeyPress(const char* key, bool alt = false, void* nativeWindow = nullptr);
+
 // A clock the tests set by hand.
 void ManualClock_Install(uint32_t startMs);
 void ManualClock_Advance(uint32_t ms);

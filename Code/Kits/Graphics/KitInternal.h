@@ -46,6 +46,8 @@ bool DeviceStart(SDL_Window* window, bool exclusive, const RwVideoMode& mode);
 void DeviceStop();
 bool DeviceReady();
 void DeviceSetSwapInterval(int interval);
+// The most samples a multisampled raster of the window's device can have, at least 1.
+RwUInt32 DeviceMaxSamples(SDL_Window* window);
 
 // GL objects of rasters, made lazily and dropped when the device stops.
 void RasterDropDeviceObjects();
