@@ -286,6 +286,11 @@ void Window_Show(HWND window, int showCommand)
     SDL_ShowWindow(window->sdl);
 }
 
+uint32_t Window_GetStyle(HWND window)
+{
+    return IsHandle(window) ? window->style : 0;
+}
+
 void Window_SetStyle(HWND window, uint32_t style)
 {
     if (!IsHandle(window))
@@ -425,8 +430,9 @@ void Message_Wait()
 
 int Message_WaitTimeout(uint32_t milliseconds)
 {
+    const size_t waiting = g_queue.size();
     PumpEvents();
-    if (!g_queue.empty())
+    if (g_queue.size() > waiting)
         return 1;
     if (!EventsReady())
     {
@@ -439,7 +445,7 @@ int Message_WaitTimeout(uint32_t milliseconds)
         TranslateEvent(e);
         PumpEvents();
     }
-    return g_queue.empty() ? 0 : 1;
+    return g_queue.size() > waiting ? 1 : 0;
 }
 
 int Message_PeekWindow(MSG* message, HWND window)

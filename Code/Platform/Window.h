@@ -61,6 +61,14 @@ enum : int
     CW_USEDEFAULT = INT32_MIN,
 };
 
+// Keys of WM_KEYDOWN and WM_KEYUP: the keyboard's USB usage numbers.
+enum : uintptr_t
+{
+    KEY_RETURN = 0x28,
+    KEY_ESCAPE = 0x29,
+    KEY_SPACE = 0x2C,
+};
+
 enum : int
 {
     SW_HIDE = 0,
@@ -81,6 +89,7 @@ int Window_Destroy(HWND window);
 int Window_IsWindow(HWND window);
 void Window_Show(HWND window, int showCommand);
 void Window_SetStyle(HWND window, uint32_t style);
+uint32_t Window_GetStyle(HWND window);
 void Window_GetClientSize(HWND window, int* width, int* height);
 void Window_SetClientSize(HWND window, int width, int height);
 // Exclusive full-screen at the display mode of that size; 0 returns to a window.
@@ -106,7 +115,7 @@ intptr_t Window_DefaultProc(HWND window, uint32_t message, uintptr_t wParam, int
 int Message_Peek(MSG* message);
 // Blocks until a message is waiting.
 void Message_Wait();
-// Waits at most that long; 1 when a message is waiting.
+// Waits at most that long for a new message; 1 when one arrived.
 int Message_WaitTimeout(uint32_t milliseconds);
 // Removes the first waiting message of that window only.
 int Message_PeekWindow(MSG* message, HWND window);
