@@ -1,6 +1,7 @@
 #include "Engine/App.h"
 
 #include "Engine/CmdLine.h"
+#include "Engine/DInput.h"
 #include "Engine/Engine.h"
 #include "Engine/Strings.h"
 #include "Engine/VideoMode.h"
@@ -85,9 +86,7 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     if (!App_InitGlobals() || !App_InitRecord())
         return 0;
 
-    std::snprintf(g_globals.commandLine, sizeof g_globals.commandLine, "%s", commandLine ? commandLine : "");
-    const int found = String_TokeniseWhitespace(g_globals.commandLine, g_globals.args, kMaxArgs, 1);
-    g_globals.argCount = found < kMaxArgs ? found : kMaxArgs;
+    App_SetCommandLine(commandLine);
     CmdLine_GetFlags(g_globals.argCount, g_globals.args, 1, {{"PAL", &g_globals.pal}});
 
     if (!App_RegisterClass(instance))
@@ -118,6 +117,13 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     App_StopEngine();
     App_DestroyWindow();
     return exitCode;
+}
+
+void App_SetCommandLine(const char* commandLine)
+{
+    std::snprintf(g_globals.commandLine, sizeof g_globals.commandLine, "%s", commandLine ? commandLine : "");
+    const int found = String_TokeniseWhitespace(g_globals.commandLine, g_globals.args, kMaxArgs, 1);
+    g_globals.argCount = found < kMaxArgs ? found : kMaxArgs;
 }
 
 int App_InitGlobals()
@@ -177,6 +183,9 @@ intptr_t App_WndProc(HWND window, uint32_t message, uintptr_t wParam, intptr_t l
     case WM_ACTIVATE:
         g_globals.active = wParam != 0;
         return 0;
+    case WM_ACTIVATEAPP:
+        DInput_SetActive(wParam != 0);
+        return Window_DefaultProc(window, message, wParam, lParam);
     case WM_SYSCOMMAND:
         if (wParam == SC_SCREENSAVE)
             return 0;

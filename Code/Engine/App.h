@@ -16,6 +16,9 @@ struct AppRecord
 
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
 
+// Makes the shared token list from the command-line text: at most ten
+// tokens, a double-quoted run being one.
+void App_SetCommandLine(const char* commandLine);
 int App_InitGlobals();
 int App_InitRecord();
 int App_RegisterClass(void* instance);

@@ -2,11 +2,15 @@
 
 #include "Engine/App.h"
 #include "Engine/EngineFlags.h"
+#include "Engine/Input.h"
 #include "Engine/Memory.h"
 #include "Engine/Process.h"
 #include "Engine/VideoMode.h"
 #include "Kits/Graphics/RwCore.h"
+#include "Kits/Graphics/RwFrame.h"
 #include "Platform/Clock.h"
+#include "Scene/Camera.h"
+#include "Scene/Node.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -27,6 +31,7 @@ struct FrameClock
 
 FrameClock g_clock;
 RwMemoryFunctions g_memoryFunctions;
+RwFrame* g_rootFrame = nullptr;
 
 void* KitAlloc(size_t size)
 {
@@ -103,13 +108,21 @@ void App_StopEngine()
 
 void Engine_Init()
 {
+    const uint32_t width = static_cast<uint32_t>(App_GetWidth());
+    const uint32_t height = static_cast<uint32_t>(App_GetHeight());
+    if (!g_rootFrame)
+        g_rootFrame = RwFrameCreate();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    Input_Init();
+    Node_InitPool();
+    Camera_Init(width, height);
     Process_Init();
 }
 
 void Engine_Update()
 {
     const float dt = g_clock.frameTime;
+    Input_Update(dt);
     if (!Process_Update(dt))
     {
         App_SetQuit(1);
@@ -117,6 +130,7 @@ void Engine_Update()
     }
     if (g_clock.lastReading == 0)
         g_clock.lastReading = TakeReading();
+    Camera_Present();
 
     const uint32_t now = TakeReading();
     float raw = static_cast<float>(now - g_clock.lastReading) / 1000.0f;
@@ -128,8 +142,18 @@ void Engine_Update()
 
 void Engine_Shutdown()
 {
+    Camera_Shutdown();
+    Input_Shutdown();
+    Node_DestroyAll();
+    RwFrameDestroyHierarchy(g_rootFrame);
+    g_rootFrame = nullptr;
     RwFreeListPurgeAllFreeLists();
     RwResourcesEmptyArena();
+}
+
+RwFrame* Engine_GetRootFrame()
+{
+    return g_rootFrame;
 }
 
 void Engine_RestartFrameTimer()

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+struct RwFrame;
 struct RwMemoryFunctions;
 
 void Engine_PreStart();
@@ -19,6 +20,8 @@ void Engine_Init();
 // the process stack is empty.
 void Engine_Update();
 void Engine_Shutdown();
+// The parent of camera frames and the other engine-owned kit frames.
+RwFrame* Engine_GetRootFrame();
 // The frame in progress takes a fresh clock reading once the processes have run.
 void Engine_RestartFrameTimer();
 

@@ -2,6 +2,8 @@
 
 #include "Engine/Engine.h"
 #include "Engine/Pool.h"
+#include "Scene/Camera.h"
+#include "Scene/Node.h"
 
 namespace
 {
@@ -88,7 +90,11 @@ int Process_Update(float frameTime)
     if (next == p)
     {
         if (p->render)
+        {
+            Camera_MainUpdate(1);
             p->render(p);
+            Camera_MainUpdate(0);
+        }
         return 1;
     }
     if (!next)
@@ -111,6 +117,7 @@ void Process_End(Process* process)
         return;
     if (process->shutdown && !process->init)
         process->shutdown(process);
+    Node_CompactNames();
     Pool_Free(g_stack.pool, process);
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +73,33 @@ SDL_Window* Window()
 {
     return g_engine.window;
 }
+
+// Each block keeps the free function of the table it came from, so that it
+// can be freed after the table changed.
+constexpr size_t kHeader = 16;
+typedef void (*FreeFn)(void*);
+
+void* Alloc(size_t bytes)
+{
+    if (bytes > SIZE_MAX - kHeader)
+        return nullptr;
+    uint8_t* raw = static_cast<uint8_t*>(g_engine.memory.rwmalloc(bytes + kHeader));
+    if (!raw)
+        return nullptr;
+    const FreeFn free = g_engine.memory.rwfree;
+    std::memcpy(raw, &free, sizeof free);
+    return raw + kHeader;
+}
+
+void Free(void* block)
+{
+    if (!block)
+        return;
+    uint8_t* raw = static_cast<uint8_t*>(block) - kHeader;
+    FreeFn free;
+    std::memcpy(&free, raw, sizeof free);
+    free(raw);
+}
 } // namespace kit
 
 RwBool RwEngineInit(const RwMemoryFunctions* memoryFunctions, RwUInt32 initFlags, RwUInt32 resourceArenaSize)
@@ -117,6 +145,7 @@ RwBool RwEngineStop()
 {
     if (g_engine.state != kit::EngineState::Started)
         return FALSE;
+    kit::DrawDropDeviceObjects();
     kit::RasterDropDeviceObjects();
     kit::DeviceStop();
     g_engine.state = kit::EngineState::Opened;

@@ -49,6 +49,8 @@ bool DeviceStart(SDL_Window* window, bool exclusive, const RwVideoMode& mode)
     }
     g_window = window;
     g_swapInterval = -2;
+    kit::gl::Forget();
+    kit::ForgetTarget();
     return true;
 }
 

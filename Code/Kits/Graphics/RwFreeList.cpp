@@ -46,7 +46,7 @@ struct RwFreeList
     Block* firstBlock;
     Block* lastBlock;
     FreeEntry* freeEntries;
-    const RwMemoryFunctions* memory; // the table the blocks came from
+    RwMemoryFunctions memory; // a copy of the table the blocks came from
     RwFreeList* nextList;
     RwFreeList* prevList;
 };
@@ -69,7 +69,7 @@ bool AddBlock(RwFreeList* list)
 {
     const size_t header = RoundUp(sizeof(Block), alignof(Block));
     const size_t bytes = header + list->alignment + kPrefix + list->stride * static_cast<size_t>(list->entriesPerBlock);
-    uint8_t* raw = static_cast<uint8_t*>(list->memory->rwmalloc(bytes));
+    uint8_t* raw = static_cast<uint8_t*>(list->memory.rwmalloc(bytes));
     if (!raw)
         return false;
     Block* block = new (raw) Block{nullptr, 0, 0, nullptr};
@@ -113,7 +113,7 @@ RwFreeList* RwFreeListCreate(RwInt32 entrySize, RwInt32 entriesPerBlock, RwInt32
     list->stride = RoundUp(kPrefix + std::max(list->entrySize, sizeof(FreeEntry)), align);
     list->alignment = align;
     list->entriesPerBlock = entriesPerBlock;
-    list->memory = memory;
+    list->memory = *memory;
     for (RwInt32 i = 0; i < blocksToPreallocate; ++i)
         AddBlock(list);
     list->nextList = g_allLists;
@@ -130,7 +130,7 @@ RwBool RwFreeListDestroy(RwFreeList* list)
     for (Block* b = list->firstBlock; b;)
     {
         Block* next = b->next;
-        list->memory->rwfree(b);
+        list->memory.rwfree(b);
         b = next;
     }
     if (list->prevList)
@@ -139,9 +139,9 @@ RwBool RwFreeListDestroy(RwFreeList* list)
         g_allLists = list->nextList;
     if (list->nextList)
         list->nextList->prevList = list->prevList;
-    const RwMemoryFunctions* memory = list->memory;
+    const RwMemoryFunctions memory = list->memory;
     list->~RwFreeList();
-    memory->rwfree(list);
+    memory.rwfree(list);
     return TRUE;
 }
 
@@ -244,7 +244,7 @@ RwInt32 RwFreeListPurge(RwFreeList* list)
         if (b->usedCount == 0)
         {
             *link = b->next;
-            list->memory->rwfree(b);
+            list->memory.rwfree(b);
             ++purged;
         }
         else

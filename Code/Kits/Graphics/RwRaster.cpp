@@ -1,49 +1,84 @@
-#include "Kits/Graphics/KitInternal.h"
 #include "Kits/Graphics/KitGL.h"
-
-#include <SDL.h>
+#include "Kits/Graphics/KitInternal.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
 namespace
 {
 std::vector<RwRaster*> g_rasters;
+std::vector<RwRaster*> g_contexts;
 
-void* KitAlloc(size_t bytes)
+struct BoundTarget
 {
-    return RwEngineGetMemoryFunctions()->rwmalloc(bytes);
-}
+    RwRaster* root;
+    RwRaster* depth;
+    RwRect rect;
+};
+BoundTarget g_bound;
 
-void KitFree(void* block)
+RwInt32 TypeOf(const RwRaster* r)
 {
-    RwEngineGetMemoryFunctions()->rwfree(block);
+    return r->type & rwRASTERTYPEMASK;
 }
 
 bool IsCamera(const RwRaster* r)
 {
-    const RwInt32 type = r->type & rwRASTERTYPEMASK;
-    return type == rwRASTERTYPECAMERA || type == rwRASTERTYPECAMERATEXTURE;
+    return TypeOf(r) == rwRASTERTYPECAMERA || TypeOf(r) == rwRASTERTYPECAMERATEXTURE;
+}
+
+bool IsTexture(const RwRaster* r)
+{
+    return TypeOf(r) == rwRASTERTYPETEXTURE || TypeOf(r) == rwRASTERTYPECAMERATEXTURE;
+}
+
+// A raster made without pixels has some only as a sub-raster.
+bool HasPixels(const RwRaster* r)
+{
+    return !(r->type & rwRASTERDONTALLOCATE) && r->width > 0 && r->height > 0;
+}
+
+size_t PixelBytes(const RwRaster* r)
+{
+    return static_cast<size_t>(r->width) * static_cast<size_t>(r->height) * 4;
+}
+
+void SetFilter(RwRaster* r, RwInt32 filter)
+{
+    if (r->glFilter == filter)
+        return;
+    const GLint mode = filter == rwFILTERNEAREST ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mode);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mode);
+    r->glFilter = filter;
+}
+
+void MakeTexture(RwRaster* r, const void* pixels)
+{
+    glGenTextures(1, &r->glTexture);
+    glBindTexture(GL_TEXTURE_2D, r->glTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, r->width, r->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    r->glFilter = 0;
+    SetFilter(r, rwFILTERLINEAR);
 }
 
 // A camera raster owns a colour texture and the framebuffer it is drawn through.
 bool MakeColourObjects(RwRaster* r)
 {
-    if (r->glTexture)
+    if (r->glFramebuffer)
         return true;
-    if (!kit::DeviceReady())
+    if (!kit::DeviceReady() || !HasPixels(r))
         return false;
-    glGenTextures(1, &r->glTexture);
-    glBindTexture(GL_TEXTURE_2D, r->glTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, r->width, r->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    MakeTexture(r, nullptr);
     glGenFramebuffers(1, &r->glFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, r->glFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, r->glTexture, 0);
+    kit::ForgetTarget();
     return true;
 }
 
@@ -51,7 +86,7 @@ bool MakeDepthObjects(RwRaster* r)
 {
     if (r->glRenderbuffer)
         return true;
-    if (!kit::DeviceReady())
+    if (!kit::DeviceReady() || !HasPixels(r))
         return false;
     glGenRenderbuffers(1, &r->glRenderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, r->glRenderbuffer);
@@ -71,7 +106,15 @@ void DropObjects(RwRaster* r)
             glDeleteRenderbuffers(1, &r->glRenderbuffer);
     }
     r->glFramebuffer = r->glTexture = r->glRenderbuffer = 0;
+    r->glFilter = 0;
     r->attachedDepth = nullptr;
+    r->pixelsChanged = r->pixels != nullptr;
+}
+
+GLint GlRow(const RwRaster* root, RwInt32 y, RwInt32 height)
+{
+    // Raster rows run top down; GL's run bottom up.
+    return root->height - (y + height);
 }
 } // namespace
 
@@ -81,6 +124,7 @@ void RasterDropDeviceObjects()
 {
     for (RwRaster* r : g_rasters)
         DropObjects(r);
+    ForgetTarget();
 }
 
 RwRaster* RasterRoot(RwRaster* raster)
@@ -90,25 +134,67 @@ RwRaster* RasterRoot(RwRaster* raster)
     return raster;
 }
 
+void ForgetTarget()
+{
+    g_bound = BoundTarget{};
+}
+
 bool BindTarget(RwRaster* colour, RwRaster* depth)
 {
     RwRaster* root = RasterRoot(colour);
     if (!root || !IsCamera(root) || !MakeColourObjects(root))
         return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, root->glFramebuffer);
     RwRaster* depthRoot = RasterRoot(depth);
+    const RwRect rect{colour->x, colour->y, colour->width, colour->height};
+    if (g_bound.root == root && g_bound.depth == depthRoot && g_bound.rect.x == rect.x && g_bound.rect.y == rect.y &&
+        g_bound.rect.w == rect.w && g_bound.rect.h == rect.h)
+        return true;
+    glBindFramebuffer(GL_FRAMEBUFFER, root->glFramebuffer);
     if (depthRoot != root->attachedDepth)
     {
         GLuint renderbuffer = 0;
-        if (depthRoot && (depthRoot->type & rwRASTERTYPEMASK) == rwRASTERTYPEZBUFFER && MakeDepthObjects(depthRoot))
+        if (depthRoot && TypeOf(depthRoot) == rwRASTERTYPEZBUFFER && depthRoot->width == root->width &&
+            depthRoot->height == root->height && MakeDepthObjects(depthRoot))
             renderbuffer = depthRoot->glRenderbuffer;
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffer);
         root->attachedDepth = renderbuffer ? depthRoot : nullptr;
     }
-    // Raster rows run top down; GL's run bottom up.
-    const GLint glY = root->height - (colour->y + colour->height);
-    glViewport(colour->x, glY, colour->width, colour->height);
-    glScissor(colour->x, glY, colour->width, colour->height);
+    const GLint glY = GlRow(root, rect.y, rect.h);
+    glViewport(rect.x, glY, rect.w, rect.h);
+    glScissor(rect.x, glY, rect.w, rect.h);
+    gl::Scissor(true);
+    g_bound = BoundTarget{root, depthRoot, rect};
+    return true;
+}
+
+bool BindTexture(RwRaster* raster, RwInt32 filter)
+{
+    RwRaster* root = RasterRoot(raster);
+    if (!root || !IsTexture(root) || !DeviceReady() || !HasPixels(root))
+        return false;
+    if (TypeOf(root) == rwRASTERTYPECAMERATEXTURE)
+    {
+        if (!MakeColourObjects(root))
+            return false;
+        glBindTexture(GL_TEXTURE_2D, root->glTexture);
+    }
+    else if (!root->glTexture)
+    {
+        MakeTexture(root, root->pixels);
+        root->pixelsChanged = false;
+    }
+    else
+    {
+        glBindTexture(GL_TEXTURE_2D, root->glTexture);
+        if (root->pixelsChanged && root->pixels)
+        {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, root->width, root->height, GL_RGBA, GL_UNSIGNED_BYTE,
+                            root->pixels);
+        }
+        root->pixelsChanged = false;
+    }
+    SetFilter(root, filter);
     return true;
 }
 } // namespace kit
@@ -117,7 +203,7 @@ RwRaster* RwRasterCreate(RwInt32 width, RwInt32 height, RwInt32 depth, RwInt32 f
 {
     if (width < 0 || height < 0)
         return nullptr;
-    void* place = KitAlloc(sizeof(RwRaster));
+    void* place = kit::Alloc(sizeof(RwRaster));
     if (!place)
         return nullptr;
     RwRaster* r = new (place) RwRaster{};
@@ -134,6 +220,8 @@ RwBool RwRasterDestroy(RwRaster* raster)
     if (!raster)
         return FALSE;
     DropObjects(raster);
+    kit::ForgetTarget();
+    kit::CameraForgetRaster(raster);
     for (RwRaster* r : g_rasters)
     {
         if (r->parent == raster)
@@ -141,15 +229,38 @@ RwBool RwRasterDestroy(RwRaster* raster)
         if (r->attachedDepth == raster)
             r->attachedDepth = nullptr;
     }
-    for (size_t i = 0; i < g_rasters.size(); ++i)
-        if (g_rasters[i] == raster)
-        {
-            g_rasters.erase(g_rasters.begin() + static_cast<long>(i));
-            break;
-        }
+    g_rasters.erase(std::remove(g_rasters.begin(), g_rasters.end(), raster), g_rasters.end());
+    g_contexts.erase(std::remove(g_contexts.begin(), g_contexts.end(), raster), g_contexts.end());
+    kit::Free(raster->pixels);
     raster->~RwRaster();
-    KitFree(raster);
+    kit::Free(raster);
     return TRUE;
+}
+
+RwRaster* RwRasterSubRaster(RwRaster* raster, RwRaster* parent, const RwRect* rect)
+{
+    if (!raster || !parent || !rect || raster == parent)
+        return nullptr;
+    for (const RwRaster* up = parent; up; up = up->parent)
+        if (up == raster)
+            return nullptr;
+    const RwInt32 left = std::clamp(rect->x, 0, parent->width);
+    const RwInt32 top = std::clamp(rect->y, 0, parent->height);
+    const RwInt32 right = std::clamp(rect->x + std::max(rect->w, 0), left, parent->width);
+    const RwInt32 bottom = std::clamp(rect->y + std::max(rect->h, 0), top, parent->height);
+    DropObjects(raster);
+    kit::ForgetTarget();
+    raster->parent = parent;
+    raster->x = parent->x + left;
+    raster->y = parent->y + top;
+    raster->width = right - left;
+    raster->height = bottom - top;
+    return raster;
+}
+
+RwRaster* RwRasterGetParent(const RwRaster* raster)
+{
+    return raster ? (raster->parent ? raster->parent : const_cast<RwRaster*>(raster)) : nullptr;
 }
 
 RwInt32 RwRasterGetWidth(const RwRaster* raster)
@@ -164,23 +275,112 @@ RwInt32 RwRasterGetHeight(const RwRaster* raster)
 
 RwInt32 RwRasterGetType(const RwRaster* raster)
 {
-    return raster ? raster->type & rwRASTERTYPEMASK : 0;
+    return raster ? TypeOf(raster) : 0;
+}
+
+RwRect* RwRasterGetRect(const RwRaster* raster, RwRect* out)
+{
+    if (!raster || !out)
+        return nullptr;
+    *out = RwRect{raster->x, raster->y, raster->width, raster->height};
+    return out;
+}
+
+RwUInt8* RwRasterLock(RwRaster* raster, RwUInt8 level, RwInt32 lockMode)
+{
+    if (!raster || level != 0 || raster->parent || TypeOf(raster) != rwRASTERTYPETEXTURE || !HasPixels(raster))
+        return nullptr;
+    if (!raster->pixels)
+    {
+        raster->pixels = static_cast<RwUInt8*>(kit::Alloc(PixelBytes(raster)));
+        if (!raster->pixels)
+            return nullptr;
+        std::memset(raster->pixels, 0, PixelBytes(raster));
+    }
+    if (lockMode & rwRASTERLOCKWRITE)
+        raster->pixelsChanged = true;
+    return raster->pixels;
+}
+
+RwRaster* RwRasterUnlock(RwRaster* raster)
+{
+    return raster && raster->pixels ? raster : nullptr;
+}
+
+RwInt32 RwRasterGetStride(const RwRaster* raster)
+{
+    return raster && TypeOf(raster) == rwRASTERTYPETEXTURE ? raster->width * 4 : 0;
 }
 
 RwBool RwRasterReadPixels(RwRaster* raster, RwInt32 x, RwInt32 y, RwInt32 width, RwInt32 height, RwRGBA* out)
 {
     RwRaster* root = kit::RasterRoot(raster);
     if (!root || !out || !IsCamera(root) || !MakeColourObjects(root) || x < 0 || y < 0 || width <= 0 ||
-        height <= 0 || raster->x + x + width > root->width || raster->y + y + height > root->height)
+        height <= 0 || x + width > raster->width || y + height > raster->height)
         return FALSE;
     const RwInt32 left = raster->x + x;
     const RwInt32 top = raster->y + y;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, root->glFramebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     std::vector<RwRGBA> rows(static_cast<size_t>(width) * static_cast<size_t>(height));
-    glReadPixels(left, root->height - (top + height), width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    glReadPixels(left, GlRow(root, top, height), width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     for (RwInt32 row = 0; row < height; ++row)
         std::copy_n(&rows[static_cast<size_t>(height - 1 - row) * static_cast<size_t>(width)],
                     static_cast<size_t>(width), &out[static_cast<size_t>(row) * static_cast<size_t>(width)]);
     return TRUE;
+}
+
+RwRaster* RwRasterPushContext(RwRaster* raster)
+{
+    if (!raster || !IsCamera(kit::RasterRoot(raster)))
+        return nullptr;
+    g_contexts.push_back(raster);
+    return raster;
+}
+
+RwRaster* RwRasterPopContext()
+{
+    if (g_contexts.empty())
+        return nullptr;
+    RwRaster* top = g_contexts.back();
+    g_contexts.pop_back();
+    return top;
+}
+
+RwRaster* RwRasterGetCurrentContext()
+{
+    return g_contexts.empty() ? nullptr : g_contexts.back();
+}
+
+RwBool RwRasterClear(RwUInt32 pixelValue)
+{
+    RwRaster* target = RwRasterGetCurrentContext();
+    if (!target || !kit::BindTarget(target, nullptr))
+        return FALSE;
+    glClearColor(((pixelValue >> 16) & 0xFF) / 255.0f, ((pixelValue >> 8) & 0xFF) / 255.0f,
+                 (pixelValue & 0xFF) / 255.0f, (pixelValue >> 24) / 255.0f);
+    kit::gl::ColourMask(true);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return TRUE;
+}
+
+RwRaster* RwRasterRenderScaled(RwRaster* raster, const RwRect* rect)
+{
+    RwRaster* target = RwRasterGetCurrentContext();
+    RwRaster* source = kit::RasterRoot(raster);
+    RwRaster* targetRoot = kit::RasterRoot(target);
+    if (!raster || !rect || !target || !source || source == targetRoot || !IsCamera(source) ||
+        !MakeColourObjects(source) || !kit::BindTarget(target, nullptr))
+        return nullptr;
+    const RwInt32 dx = target->x + rect->x;
+    const RwInt32 dy = GlRow(targetRoot, target->y + rect->y, rect->h);
+    const RwInt32 sy = GlRow(source, raster->y, raster->height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source->glFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetRoot->glFramebuffer);
+    // The target raster's rectangle bounds the drawing.
+    kit::gl::Scissor(true);
+    glBlitFramebuffer(raster->x, sy, raster->x + raster->width, sy + raster->height, dx, dy, dx + rect->w,
+                      dy + rect->h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    kit::ForgetTarget();
+    return raster;
 }

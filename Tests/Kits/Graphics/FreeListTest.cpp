@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -110,5 +111,36 @@ TEST(FreeList, RejectsBadParameters)
     EXPECT_EQ(RwFreeListCreate(8, 0, 4, 0), nullptr);
     EXPECT_EQ(RwFreeListCreate(8, 32, 12, 0), nullptr);
     EXPECT_EQ(RwFreeListAlloc(nullptr), nullptr);
+}
+} // namespace
+
+namespace
+{
+int g_countedFrees = 0;
+
+void* CountedMalloc(size_t size)
+{
+    return std::malloc(size);
+}
+
+void CountedFree(void* block)
+{
+    ++g_countedFrees;
+    std::free(block);
+}
+
+TEST(FreeList, BlocksGoBackToTheTableTheyCameFrom)
+{
+    // Made before the kit takes the engine's table, freed after it did.
+    RwFreeList* before = RwFreeListCreate(16, 32, 8, 1);
+    ASSERT_NE(before, nullptr);
+    const RwMemoryFunctions counted{CountedMalloc, CountedFree, std::realloc, std::calloc};
+    ASSERT_TRUE(RwEngineInit(&counted, 0, 0));
+    RwFreeList* after = RwFreeListCreate(16, 32, 8, 1);
+    RwFreeListDestroy(before);
+    EXPECT_EQ(g_countedFrees, 0);
+    RwFreeListDestroy(after);
+    EXPECT_EQ(g_countedFrees, 2); // its block and the list itself
+    RwEngineTerm();
 }
 } // namespace

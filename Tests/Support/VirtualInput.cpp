@@ -1,0 +1,95 @@
+#include "Support/VirtualInput.h"
+
+#include <SDL.h>
+
+#include <stdexcept>
+
+namespace test
+{
+void VirtualInput_Init()
+{
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+        throw std::runtime_error(SDL_GetError());
+}
+
+VirtualPad::VirtualPad(const std::string& name, bool forceFeedback, int axes, int buttons, int hats)
+{
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN; // every axis rests at 0
+    desc.naxes = static_cast<Uint16>(axes);
+    desc.nbuttons = static_cast<Uint16>(buttons);
+    desc.nhats = static_cast<Uint16>(hats);
+    desc.name = name.c_str();
+    if (forceFeedback)
+        desc.Rumble = [](void*, Uint16, Uint16) { return 0; };
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    if (index < 0)
+        throw std::runtime_error(SDL_GetError());
+    instance_ = SDL_JoystickGetDeviceInstanceID(index);
+    joystick_ = SDL_JoystickOpen(index);
+    if (!joystick_)
+        throw std::runtime_error(SDL_GetError());
+}
+
+VirtualPad::~VirtualPad()
+{
+    Detach();
+}
+
+void VirtualPad::SetAxis(int axis, int16_t value)
+{
+    if (joystick_)
+        SDL_JoystickSetVirtualAxis(static_cast<SDL_Joystick*>(joystick_), axis, value);
+}
+
+void VirtualPad::SetButton(int button, bool down)
+{
+    if (joystick_)
+        SDL_JoystickSetVirtualButton(static_cast<SDL_Joystick*>(joystick_), button, down ? 1 : 0);
+}
+
+void VirtualPad::SetHat(int hat, uint8_t directions)
+{
+    if (joystick_)
+        SDL_JoystickSetVirtualHat(static_cast<SDL_Joystick*>(joystick_), hat, directions);
+}
+
+void VirtualPad::Detach()
+{
+    if (!joystick_)
+        return;
+    SDL_JoystickClose(static_cast<SDL_Joystick*>(joystick_));
+    joystick_ = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == instance_)
+        {
+            SDL_JoystickDetachVirtual(i);
+            break;
+        }
+    SDL_JoystickUpdate();
+}
+
+void PushKey(int scancode, bool down)
+{
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+    SDL_PushEvent(&e);
+}
+
+void WarpCursor(HWND window, int x, int y)
+{
+    SDL_WarpMouseInWindow(static_cast<SDL_Window*>(Window_GetNativeHandle(window)), x, y);
+}
+
+void PumpMessages()
+{
+    MSG message{};
+    while (Message_Peek(&message))
+        Message_Dispatch(&message);
+}
+} // namespace test

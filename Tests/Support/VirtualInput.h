@@ -1,0 +1,55 @@
+// Virtual input hardware for the tests: controllers the system treats as
+// attached, key presses and cursor moves pushed as the system's own events.
+#pragma once
+
+#include "Platform/Window.h"
+
+#include <cstdint>
+#include <string>
+
+namespace test
+{
+// Lets controller input through while no window has focus (a headless window
+// never gets it) and starts the joystick system. Call before attaching pads.
+void VirtualInput_Init();
+
+// Hat directions, combined for diagonals.
+enum : uint8_t
+{
+    HAT_UP = 1,
+    HAT_RIGHT = 2,
+    HAT_DOWN = 4,
+    HAT_LEFT = 8,
+};
+
+// A controller attached for the object's life. Axes run -32768..32767 as the
+// system reports them; buttons and hats count from 0.
+class VirtualPad
+{
+public:
+    explicit VirtualPad(const std::string& name, bool forceFeedback = false, int axes = 8, int buttons = 32,
+                        int hats = 4);
+    ~VirtualPad();
+    VirtualPad(const VirtualPad&) = delete;
+    VirtualPad& operator=(const VirtualPad&) = delete;
+
+    bool Attached() const { return joystick_ != nullptr; }
+    void SetAxis(int axis, int16_t value);
+    void SetButton(int button, bool down);
+    void SetHat(int hat, uint8_t directions);
+    // Unplugs it; the object then does nothing.
+    void Detach();
+
+private:
+    int32_t instance_ = -1;
+    void* joystick_ = nullptr;
+};
+
+// A key event of the system's scancode, as the keyboard would send it.
+void PushKey(int scancode, bool down);
+// Puts the cursor at a point of a window's client area.
+void WarpCursor(HWND window, int x, int y);
+// Takes every waiting event into messages and dispatches them, as the main
+// loop does before each frame; controller states are brought up to date.
+void PumpMessages();
+} // namespace test
