@@ -3,6 +3,7 @@
 #include "Engine/App.h"
 #include "Engine/CmdLine.h"
 #include "Engine/EngineFlags.h"
+#include "Engine/Input.h"
 #include "Kits/Graphics/RwCore.h"
 
 #include <cstdio>
@@ -203,6 +204,24 @@ void App_DeviceDialogInit(HDLG dialog)
     Dialog_SetCurSel(dialog, IDC_OUTPUTDEVICE, 0);
     App_FillVideoModeList(dialog);
     ChoosePreselectedMode(dialog);
+
+    // The input devices start here, to offer an attached controller and its model.
+    Input_Init();
+    const bool controller = Input_GetDeviceCount(INPUT_PAD) > 0;
+    Dialog_CheckButton(dialog, controller ? IDC_CONTROLLER : IDC_KEYBOARD, 1);
+    Dialog_EnableItem(dialog, IDC_CONTROLLER, controller);
+    Dialog_EnableItem(dialog, IDC_PADMODEL, controller);
+    if (controller)
+    {
+        for (uint32_t model = 0; model < INPUT_PAD_MODELS; ++model)
+        {
+            char name[64];
+            Input_GetPadModelName(model, name, sizeof name);
+            Dialog_SetItemData(dialog, IDC_PADMODEL, Dialog_AddString(dialog, IDC_PADMODEL, name), model);
+        }
+        Dialog_SetCurSel(dialog, IDC_PADMODEL, static_cast<int>(Input_GetPadModel()));
+    }
+    g_choice.keyboardChosen = controller ? 0 : 1;
     Dialog_SetFocus(dialog, IDC_OUTPUTDEVICE);
 }
 
@@ -268,6 +287,16 @@ intptr_t App_DeviceDialogProc(HDLG dialog, uint32_t message, uintptr_t wParam, i
         Dialog_Box(Dialog_GetOwner(dialog), &kAdvancedDialog, App_AdvancedDialogProc, 0);
         return 1;
     case IDOK:
+        if (g_choice.keyboardChosen)
+        {
+            Input_SetPadCount(0);
+        }
+        else
+        {
+            const intptr_t model = Dialog_GetItemData(dialog, IDC_PADMODEL, Dialog_GetCurSel(dialog, IDC_PADMODEL));
+            if (model != CB_ERR)
+                Input_SetPadModel(static_cast<uint32_t>(model));
+        }
         Dialog_End(dialog, 1);
         return 1;
     case IDC_EXIT:

@@ -1,12 +1,15 @@
 #include "Engine/App.h"
 #include "Engine/EngineFlags.h"
+#include "Engine/Input.h"
 #include "Engine/VideoMode.h"
 #include "Kits/Graphics/RwCore.h"
 #include "Support/TestSupport.h"
+#include "Support/VirtualInput.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,7 @@ protected:
     }
     void SetUp() override
     {
+        test::VirtualInput_Init();
         App_InitGlobals();
         App_InitRecord();
         Window_RegisterClass("KitOpen", Proc);
@@ -132,10 +136,17 @@ protected:
     {
         if (dialog)
             Dialog_Destroy(dialog);
+        Input_Shutdown();
         RwEngineClose();
         RwEngineTerm();
         Window_Destroy(window);
         Window_UnregisterClass("KitOpen");
+    }
+
+    HDLG OpenDeviceDialog()
+    {
+        dialog = Dialog_Create(window, App_GetDialogTemplate(IDD_DEVICESELECTION), App_DeviceDialogProc, 0);
+        return dialog;
     }
 
     HWND window = nullptr;
@@ -144,8 +155,7 @@ protected:
 
 TEST_F(KitOpen, DeviceDialogOpensOnThePreselectedMode)
 {
-    dialog = Dialog_Create(window, App_GetDialogTemplate(IDD_DEVICESELECTION), App_DeviceDialogProc, 0);
-    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(OpenDeviceDialog(), nullptr);
     // The kit has one sub-system and, without a display to take over, only the window mode.
     EXPECT_EQ(Dialog_GetCurSel(dialog, IDC_OUTPUTDEVICE), 0);
     ASSERT_EQ(Dialog_GetCount(dialog, IDC_RESOLUTION), 1);
@@ -159,23 +169,68 @@ TEST_F(KitOpen, DeviceDialogOpensOnThePreselectedMode)
     EXPECT_EQ(App_GetVideoModeChoice()->showAllModes, 1);
     EXPECT_EQ(Dialog_GetCount(dialog, IDC_RESOLUTION), 1); // refilled, not added to
     EXPECT_EQ(Dialog_GetCurSel(dialog, IDC_RESOLUTION), 0);
+    Dialog_Select(dialog, IDC_OUTPUTDEVICE, 0); // the same device: nothing to refill
+    EXPECT_EQ(Dialog_GetCount(dialog, IDC_RESOLUTION), 1);
+}
 
-    Dialog_Click(dialog, IDC_CONTROLLER);
+TEST_F(KitOpen, DeviceDialogWithoutAControllerPlaysOnTheKeyboard)
+{
+    OpenDeviceDialog();
+    EXPECT_EQ(Dialog_IsButtonChecked(dialog, IDC_KEYBOARD), 1);
+    EXPECT_EQ(Dialog_IsButtonChecked(dialog, IDC_CONTROLLER), 0);
+    EXPECT_EQ(Dialog_IsItemEnabled(dialog, IDC_CONTROLLER), 0);
+    EXPECT_EQ(Dialog_IsItemEnabled(dialog, IDC_PADMODEL), 0);
+    EXPECT_EQ(Dialog_GetCount(dialog, IDC_PADMODEL), 0);
+    Dialog_Click(dialog, IDC_CONTROLLER); // disabled
+    EXPECT_EQ(App_GetVideoModeChoice()->keyboardChosen, 1);
+
+    Dialog_Click(dialog, IDOK);
+    intptr_t result = -1;
+    ASSERT_EQ(Dialog_GetResult(dialog, &result), 1);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Input_GetPadLimit(), 0u);
+}
+
+TEST_F(KitOpen, DeviceDialogOffersAnAttachedControllerAndItsModel)
+{
+    test::VirtualPad pad("Mad Catz Wired Pad");
+    ASSERT_TRUE(pad.Attached());
+    OpenDeviceDialog();
+    EXPECT_EQ(Dialog_IsButtonChecked(dialog, IDC_CONTROLLER), 1);
+    EXPECT_EQ(Dialog_IsButtonChecked(dialog, IDC_KEYBOARD), 0);
     EXPECT_EQ(Dialog_IsItemEnabled(dialog, IDC_PADMODEL), 1);
     EXPECT_EQ(App_GetVideoModeChoice()->keyboardChosen, 0);
+    const char* names[] = {"Generic Controller",    "MadCatz Controller", "Boom PSX-USB Converter",
+                           "Gravis Destroyer Tilt", "Saitek Controller",  "Nintendo Wii Controller (ppjoy)"};
+    ASSERT_EQ(Dialog_GetCount(dialog, IDC_PADMODEL), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_STREQ(Dialog_GetItemText(dialog, IDC_PADMODEL, i), names[i]);
+    EXPECT_EQ(Dialog_GetCurSel(dialog, IDC_PADMODEL), static_cast<int>(Input_GetPadModel()));
+
+    Dialog_Select(dialog, IDC_PADMODEL, 4);
+    Dialog_Click(dialog, IDOK);
+    EXPECT_EQ(Input_GetPadModel(), 4u);
+    EXPECT_EQ(Input_GetDeviceCount(INPUT_PAD), 1u);
+}
+
+TEST_F(KitOpen, KeyboardChosenOverAControllerHidesThePads)
+{
+    test::VirtualPad pad("Generic");
+    OpenDeviceDialog();
     Dialog_Click(dialog, IDC_KEYBOARD);
     EXPECT_EQ(Dialog_IsItemEnabled(dialog, IDC_PADMODEL), 0);
     EXPECT_EQ(App_GetVideoModeChoice()->keyboardChosen, 1);
-
-    intptr_t result = -1;
+    Dialog_Click(dialog, IDC_CONTROLLER);
+    EXPECT_EQ(Dialog_IsItemEnabled(dialog, IDC_PADMODEL), 1);
+    Dialog_Click(dialog, IDC_KEYBOARD);
     Dialog_Click(dialog, IDOK);
-    ASSERT_EQ(Dialog_GetResult(dialog, &result), 1);
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Input_GetDeviceCount(INPUT_PAD), 0u);
+    EXPECT_EQ(Input_GetDevice(INPUT_PAD, 0), nullptr);
 }
 
 TEST_F(KitOpen, DeviceDialogExitEndsWithZero)
 {
-    dialog = Dialog_Create(window, App_GetDialogTemplate(IDD_DEVICESELECTION), App_DeviceDialogProc, 0);
+    OpenDeviceDialog();
     Dialog_Click(dialog, IDC_EXIT);
     intptr_t result = -1;
     ASSERT_EQ(Dialog_GetResult(dialog, &result), 1);
