@@ -1,4 +1,5 @@
 #include "Engine/App.h"
+#include "Engine/Engine.h"
 #include "Engine/EngineFlags.h"
 #include "Engine/Input.h"
 #include "Engine/VideoMode.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -372,5 +375,42 @@ TEST_F(Start, TheDialogsExitButtonStopsTheStart)
     Run("");
     EXPECT_EQ(App_GetVideoModeChoice()->subSystemCount, 1); // the choice began
     EXPECT_EQ(App_GetQuit(), 0);                             // but the engine never ran
+}
+} // namespace
+
+namespace
+{
+intptr_t PlainProc(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    return Window_DefaultProc(window, message, wParam, lParam);
+}
+
+// The kit starts multisampled at its most only when the flags file turns anti-aliasing on.
+TEST(StartEngine, AntiAliasingTakesTheMostSamplesTheKitHas)
+{
+    for (const bool on : {false, true})
+    {
+        test::TempDir dir;
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::create_directories(dir / "Streams");
+        if (on)
+            std::ofstream(dir / "Streams/Flags.txt") << "+RWKILN_FLAGS_ANTIALIASING\n";
+        std::filesystem::current_path(dir.Path());
+
+        App_InitGlobals();
+        App_InitRecord();
+        Window_RegisterClass("AntiAliasing", PlainProc);
+        HWND window = Window_Create("AntiAliasing", "aa", WS_POPUP | WS_CAPTION, CW_USEDEFAULT, CW_USEDEFAULT, 64, 64);
+        ASSERT_NE(window, nullptr);
+        App_GetRecord()->window = window;
+        App_SetCommandLine("-quiet");
+        ASSERT_TRUE(App_StartEngine(window));
+        EXPECT_EQ(EngineFlags_IsEnabled(RWKILN_FLAGS_ANTIALIASING), on ? 1 : 0);
+        EXPECT_EQ(RwEngineGetMultiSamplingLevels(), on ? RwEngineGetMaxMultiSamplingLevels() : 1u);
+        App_StopEngine();
+        Window_Destroy(window);
+        Window_UnregisterClass("AntiAliasing");
+        std::filesystem::current_path(previous);
+    }
 }
 } // namespace

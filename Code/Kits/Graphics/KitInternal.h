@@ -24,7 +24,12 @@ struct RwRaster
     unsigned glTexture;
     unsigned glFramebuffer;
     unsigned glRenderbuffer;
-    RwRaster* attachedDepth; // depth raster bound to glFramebuffer
+    RwRaster* attachedDepth; // depth raster bound to the framebuffer drawn into
+    // Multisampled camera rasters are drawn through these and resolved into
+    // glTexture when read.
+    unsigned glMsFramebuffer;
+    unsigned glMsColour;
+    bool unresolved; // drawn since the last resolve
 };
 
 struct RwCamera
@@ -72,6 +77,8 @@ RwRaster* RasterRoot(RwRaster* raster);
 bool BindTarget(RwRaster* colour, RwRaster* depth);
 // Forgets the bound target, so that the next BindTarget binds again.
 void ForgetTarget();
+// Brings a multisampled camera raster's texture up to date with what was drawn.
+void ResolveRaster(RwRaster* root);
 // Binds a texture raster's pixels to texture unit 0 with the filter; false when it has none.
 bool BindTexture(RwRaster* raster, RwInt32 filter);
 
