@@ -9,6 +9,7 @@ extern "C"
 {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -553,6 +554,9 @@ int32_t MediaGraph_Create(HWND window, MediaGraph** graph)
 {
     if (!graph)
         return MEDIA_E_FAIL;
+    // Failures reach the caller as codes; the decoders' own reports would only
+    // fill standard error.
+    av_log_set_level(AV_LOG_QUIET);
     *graph = new (std::nothrow) MediaGraph;
     if (!*graph)
         return MEDIA_E_OUTOFMEMORY;
