@@ -8,6 +8,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -47,7 +48,7 @@ struct PlatformDialog
 
 namespace
 {
-constexpr float kTextWidth = 460.0f;
+constexpr float kTextWidth = 460.0f; // the widest a dialog's text runs
 constexpr uint32_t kIdleWaitMs = 50;
 
 enum class ActionKind
@@ -269,7 +270,7 @@ std::string ItemLabel(const Control& c)
     return c.label + "##" + std::to_string(c.def.id);
 }
 
-void DrawControl(HDLG dialog, Control& c)
+void DrawControl(HDLG dialog, Control& c, float textWidth)
 {
     switch (c.def.type)
     {
@@ -311,7 +312,7 @@ void DrawControl(HDLG dialog, Control& c)
     case DLGC_DROPDOWN:
     {
         const bool valid = c.selection >= 0 && c.selection < static_cast<int>(c.items.size());
-        ImGui::SetNextItemWidth(kTextWidth - ImGui::GetCursorPosX() + ImGui::GetStyle().WindowPadding.x);
+        ImGui::SetNextItemWidth(textWidth - ImGui::GetCursorPosX() + ImGui::GetStyle().WindowPadding.x);
         if (ImGui::BeginCombo(ItemLabel(c).c_str(), valid ? c.items[static_cast<size_t>(c.selection)].text.c_str() : "",
                               ImGuiComboFlags_HeightLarge))
         {
@@ -336,6 +337,8 @@ void DrawDialog(HDLG dialog, bool active)
 {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    // A window smaller than the dialog scrolls it.
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), viewport->Size);
     if (active)
         ImGui::SetNextWindowFocus();
     char title[160];
@@ -344,14 +347,17 @@ void DrawDialog(HDLG dialog, bool active)
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize);
     ImGui::BeginDisabled(!active);
-    ImGui::PushTextWrapPos(kTextWidth);
-    ImGui::Dummy(ImVec2(kTextWidth - ImGui::GetStyle().WindowPadding.x, 0.0f));
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float textWidth =
+        std::max(100.0f, std::min(kTextWidth, viewport->Size.x - style.WindowPadding.x - style.ScrollbarSize));
+    ImGui::PushTextWrapPos(textWidth);
+    ImGui::Dummy(ImVec2(textWidth - style.WindowPadding.x, 0.0f));
     for (Control& c : dialog->controls)
     {
         if (c.def.flags & DLGF_SAMELINE)
             ImGui::SameLine();
         ImGui::BeginDisabled(!c.enabled);
-        DrawControl(dialog, c);
+        DrawControl(dialog, c, textWidth);
         ImGui::EndDisabled();
         if (dialog->focusPending && c.def.id == dialog->focus)
             ImGui::SetItemDefaultFocus();
