@@ -2,6 +2,7 @@
 #include "Engine/MoviePlayer.h"
 #include "Platform/Clock.h"
 #include "Support/TestSupport.h"
+#include "Support/VirtualInput.h"
 
 #include <gtest/gtest.h>
 
@@ -73,17 +74,17 @@ TEST_F(MoviePlayerTest, ReturnEscapeOrSpaceEndIt)
 {
     const std::string movie = dir / "long.mpg";
     ASSERT_TRUE(test::MakeMovie(movie, 3.0, true, true));
-    void* native = Window_GetNativeHandle(App_GetWindow());
+    HWND window = App_GetWindow();
 
     // Another key changes nothing; this comes first, as a skip is remembered.
-    test::PushKeyPress("A", false, native);
+    test::PushKeyPress("A", false, window);
     uint32_t taken = 0;
     EXPECT_EQ(Play(movie, &taken), 0);
     EXPECT_GE(taken, 2800u);
 
     for (const char* key : {"Return", "Escape", "Space"})
     {
-        test::PushKeyPress(key, false, native);
+        test::PushKeyPress(key, false, window);
         EXPECT_EQ(Play(movie, &taken), 1) << key;
         EXPECT_LT(taken, 1000u) << key;
     }

@@ -1,6 +1,7 @@
 #include "Platform/Dialog.h"
 
-#include <SDL.h>
+#include "Support/VirtualInput.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -76,21 +77,6 @@ protected:
         Window_UnregisterClass("DialogOwner");
     }
 
-    void PushKey(SDL_Keycode key, uint16_t mod = KMOD_NONE)
-    {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(Window_GetNativeHandle(owner)));
-        e.key.state = SDL_PRESSED;
-        e.key.keysym.sym = key;
-        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        e.key.keysym.mod = mod;
-        SDL_PushEvent(&e);
-        e.type = SDL_KEYUP;
-        e.key.state = SDL_RELEASED;
-        SDL_PushEvent(&e);
-    }
-
     HWND owner = nullptr;
 };
 
@@ -164,8 +150,8 @@ TEST_F(DialogTest, ClicksCheckBoxesRadioGroupsAndSkipDisabledControls)
 
 TEST_F(DialogTest, ReturnPressesTheDefaultButtonAndEscapeOnlyCancels)
 {
-    PushKey(SDLK_ESCAPE);
-    PushKey(SDLK_RETURN);
+    test::PushKeyPress("Escape", false, owner);
+    test::PushKeyPress("Return", false, owner);
     EXPECT_EQ(Dialog_Box(owner, &kTemplate, Proc, 0), 1);
     EXPECT_EQ(g_inits, 1);
     ASSERT_EQ(g_commands.size(), 2u);
@@ -176,7 +162,7 @@ TEST_F(DialogTest, ReturnPressesTheDefaultButtonAndEscapeOnlyCancels)
 
 TEST_F(DialogTest, AltAndTheMarkedLetterClickTheControl)
 {
-    PushKey(SDLK_x, KMOD_LALT);
+    test::PushKeyPress("X", true, owner);
     EXPECT_EQ(Dialog_Box(owner, &kTemplate, Proc, 0), 0);
     ASSERT_EQ(g_commands.size(), 1u);
     EXPECT_EQ(g_commands[0].id, kExit);

@@ -2,8 +2,6 @@
 
 #include "Platform/Clock.h"
 
-#include <SDL.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -151,22 +149,6 @@ void ManualClock_Advance(uint32_t ms)
 void ManualClock_Remove()
 {
     Clock_SetSource(nullptr);
-}
-void PushKeyPress(const char* key, bool alt, void* nativeWindow)
-{
-    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
-        return;
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.windowID = nativeWindow ? SDL_GetWindowID(static_cast<SDL_Window*>(nativeWindow)) : 0;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = SDL_GetKeyFromName(key);
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
-    e.key.keysym.mod = alt ? KMOD_LALT : KMOD_NONE;
-    SDL_PushEvent(&e);
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    SDL_PushEvent(&e);
 }
 namespace
 {

@@ -35,10 +35,6 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
                          const std::vector<std::string>& environment, const std::string& workingDir,
                          int timeoutSeconds = 60);
 
-// Queues a key press and release (a key name such as "Return", "Escape" or
-// "X") for the window, or for whichever window has the keyboard when none.
-void PushKeyPress(const char* key, bool alt = false, void* nativeWindow = nullptr);
-
 // Writes an MPEG-1 movie of that many seconds with the ffmpeg tool: a red
 // picture at 25 frames a second and, or, a 440 Hz tone. True when written.
 bool MakeMovie(const std::string& path, double seconds, bool picture, bool sound);
