@@ -1,5 +1,6 @@
 #include "Engine/App.h"
 #include "Engine/Strings.h"
+#include "Kits/Graphics/RwCore.h"
 #include "Platform/Instance.h"
 #include "Support/TestSupport.h"
 
@@ -125,5 +126,27 @@ TEST(App, TimeStringHasTheCalendarForm)
     EXPECT_EQ(text[24], '\n');
     EXPECT_EQ(text[3], ' ');
     EXPECT_EQ(text[13], ':');
+}
+TEST(App, BackdropTakesTheKitsFocusWhileItIsUp)
+{
+    App_InitGlobals();
+    App_InitRecord();
+    ASSERT_TRUE(RwEngineInit(nullptr, 0, 0));
+    App_PumpBackdrop(); // nothing to pump
+    App_ShowBackdrop();
+    HWND backdrop = App_GetBackdrop();
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(RwEngineGetFocus(), 0);
+    App_ShowBackdrop();
+    EXPECT_EQ(App_GetBackdrop(), backdrop); // one at a time
+    App_PumpBackdrop();
+
+    App_HideBackdrop();
+    EXPECT_EQ(App_GetBackdrop(), nullptr);
+    EXPECT_EQ(Window_IsWindow(backdrop), 0);
+    EXPECT_EQ(RwEngineGetFocus(), 1);
+    EXPECT_EQ(Window_RegisterClass("Blank", Window_DefaultProc), 1); // its class went with it
+    Window_UnregisterClass("Blank");
+    RwEngineTerm();
 }
 } // namespace
