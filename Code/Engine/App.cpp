@@ -3,6 +3,7 @@
 #include "Engine/CmdLine.h"
 #include "Engine/DInput.h"
 #include "Engine/Engine.h"
+#include "Engine/FileSys.h"
 #include "Engine/Strings.h"
 #include "Engine/VideoMode.h"
 #include "Kits/Graphics/RwCore.h"
@@ -111,6 +112,12 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     Window_Show(window, g_app->showCommand);
 
     Engine_Init();
+    if (!File_Exists("[Cache]\\cache.dir"))
+    {
+        ShowInformation("Unable to run this game as no game data was found. Ensure that the data exists, and that "
+                        "the working directory is correct.");
+        App_Terminate();
+    }
 
     const int exitCode = RunMainLoop();
     Engine_Shutdown();

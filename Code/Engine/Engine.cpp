@@ -1,11 +1,16 @@
 #include "Engine/Engine.h"
 
 #include "Engine/App.h"
+#include "Engine/Config.h"
 #include "Engine/EngineFlags.h"
+#include "Engine/FileSys.h"
 #include "Engine/Input.h"
+#include "Engine/LocalText.h"
 #include "Engine/Memory.h"
 #include "Engine/Process.h"
+#include "Engine/SaveDevice.h"
 #include "Engine/VideoMode.h"
+#include "Engine/Wad.h"
 #include "Kits/Graphics/RwCore.h"
 #include "Kits/Graphics/RwFrame.h"
 #include "Platform/Clock.h"
@@ -20,6 +25,7 @@ namespace
 {
 constexpr RwUInt32 kResourceArenaSize = 2048000;
 constexpr int kRingSize = 16;
+constexpr int kCacheFolderBits = 6;
 
 struct FrameClock
 {
@@ -114,9 +120,15 @@ void Engine_Init()
         g_rootFrame = RwFrameCreate();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     Input_Init();
+    FileSys_Init();
+    Cache_Init(kCacheFolderBits);
+    LocalText_Init();
+    Wad_Init();
+    SaveDevice_Init();
     Node_InitPool();
     Camera_Init(width, height);
     Process_Init();
+    Config_Init();
 }
 
 void Engine_Update()
@@ -144,6 +156,8 @@ void Engine_Shutdown()
 {
     Camera_Shutdown();
     Input_Shutdown();
+    FileSys_Shutdown();
+    LocalText_Shutdown();
     Node_DestroyAll();
     RwFrameDestroyHierarchy(g_rootFrame);
     g_rootFrame = nullptr;

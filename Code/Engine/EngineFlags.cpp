@@ -1,6 +1,7 @@
 #include "Engine/EngineFlags.h"
 
-#include <cstdio>
+#include "Platform/Files.h"
+
 #include <cstring>
 #include <strings.h>
 
@@ -97,11 +98,12 @@ void EngineFlags_Load()
     EngineFlags_SetEnabled(RWKILN_FLAGS_MATERIALEFFECTS, 1);
     EngineFlags_SetEnabled(RWKILN_FLAGS_DYNAMICCONTENT, 1);
 
-    std::FILE* file = std::fopen("Streams/Flags.txt", "r");
+    // Read from the working folder, never through the engine's file functions.
+    FsFile* file = FsFile_Open("Streams\\Flags.txt", "r");
     if (!file)
         return;
     char line[1024];
-    while (std::fgets(line, sizeof line, file))
+    while (FsFile_GetString(line, sizeof line, file))
         ApplyLine(line);
-    std::fclose(file);
+    FsFile_Close(file);
 }

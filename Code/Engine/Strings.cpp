@@ -1,6 +1,7 @@
 #include "Engine/Strings.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -141,6 +142,30 @@ uint32_t String_ParseHex(const char* text, const char** end)
     if (end)
         *end = p;
     return value;
+}
+
+float String_ReadFloat(const char* text)
+{
+    return text ? static_cast<float>(std::strtod(text, nullptr)) : 0.0f;
+}
+
+int32_t String_ReadInt(const char* text)
+{
+    return text ? static_cast<int32_t>(static_cast<uint32_t>(std::strtoll(text, nullptr, 10))) : 0;
+}
+
+int32_t Float_ToInt32(float value)
+{
+    if (!(value > -2147483649.0f && value < 2147483648.0f))
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+uint32_t Float_ToUInt32(float value)
+{
+    if (!(value > -9223372036854775808.0f && value < 9223372036854775808.0f))
+        return 0; // the low word of 0x8000000000000000
+    return static_cast<uint32_t>(static_cast<int64_t>(value));
 }
 
 uint32_t Flags_Set(uint32_t word, uint32_t bits, int on)

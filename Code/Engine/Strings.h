@@ -19,4 +19,13 @@ int String_TokeniseWhitespace(char* text, char** tokens, int maximum, int quotes
 // Hexadecimal digits at the start of text; *end gets the place after the last one read.
 uint32_t String_ParseHex(const char* text, const char** end);
 
+// The C run-time's readers of a leading decimal number (the rest is ignored):
+// a float, and an integer that keeps the low 32 bits of what it read.
+float String_ReadFloat(const char* text);
+int32_t String_ReadInt(const char* text);
+// Truncation towards 0 as the original processor makes it: out of range or
+// not a number gives 0x80000000; the unsigned form goes through 64 bits.
+int32_t Float_ToInt32(float value);
+uint32_t Float_ToUInt32(float value);
+
 uint32_t Flags_Set(uint32_t word, uint32_t bits, int on);

@@ -1,6 +1,7 @@
 #include "Platform/MediaGraph.h"
 
 #include "Platform/Clock.h"
+#include "Platform/Files.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -598,7 +599,10 @@ int32_t MediaGraph_RenderFile(MediaGraph* graph, const char* path)
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", "mpeg,mpegvideo", 0);
-    const std::string url = std::string("file:") + path;
+    char file[1024];
+    if (!FsPath_Resolve(path, file, sizeof file))
+        return MEDIA_E_FILENOTFOUND;
+    const std::string url = std::string("file:") + file;
     const int opened = avformat_open_input(&graph->format, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0)

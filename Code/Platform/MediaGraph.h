@@ -32,7 +32,8 @@ int32_t MediaGraph_Create(HWND window, MediaGraph** graph);
 // Stops playing and gives the window back as it was found.
 void MediaGraph_Release(MediaGraph* graph);
 
-// Opens the file and the decoders of its MPEG picture and sound streams.
+// Opens the file (a name of any case, with "\" or "/") and the decoders of its
+// MPEG picture and sound streams.
 int32_t MediaGraph_RenderFile(MediaGraph* graph, const char* path);
 int32_t MediaGraph_Pause(MediaGraph* graph);
 int32_t MediaGraph_Run(MediaGraph* graph);

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace
 {
@@ -28,12 +29,25 @@ TEST(Kiln, SecondInstanceShowsTheMessageAndEndsWithZero)
     EXPECT_EQ(second.err, kSecondInstanceText);
 }
 
-TEST(Kiln, RunsAndEndsCleanly)
+TEST(Kiln, WithoutDataShowsTheNoDataMessageAndEndsWithZero)
 {
     test::TempDir dir;
     const test::ProcessResult run =
         test::RunProgram(KILN_EXECUTABLE, {"-quiet"}, {"KILN_INSTANCE_LOCK=" + (dir / "lock")}, dir.Path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "Important Information: Unable to run this game as no game data was found. Ensure that the "
+                       "data exists, and that the working directory is correct.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "Data"));
+}
+
+TEST(Kiln, RunsAndEndsCleanlyInTheBuiltGameFolder)
+{
+    test::TempDir dir;
+    const test::ProcessResult run =
+        test::RunProgram(KILN_EXECUTABLE, {"-quiet"}, {"KILN_INSTANCE_LOCK=" + (dir / "lock")}, KILN_GAME_DIR);
     EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(std::filesystem::exists(std::string(KILN_GAME_DIR) + "/DATA/[Cache]/cache.dir"));
 }
 
 TEST(Kiln, DoesNotHangWithoutADisplay)
@@ -48,6 +62,8 @@ TEST(Kiln, DoesNotHangWithoutADisplay)
 TEST(App, CommandLineIsSharedAndWindowTakesItsSize)
 {
     test::TempDir dir;
+    std::filesystem::create_directory(dir / "DATA");
+    test::ScopedWorkingDir cwd(dir.Path());
     setenv("KILN_INSTANCE_LOCK", (dir / "lock").c_str(), 1);
     WinMain(nullptr, nullptr, "-quiet -Width 1024 -PAL -Height 768 a \"b c\" d e f g h i j", SW_SHOWNORMAL);
 

@@ -22,6 +22,23 @@ private:
     std::string path_;
 };
 
+// Makes the folder the working folder for the object's life.
+class ScopedWorkingDir
+{
+public:
+    explicit ScopedWorkingDir(const std::string& path);
+    ~ScopedWorkingDir();
+    ScopedWorkingDir(const ScopedWorkingDir&) = delete;
+    ScopedWorkingDir& operator=(const ScopedWorkingDir&) = delete;
+
+private:
+    std::string previous_;
+};
+
+// Whole files as bytes; WriteFile makes the missing folders of the path.
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+
 struct ProcessResult
 {
     int exitCode = -1;

@@ -1,0 +1,160 @@
+#include "Engine/Config.h"
+#include "Engine/FileSys.h"
+#include "Engine/Hash.h"
+#include "Engine/Wad.h"
+#include "Support/TestSupport.h"
+#include "Tools/ConfigSource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string Describe(const std::vector<ConfigSourceEntry>& entries)
+{
+    std::string text;
+    for (const ConfigSourceEntry& e : entries)
+        text += std::to_string(e.depth) + ":" + e.key + "=" + e.value + ";";
+    return text;
+}
+
+TEST(ConfigSource, ReadableLinesBecomeEntries)
+{
+    struct Case
+    {
+        const char* source;
+        const char* entries; // or the error
+        bool ok;
+    } cases[] = {
+        {"Key = value\n", "0:Key=value;", true},
+        {"  Key=  spaced value  # comment\n", "0:Key=spaced value;", true},
+        {"Key = \"  keeps # and spaces \"  # comment\n", "0:Key=  keeps # and spaces ;", true},
+        {"Empty =\n", "0:Empty=;", true},
+        {"# only a comment\n\n   \n", "", true},
+        {"A {\n B = 1\n C { # inner\n  D = 2\n }\n}\nA = again\n", "0:A={;1:B=1;1:C={;2:D=2;0:A=again;", true},
+        {"Key = x\r\nOther = y\r\n", "0:Key=x;0:Other=y;", true},
+        {"Path = a::b|c,d\n", "0:Path=a::b|c,d;", true},
+        {"A {\n", "1: a block is not closed", false},
+        {"}\n", "1: \"}\" without a block", false},
+        {"x\nJust words\n", "1: expected \"Key = value\", \"Name {\" or \"}\"", false},
+        {"= value\n", "1: a value without a key", false},
+        {"Key = \"open\n", "1: the quoted value is not closed", false},
+        {"Key = \"a\" b\n", "1: text after the quoted value", false},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<ConfigSourceEntry> entries;
+        std::string error;
+        EXPECT_EQ(ConfigSource_Parse(c.source, &entries, &error), c.ok) << c.source;
+        EXPECT_EQ(c.ok ? Describe(entries) : error, c.entries) << c.source;
+    }
+}
+
+class ToolsTest : public ::testing::Test
+{
+protected:
+    test::TempDir dir;
+    test::ScopedWorkingDir cwd{dir.Path()};
+
+    static test::ProcessResult Run(const char* tool, const std::vector<std::string>& args)
+    {
+        return test::RunProgram(tool, args, {}, "");
+    }
+};
+
+TEST_F(ToolsTest, EachToolExplainsItself)
+{
+    for (const char* tool : {KILN_CFGC, KILN_CFGDUMP, KILN_WADPACK})
+    {
+        const test::ProcessResult help = Run(tool, {"--help"});
+        EXPECT_EQ(help.exitCode, 0) << tool;
+        EXPECT_EQ(help.out.rfind("usage: ", 0), 0u) << tool;
+        const test::ProcessResult wrong = Run(tool, {});
+        EXPECT_EQ(wrong.exitCode, 2) << tool;
+        EXPECT_NE(wrong.err.find("usage: "), std::string::npos) << tool;
+    }
+}
+
+TEST_F(ToolsTest, CompiledFilesGoWhereTheEngineLoadsThemAndDumpAsRead)
+{
+    test::WriteFile(dir / "GameData.cfg", "Game {\n  Laps = 3\n  Title = \"Kiln # 1\"\n}\n");
+    const test::ProcessResult compiled =
+        Run(KILN_CFGC, {dir / "GameData.cfg", "--name", "Configs\\GameData.cfg", "--data", dir / "DATA"});
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.err;
+
+    FileSys_Init();
+    Config_Init();
+    ConfigEntry* handle = Config_Load("CONFIGS\\gamedata.cfg");
+    ASSERT_NE(handle, nullptr);
+    int32_t laps = 0;
+    EXPECT_EQ(Config_GetInt(handle, "Game::Laps", &laps), 1);
+    EXPECT_EQ(laps, 3);
+    EXPECT_STREQ(Config_GetValue(handle, "Game::Title"), "Kiln # 1");
+    EXPECT_STREQ(Config_GetValue(handle, "Game"), "{");
+    Config_Release(handle);
+    FileSys_Shutdown();
+
+    ASSERT_EQ(Run(KILN_CFGC, {dir / "GameData.cfg", "-o", dir / "out.cfb"}).exitCode, 0);
+    const test::ProcessResult dump = Run(KILN_CFGDUMP, {dir / "out.cfb"});
+    EXPECT_EQ(dump.exitCode, 0);
+    char expected[256];
+    std::snprintf(expected, sizeof expected, "0\t%08x\tGame = {\n1\t%08x\t  Laps = 3\n1\t%08x\t  Title = Kiln # 1\n",
+                  Hash_String("GAME", 1, 1), Hash_String("LAPS", 1, 1), Hash_String("TITLE", 1, 1));
+    EXPECT_EQ(dump.out, expected);
+
+    test::WriteFile(dir / "Bad.cfg", "Game {\n  Laps 3\n}\n");
+    const test::ProcessResult bad = Run(KILN_CFGC, {dir / "Bad.cfg", "-o", dir / "bad.cfb"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("Bad.cfg:2: "), std::string::npos) << bad.err;
+    EXPECT_EQ(Run(KILN_CFGDUMP, {dir / "none.cfb"}).exitCode, 1);
+}
+
+TEST_F(ToolsTest, PackedArchivesMount)
+{
+    test::WriteFile(dir / "tree/DATA/Configs/Logos.cfg", "Splash.png 2.0\r\n");
+    test::WriteFile(dir / "tree/DATA/Textures/a.bin", std::string(4000, 'a') + std::string(100, 'b'));
+    const test::ProcessResult packed = Run(KILN_WADPACK, {dir / "tree", "-o", dir / "game.wad", "--compress"});
+    ASSERT_EQ(packed.exitCode, 0) << packed.err;
+    EXPECT_LT(std::filesystem::file_size(dir / "game.wad"), 4100u);
+
+    FileSys_Init();
+    Wad_Init();
+    ASSERT_EQ(Wad_Open("game.wad", 1), 1);
+    void* file = File_Open("configs\\logos.cfg", "r");
+    ASSERT_NE(file, nullptr);
+    char line[64];
+    EXPECT_STREQ(File_GetString(line, sizeof line, file), "Splash.png 2.0\n");
+    File_Close(file);
+    EXPECT_EQ(File_GetSize("Textures\\a.bin", 1), 4100u);
+    Wad_Close();
+    FileSys_Shutdown();
+}
+
+TEST(GameData, SourcesAreCompiledIntoTheWorkingFolder)
+{
+    test::ScopedWorkingDir cwd(KILN_TEST_GAME_DIR);
+    FileSys_Init();
+    Config_Init();
+    ConfigEntry* handle = Config_Load("Configs\\Sample.cfg");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_STREQ(Config_GetValue(handle, "Vehicle::Name"), "Kart # 1");
+    float radius = 0;
+    EXPECT_EQ(Config_GetFloat(handle, "Vehicle::Wheel::Radius", &radius), 1);
+    EXPECT_FLOAT_EQ(radius, 0.35f);
+    Config_Release(handle);
+
+    // Plain text is copied as it is and read in text mode.
+    void* sizes = File_Open("configs\\listSizes.cfg", "r");
+    ASSERT_NE(sizes, nullptr);
+    char line[64];
+    EXPECT_STREQ(File_GetString(line, sizeof line, sizes), "Nodes 512\n");
+    File_Close(sizes);
+    EXPECT_TRUE(std::filesystem::exists("Streams/Flags.txt"));
+    EXPECT_FALSE(std::filesystem::exists("DATA/Configs/Sample.cfg"));
+    FileSys_Shutdown();
+}
+} // namespace

@@ -1,0 +1,19 @@
+// Writing "WADH" archives of a folder tree.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Codes of the archive's Huffman trees are at most this long.
+constexpr int kWadPackMaxCodeBits = 25;
+
+// The compressed form of an entry's bytes (decoded-size word, symbol table,
+// code bits); empty when there is nothing to compress.
+std::vector<uint8_t> WadPack_Compress(const uint8_t* data, size_t size);
+// Packs the folder's tree: its entries are the archive's top level. Text files
+// (.txt, .cfg, .lws) are stored twice, as a text entry with the CR of each CRLF
+// dropped and as a byte entry; other files as byte entries. With compress, an
+// entry is Huffman-coded when that makes it smaller.
+bool WadPack_Write(const char* folder, const char* output, bool compress, std::string* error);

@@ -1,0 +1,45 @@
+# kiln_add_game_data(TARGET SOURCE_DIR OUTPUT_DIR [PLAIN_TEXT FILES...])
+# Turns a tree of readable sources (SOURCE_DIR/DATA, SOURCE_DIR/Streams) into a
+# working folder. Each DATA/.../X.cfg is compiled into DATA's cache under the
+# name the game loads it by ("Configs\X.cfg"); the PLAIN_TEXT ones (paths below
+# DATA that the engine reads as text, such as configs/listSizes.cfg) and every
+# other file are copied as they are.
+function(kiln_add_game_data target source output)
+  cmake_parse_arguments(D "" "" "PLAIN_TEXT" ${ARGN})
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${source} ${source}/DATA/* ${source}/Streams/*)
+  set(outputs)
+  foreach(file IN LISTS files)
+    string(REGEX REPLACE "^DATA/" "" inData ${file})
+    string(TOLOWER "${inData}" lower)
+    set(plain FALSE)
+    foreach(text IN LISTS D_PLAIN_TEXT)
+      string(TOLOWER "${text}" textLower)
+      if(lower STREQUAL textLower)
+        set(plain TRUE)
+      endif()
+    endforeach()
+    if(file MATCHES "^DATA/" AND lower MATCHES "\\.cfg$" AND NOT plain)
+      string(REPLACE "/" "\\" name ${inData})
+      set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamps/${file}.stamp)
+      get_filename_component(stampDir ${stamp} DIRECTORY)
+      add_custom_command(OUTPUT ${stamp}
+        COMMAND kiln-cfgc ${source}/${file} --name ${name} --data ${output}/DATA
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${stampDir}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS kiln-cfgc ${source}/${file}
+        COMMENT "Compiling ${file}"
+        VERBATIM)
+      list(APPEND outputs ${stamp})
+    else()
+      get_filename_component(copyDir ${output}/${file} DIRECTORY)
+      add_custom_command(OUTPUT ${output}/${file}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${copyDir}
+        COMMAND ${CMAKE_COMMAND} -E copy ${source}/${file} ${output}/${file}
+        DEPENDS ${source}/${file}
+        VERBATIM)
+      list(APPEND outputs ${output}/${file})
+    endif()
+  endforeach()
+  file(MAKE_DIRECTORY ${output}/DATA ${output}/Streams)
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()
