@@ -1,4 +1,5 @@
 #include "Engine/App.h"
+#include "Engine/Movie.h"
 #include "Engine/MoviePlayer.h"
 #include "Platform/Clock.h"
 #include "Support/TestSupport.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -123,5 +125,35 @@ TEST_F(MoviePlayerTest, AMovieNameIsNotAFormat)
     testing::internal::CaptureStderr();
     EXPECT_LT(Play(odd), 0);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("in RenderFile(" + odd + ")!"), std::string::npos);
+}
+// Movies by name: "Streams\Video" of the working folder, then of its parent.
+TEST_F(MoviePlayerTest, PlayFindsTheMovieByNameInEitherStreamsFolder)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::create_directories(dir / "work/streams/video");
+    std::filesystem::create_directories(dir / "Streams/Video");
+    ASSERT_TRUE(test::MakeMovie(dir / "work/streams/video/intro.mpg", 0.6, true, false));
+    ASSERT_TRUE(test::MakeMovie(dir / "Streams/Video/Outro.mpg", 0.6, true, false));
+    std::filesystem::current_path(dir / "work");
+
+    struct Case
+    {
+        const char* name;
+        bool plays;
+    } cases[] = {{"Intro", true}, {"outro", true}, {"missing", false}};
+    for (const Case& c : cases)
+    {
+        testing::internal::CaptureStderr();
+        const uint32_t start = Clock_GetMs();
+        Movie_Play(c.name);
+        const uint32_t taken = Clock_GetMs() - start;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
+        if (c.plays)
+            EXPECT_GE(taken, 500u) << c.name;
+        else
+            EXPECT_LT(taken, 100u) << c.name;
+        EXPECT_EQ(App_GetBackdrop(), nullptr) << c.name;
+    }
+    std::filesystem::current_path(previous);
 }
 } // namespace
