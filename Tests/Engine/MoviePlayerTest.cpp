@@ -2,6 +2,7 @@
 #include "Engine/Movie.h"
 #include "Engine/MoviePlayer.h"
 #include "Platform/Clock.h"
+#include "Platform/MediaGraph.h"
 #include "Support/TestSupport.h"
 #include "Support/VirtualInput.h"
 
@@ -70,6 +71,22 @@ TEST_F(MoviePlayerTest, PlaysToTheEndAndGivesTheWindowBack)
     EXPECT_EQ(Window_GetMessageDrain(App_GetWindow()), nullptr);
     // Everything was taken down, so a second movie plays the same way.
     EXPECT_EQ(Play(movie), 0);
+}
+
+TEST_F(MoviePlayerTest, AFullScreenWindowStaysAsItIs)
+{
+    const std::string movie = dir / "intro.mpg";
+    ASSERT_TRUE(test::MakeMovie(movie, 0.3, true, false));
+    ASSERT_EQ(Window_SetFullscreen(App_GetWindow(), 1, 640, 480, 0), 1);
+    EXPECT_EQ(Play(movie), 0);
+    // Had the player switched modes itself, it would have switched back to a window.
+    MediaGraph* graph = nullptr;
+    ASSERT_EQ(MediaGraph_Create(App_GetWindow(), &graph), 0);
+    ASSERT_EQ(MediaGraph_RenderFile(graph, movie.c_str()), 0);
+    int fullscreen = 0;
+    EXPECT_EQ(MediaGraph_GetFullScreenMode(graph, &fullscreen), 0);
+    EXPECT_EQ(fullscreen, 1);
+    MediaGraph_Release(graph);
 }
 
 TEST_F(MoviePlayerTest, ReturnEscapeOrSpaceEndIt)
