@@ -594,14 +594,14 @@ int32_t MediaGraph_RenderFile(MediaGraph* graph, const char* path)
         return MEDIA_E_FAIL;
     if (graph->format)
         return MEDIA_E_WRONGSTATE;
+    char file[1024];
+    if (!FsPath_Resolve(path, file, sizeof file))
+        return MEDIA_E_FILENOTFOUND;
     // Only local files and MPEG streams: a playlist or another container
     // cannot send the reader anywhere else.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", "mpeg,mpegvideo", 0);
-    char file[1024];
-    if (!FsPath_Resolve(path, file, sizeof file))
-        return MEDIA_E_FILENOTFOUND;
     const std::string url = std::string("file:") + file;
     const int opened = avformat_open_input(&graph->format, url.c_str(), nullptr, &options);
     av_dict_free(&options);
