@@ -70,6 +70,7 @@ void BM_RenderEmptyViewports(benchmark::State& state)
     Window_RegisterClass("Bench", Proc);
     HWND window = Window_Create("Bench", "bench", WS_POPUP | WS_CAPTION, CW_USEDEFAULT, CW_USEDEFAULT, 640, 480);
     App_GetRecord()->window = window;
+    App_SetCommandLine("-quiet");
     if (!window || !App_StartEngine(window))
     {
         state.SkipWithError("no graphics device");

@@ -5,6 +5,8 @@
 #include "Engine/Engine.h"
 #include "Engine/FileSys.h"
 #include "Engine/Strings.h"
+#include "Engine/VideoMode.h"
+#include "Kits/Graphics/RwCore.h"
 #include "Platform/Instance.h"
 #include "Platform/MessageBox.h"
 
@@ -19,6 +21,7 @@ constexpr int kMaxArgs = 10;
 constexpr const char* kClassName = "ZoltAppClass";
 constexpr const char* kTitle = "RwKILN Application";
 constexpr const char* kInformation = "Important Information";
+constexpr const char* kBackdropClass = "Blank";
 
 struct AppGlobals
 {
@@ -36,6 +39,7 @@ struct AppGlobals
     int32_t pal;
     int desktopWidth;
     int desktopHeight;
+    HWND backdrop;
 };
 
 AppRecord g_record;
@@ -66,6 +70,7 @@ int RunMainLoop()
         {
             Message_Wait();
         }
+        App_PumpBackdrop();
     }
     return static_cast<int>(message.wParam);
 }
@@ -82,9 +87,7 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     if (!App_InitGlobals() || !App_InitRecord())
         return 0;
 
-    std::snprintf(g_globals.commandLine, sizeof g_globals.commandLine, "%s", commandLine ? commandLine : "");
-    const int found = String_TokeniseWhitespace(g_globals.commandLine, g_globals.args, kMaxArgs, 1);
-    g_globals.argCount = found < kMaxArgs ? found : kMaxArgs;
+    App_SetCommandLine(commandLine);
     CmdLine_GetFlags(g_globals.argCount, g_globals.args, 1, {{"PAL", &g_globals.pal}});
 
     if (!App_RegisterClass(instance))
@@ -123,6 +126,13 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     return exitCode;
 }
 
+void App_SetCommandLine(const char* commandLine)
+{
+    std::snprintf(g_globals.commandLine, sizeof g_globals.commandLine, "%s", commandLine ? commandLine : "");
+    const int found = String_TokeniseWhitespace(g_globals.commandLine, g_globals.args, kMaxArgs, 1);
+    g_globals.argCount = found < kMaxArgs ? found : kMaxArgs;
+}
+
 int App_InitGlobals()
 {
     g_globals.title = kTitle;
@@ -135,6 +145,7 @@ int App_InitGlobals()
 
 int App_InitRecord()
 {
+    App_ResetVideoModeChoice();
     g_record.fullscreen = 0;
     g_globals.active = 1;
     g_app = &g_record;
@@ -207,6 +218,56 @@ void App_LockSystemKeys(int unlock)
 {
     // The system keys stay with the desktop on this platform.
 }
+
+int App_CreateBackdrop(void* instance)
+{
+    if (!Window_RegisterClass(kBackdropClass, App_BackdropWndProc))
+        return 0;
+    g_globals.backdrop = Window_Create(kBackdropClass, kBackdropClass, WS_POPUP | WS_VISIBLE, 0, 0,
+                                       g_globals.desktopWidth, g_globals.desktopHeight);
+    if (g_globals.backdrop)
+        Window_SetTopMost(g_globals.backdrop, 1);
+    return g_globals.backdrop != nullptr;
+}
+
+intptr_t App_BackdropWndProc(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (message == WM_ERASEBKGND)
+    {
+        Window_FillBlack(window);
+        return 0;
+    }
+    return Window_DefaultProc(window, message, wParam, lParam);
+}
+
+void App_ShowBackdrop()
+{
+    RwEngineSetFocus(0);
+    if (!g_globals.backdrop)
+        App_CreateBackdrop(g_app ? g_app->instance : nullptr);
+}
+
+void App_HideBackdrop()
+{
+    RwEngineSetFocus(1);
+    if (g_globals.backdrop)
+        Window_Destroy(g_globals.backdrop);
+    g_globals.backdrop = nullptr;
+    Window_UnregisterClass(kBackdropClass);
+}
+
+void App_PumpBackdrop()
+{
+    if (!g_globals.backdrop)
+        return;
+    Window_Show(g_globals.backdrop, SW_SHOW);
+    Window_Update(g_globals.backdrop);
+    MSG message{};
+    while (Message_PeekWindow(&message, g_globals.backdrop))
+        Message_Dispatch(&message);
+}
+
+HWND App_GetBackdrop() { return g_globals.backdrop; }
 
 void App_DestroyWindow()
 {

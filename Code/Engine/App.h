@@ -16,12 +16,22 @@ struct AppRecord
 
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
 
+// Makes the shared token list from the command-line text: at most ten
+// tokens, a double-quoted run being one.
+void App_SetCommandLine(const char* commandLine);
 int App_InitGlobals();
 int App_InitRecord();
 int App_RegisterClass(void* instance);
 HWND App_CreateWindow(void* instance);
 intptr_t App_WndProc(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 void App_LockSystemKeys(int unlock);
+// The black top-most window over the whole desktop while movies play.
+int App_CreateBackdrop(void* instance);
+void App_ShowBackdrop();
+void App_HideBackdrop();
+void App_PumpBackdrop();
+intptr_t App_BackdropWndProc(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+HWND App_GetBackdrop();
 void App_DestroyWindow();
 [[noreturn]] void App_Terminate();
 // The local date and time in the C library's calendar form: 24 characters and

@@ -2,6 +2,7 @@
 
 #include "Engine/App.h"
 #include "Engine/Config.h"
+#include "Engine/EngineFlags.h"
 #include "Engine/FileSys.h"
 #include "Engine/Input.h"
 #include "Engine/LocalText.h"
@@ -11,6 +12,7 @@
 #include "Engine/SaveDevice.h"
 #include "Engine/Sound.h"
 #include "Engine/SoundList.h"
+#include "Engine/VideoMode.h"
 #include "Engine/Wad.h"
 #include "Kits/Graphics/RwCore.h"
 #include "Kits/Graphics/RwFrame.h"
@@ -71,8 +73,11 @@ const RwMemoryFunctions* App_GetMemoryFunctions()
 
 int App_AttachPlugins()
 {
-    return RpWorldPluginAttach() && RpRandomPluginAttach() && RpMatFXPluginAttach() && RpSkinPluginAttach() &&
-           RpHAnimPluginAttach() && RpCollisionPluginAttach() && RpAnisotPluginAttach() && RtAnimInitialize();
+    if (!(RpWorldPluginAttach() && RpRandomPluginAttach() && RpMatFXPluginAttach() && RpSkinPluginAttach() &&
+          RpHAnimPluginAttach() && RpCollisionPluginAttach() && RpAnisotPluginAttach() && RtAnimInitialize()))
+        return 0;
+    EngineFlags_Load();
+    return 1;
 }
 
 int App_StartEngine(HWND window)
@@ -86,6 +91,14 @@ int App_StartEngine(HWND window)
         RwEngineTerm();
         return 0;
     }
+    if (!App_SelectVideoMode())
+    {
+        RwEngineClose();
+        RwEngineTerm();
+        return 0;
+    }
+    if (EngineFlags_IsEnabled(RWKILN_FLAGS_ANTIALIASING))
+        RwEngineSetMultiSamplingLevels(RwEngineGetMaxMultiSamplingLevels());
     if (!RwEngineStart())
     {
         RwEngineClose();

@@ -1,5 +1,7 @@
 #include "Engine/Movie.h"
 
+#include "Engine/App.h"
+#include "Engine/MoviePlayer.h"
 #include "Platform/Files.h"
 
 #include <cstdio>
@@ -17,4 +19,17 @@ int Movie_FindStream(int fromParent, const char* name, const char* extension, ch
     FsFile_Close(file);
     std::snprintf(out, size, "%s", path);
     return 1;
+}
+
+void Movie_Play(const char* name)
+{
+    char file[512];
+    std::snprintf(file, sizeof file, "Video\\%s", name ? name : "");
+    char path[1024];
+    if (!Movie_FindStream(0, file, "mpg", path, sizeof path) && !Movie_FindStream(1, file, "mpg", path, sizeof path))
+        return;
+    App_ShowBackdrop();
+    const AppRecord* record = App_GetRecord();
+    PlayCutscene(path, record ? record->instance : nullptr);
+    App_HideBackdrop();
 }

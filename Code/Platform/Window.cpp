@@ -1,5 +1,7 @@
 #include "Platform/Window.h"
 
+#include "Platform/PlatformEvents.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -14,6 +16,8 @@ struct PlatformWindow
     WNDPROC proc = nullptr;
     uint32_t style = 0;
     bool alive = false;
+    HWND drain = nullptr;  // receives the window's key and mouse messages
+    bool invalid = false; // shown or uncovered since the last Window_Update
 };
 
 namespace
@@ -31,6 +35,8 @@ PlatformWindow g_windows[kMaxWindows];
 std::deque<MSG> g_queue;
 std::atomic<uint32_t> g_postEvent{0};
 std::once_flag g_postEventOnce;
+platform::EventHook g_eventHook = nullptr;
+void* g_eventHookData = nullptr;
 
 bool EventsReady()
 {
@@ -74,6 +80,13 @@ void Queue(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam)
     g_queue.push_back(MSG{window, message, wParam, lParam});
 }
 
+void QueueInput(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (window && IsHandle(window->drain))
+        window = window->drain;
+    Queue(window, message, wParam, lParam);
+}
+
 void TranslateWindowEvent(const SDL_WindowEvent& e)
 {
     HWND window = FindWindow(e.windowID);
@@ -104,6 +117,10 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
     case SDL_WINDOWEVENT_CLOSE:
         Queue(window, WM_CLOSE, 0, 0);
         break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+        window->invalid = true;
+        break;
     default:
         break;
     }
@@ -111,6 +128,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
 
 void TranslateEvent(const SDL_Event& e)
 {
+    if (g_eventHook)
+        g_eventHook(e, g_eventHookData);
     switch (e.type)
     {
     case SDL_WINDOWEVENT:
@@ -128,12 +147,12 @@ void TranslateEvent(const SDL_Event& e)
         HWND window = FindWindow(e.key.windowID);
         const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0 || e.key.keysym.scancode == SDL_SCANCODE_F10;
         const bool down = e.type == SDL_KEYDOWN;
-        Queue(window, alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP),
+        QueueInput(window, alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP),
               static_cast<uintptr_t>(e.key.keysym.scancode), 0);
         break;
     }
     case SDL_MOUSEMOTION:
-        Queue(FindWindow(e.motion.windowID), WM_MOUSEMOVE, 0, MakeLParam(e.motion.x, e.motion.y));
+        QueueInput(FindWindow(e.motion.windowID), WM_MOUSEMOVE, 0, MakeLParam(e.motion.x, e.motion.y));
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -145,7 +164,7 @@ void TranslateEvent(const SDL_Event& e)
         else if (e.button.button == SDL_BUTTON_RIGHT)
             message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
         if (message)
-            Queue(FindWindow(e.button.windowID), message, 0, MakeLParam(e.button.x, e.button.y));
+            QueueInput(FindWindow(e.button.windowID), message, 0, MakeLParam(e.button.x, e.button.y));
         break;
     }
     default:
@@ -220,7 +239,7 @@ HWND Window_Create(const char* className, const char* title, uint32_t style, int
     SDL_Window* sdl = SDL_CreateWindow(title ? title : "", x, y, width > 0 ? width : 1, height > 0 ? height : 1, flags);
     if (!sdl)
         return nullptr;
-    *window = PlatformWindow{sdl, cls->proc, style, true};
+    *window = PlatformWindow{sdl, cls->proc, style, true, nullptr, false};
     if (window->proc)
         window->proc(window, WM_CREATE, 0, 0);
     if (style & WS_VISIBLE)
@@ -237,6 +256,10 @@ int Window_Destroy(HWND window)
     SDL_DestroyWindow(window->sdl);
     window->sdl = nullptr;
     window->alive = false;
+    window->drain = nullptr;
+    for (PlatformWindow& w : g_windows)
+        if (w.drain == window)
+            w.drain = nullptr;
     // Messages still queued for the window go nowhere.
     for (MSG& m : g_queue)
         if (m.hwnd == window)
@@ -254,9 +277,18 @@ void Window_Show(HWND window, int showCommand)
     if (!IsHandle(window))
         return;
     if (showCommand == SW_HIDE)
+    {
         SDL_HideWindow(window->sdl);
-    else
-        SDL_ShowWindow(window->sdl);
+        return;
+    }
+    if (!(SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_SHOWN))
+        window->invalid = true;
+    SDL_ShowWindow(window->sdl);
+}
+
+uint32_t Window_GetStyle(HWND window)
+{
+    return IsHandle(window) ? window->style : 0;
 }
 
 void Window_SetStyle(HWND window, uint32_t style)
@@ -308,6 +340,45 @@ int Window_HasFocus(HWND window)
     return IsHandle(window) && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_INPUT_FOCUS) ? 1 : 0;
 }
 
+void Window_SetTopMost(HWND window, int topMost)
+{
+    if (IsHandle(window))
+        SDL_SetWindowAlwaysOnTop(window->sdl, topMost ? SDL_TRUE : SDL_FALSE);
+}
+
+void Window_Update(HWND window)
+{
+    if (!IsHandle(window) || !window->invalid)
+        return;
+    window->invalid = false;
+    if (window->proc)
+        window->proc(window, WM_ERASEBKGND, reinterpret_cast<uintptr_t>(window), 0);
+}
+
+void Window_FillBlack(HWND window)
+{
+    if (!IsHandle(window))
+        return;
+    // A plain surface rather than a GL one, so no context changes hands.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(window->sdl);
+    if (!surface)
+        return;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(window->sdl);
+}
+
+void Window_SetMessageDrain(HWND window, HWND drain)
+{
+    if (IsHandle(window))
+        window->drain = IsHandle(drain) ? drain : nullptr;
+}
+
+HWND Window_GetMessageDrain(HWND window)
+{
+    return IsHandle(window) ? window->drain : nullptr;
+}
+
 void* Window_GetNativeHandle(HWND window)
 {
     return IsHandle(window) ? window->sdl : nullptr;
@@ -357,6 +428,41 @@ void Message_Wait()
         TranslateEvent(e);
 }
 
+int Message_WaitTimeout(uint32_t milliseconds)
+{
+    const size_t waiting = g_queue.size();
+    PumpEvents();
+    if (g_queue.size() > waiting)
+        return 1;
+    if (!EventsReady())
+    {
+        SDL_Delay(milliseconds);
+        return 0;
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(milliseconds)))
+    {
+        TranslateEvent(e);
+        PumpEvents();
+    }
+    return g_queue.size() > waiting ? 1 : 0;
+}
+
+int Message_PeekWindow(MSG* message, HWND window)
+{
+    PumpEvents();
+    for (auto it = g_queue.begin(); it != g_queue.end(); ++it)
+    {
+        if (it->hwnd != window || it->message == WM_NULL)
+            continue;
+        if (message)
+            *message = *it;
+        g_queue.erase(it);
+        return 1;
+    }
+    return 0;
+}
+
 intptr_t Message_Dispatch(const MSG* message)
 {
     if (!message || !IsHandle(message->hwnd) || !message->hwnd->proc)
@@ -395,6 +501,12 @@ void Display_GetDesktopSize(int* width, int* height)
         *height = mode.h;
 }
 
+void Display_ShowCursor(int show)
+{
+    if (VideoReady())
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
 void Display_EnableScreenSaver(int enable)
 {
     if (!VideoReady())
@@ -404,3 +516,12 @@ void Display_EnableScreenSaver(int enable)
     else
         SDL_DisableScreenSaver();
 }
+
+namespace platform
+{
+void SetEventHook(EventHook hook, void* data)
+{
+    g_eventHook = hook;
+    g_eventHookData = data;
+}
+} // namespace platform

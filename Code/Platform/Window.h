@@ -61,6 +61,14 @@ enum : int
     CW_USEDEFAULT = INT32_MIN,
 };
 
+// Keys of WM_KEYDOWN and WM_KEYUP: the keyboard's USB usage numbers.
+enum : uintptr_t
+{
+    KEY_RETURN = 0x28,
+    KEY_ESCAPE = 0x29,
+    KEY_SPACE = 0x2C,
+};
+
 enum : int
 {
     SW_HIDE = 0,
@@ -81,11 +89,22 @@ int Window_Destroy(HWND window);
 int Window_IsWindow(HWND window);
 void Window_Show(HWND window, int showCommand);
 void Window_SetStyle(HWND window, uint32_t style);
+uint32_t Window_GetStyle(HWND window);
 void Window_GetClientSize(HWND window, int* width, int* height);
 void Window_SetClientSize(HWND window, int width, int height);
 // Exclusive full-screen at the display mode of that size; 0 returns to a window.
 int Window_SetFullscreen(HWND window, int fullscreen, int width, int height, int refreshRate);
 int Window_HasFocus(HWND window);
+// Keeps the window above every window that is not top-most.
+void Window_SetTopMost(HWND window, int topMost);
+// Gives the window a WM_ERASEBKGND (wParam: the window) when it was shown or
+// uncovered since the last update.
+void Window_Update(HWND window);
+// Paints the client area black, without the graphics kit.
+void Window_FillBlack(HWND window);
+// Key and mouse messages of the window go to the drain instead; none ends it.
+void Window_SetMessageDrain(HWND window, HWND drain);
+HWND Window_GetMessageDrain(HWND window);
 
 // The system's handle of the window, for the graphics kit.
 void* Window_GetNativeHandle(HWND window);
@@ -96,6 +115,10 @@ intptr_t Window_DefaultProc(HWND window, uint32_t message, uintptr_t wParam, int
 int Message_Peek(MSG* message);
 // Blocks until a message is waiting.
 void Message_Wait();
+// Waits at most that long for a new message; 1 when one arrived.
+int Message_WaitTimeout(uint32_t milliseconds);
+// Removes the first waiting message of that window only.
+int Message_PeekWindow(MSG* message, HWND window);
 intptr_t Message_Dispatch(const MSG* message);
 void Message_PostQuit(int exitCode);
 // Safe from any thread.
@@ -103,3 +126,4 @@ int Message_Post(HWND window, uint32_t message, uintptr_t wParam, intptr_t lPara
 
 void Display_GetDesktopSize(int* width, int* height);
 void Display_EnableScreenSaver(int enable);
+void Display_ShowCursor(int show);

@@ -1,4 +1,6 @@
 #include "Engine/App.h"
+#include "Engine/Strings.h"
+#include "Kits/Graphics/RwCore.h"
 #include "Platform/Instance.h"
 #include "Support/TestSupport.h"
 
@@ -63,7 +65,7 @@ TEST(App, CommandLineIsSharedAndWindowTakesItsSize)
     std::filesystem::create_directory(dir / "DATA");
     test::ScopedWorkingDir cwd(dir.Path());
     setenv("KILN_INSTANCE_LOCK", (dir / "lock").c_str(), 1);
-    WinMain(nullptr, nullptr, "-Width 1024 -PAL -Height 768 a \"b c\" d e f g h i j", SW_SHOWNORMAL);
+    WinMain(nullptr, nullptr, "-quiet -Width 1024 -PAL -Height 768 a \"b c\" d e f g h i j", SW_SHOWNORMAL);
 
     EXPECT_EQ(App_IsPAL(), 1);
     EXPECT_EQ(App_GetWidth(), 1024);
@@ -71,15 +73,19 @@ TEST(App, CommandLineIsSharedAndWindowTakesItsSize)
     int count = 0;
     char** args = App_GetArgs(&count);
     ASSERT_EQ(count, 10);
-    const char* expected[10] = {"-Width", "1024", nullptr, "-Height", "768", "a", "b c", "d", "e", "f"};
+    // "-PAL", then the video-mode options, were taken out.
+    const char* expected[10] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "a", "b c", "d", "e"};
     for (int i = 0; i < 10; ++i)
     {
         if (expected[i])
             EXPECT_STREQ(args[i], expected[i]) << i;
         else
-            EXPECT_EQ(args[i], nullptr) << i; // "-PAL" was taken out
+            EXPECT_EQ(args[i], nullptr) << i;
     }
 
+    App_SetScreenSize(640, 480);
+    char line[] = "-Width 1024 -Height 768";
+    String_TokeniseWhitespace(line, args, 10, 1);
     HWND window = App_CreateWindow(nullptr);
     ASSERT_NE(window, nullptr);
     int width = 0, height = 0;
@@ -136,5 +142,27 @@ TEST(App, TimeStringHasTheCalendarForm)
     EXPECT_EQ(text[24], '\n');
     EXPECT_EQ(text[3], ' ');
     EXPECT_EQ(text[13], ':');
+}
+TEST(App, BackdropTakesTheKitsFocusWhileItIsUp)
+{
+    App_InitGlobals();
+    App_InitRecord();
+    ASSERT_TRUE(RwEngineInit(nullptr, 0, 0));
+    App_PumpBackdrop(); // nothing to pump
+    App_ShowBackdrop();
+    HWND backdrop = App_GetBackdrop();
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(RwEngineGetFocus(), 0);
+    App_ShowBackdrop();
+    EXPECT_EQ(App_GetBackdrop(), backdrop); // one at a time
+    App_PumpBackdrop();
+
+    App_HideBackdrop();
+    EXPECT_EQ(App_GetBackdrop(), nullptr);
+    EXPECT_EQ(Window_IsWindow(backdrop), 0);
+    EXPECT_EQ(RwEngineGetFocus(), 1);
+    EXPECT_EQ(Window_RegisterClass("Blank", Window_DefaultProc), 1); // its class went with it
+    Window_UnregisterClass("Blank");
+    RwEngineTerm();
 }
 } // namespace

@@ -144,4 +144,77 @@ TEST_F(WindowTest, WaitReturnsWhenAnotherThreadPosts)
     EXPECT_EQ(m.message, WM_QUIT);
     EXPECT_EQ(m.wParam, 3u);
 }
+TEST_F(WindowTest, DrainTakesKeysAndMouseButOnlyThose)
+{
+    HWND drain = Window_Create("TestClass", "drain", 0, 0, 0, 1, 1);
+    ASSERT_NE(drain, nullptr);
+    Window_SetMessageDrain(window, drain);
+    EXPECT_EQ(Window_GetMessageDrain(window), drain);
+    const uint32_t id = SDL_GetWindowID(static_cast<SDL_Window*>(Window_GetNativeHandle(window)));
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = id;
+    key.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    SDL_PushEvent(&key);
+    SDL_Event button{};
+    button.type = SDL_MOUSEBUTTONDOWN;
+    button.button.windowID = id;
+    button.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&button);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+
+    // The drain's messages come out alone; the window's own stay queued.
+    MSG m{};
+    ASSERT_EQ(Message_PeekWindow(&m, drain), 1);
+    EXPECT_EQ(m.message, WM_KEYDOWN);
+    EXPECT_EQ(m.wParam, KEY_SPACE);
+    ASSERT_EQ(Message_PeekWindow(&m, drain), 1);
+    EXPECT_EQ(m.message, WM_LBUTTONDOWN);
+    EXPECT_EQ(Message_PeekWindow(&m, drain), 0);
+    const std::vector<MSG> rest = Drain();
+    ASSERT_EQ(rest.size(), 2u);
+    EXPECT_EQ(rest[0].message, WM_ACTIVATE);
+    EXPECT_EQ(rest[0].hwnd, window);
+
+    // A destroyed drain stops draining.
+    Window_Destroy(drain);
+    EXPECT_EQ(Window_GetMessageDrain(window), nullptr);
+    SDL_PushEvent(&key);
+    const std::vector<MSG> own = Drain();
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].hwnd, window);
+}
+
+TEST_F(WindowTest, UpdateErasesOnlyAfterShowing)
+{
+    auto erases = [] {
+        size_t count = 0;
+        for (const MSG& m : g_received)
+            count += m.message == WM_ERASEBKGND;
+        return count;
+    };
+    Window_Update(window);
+    EXPECT_EQ(erases(), 0u); // never shown
+    Window_Show(window, SW_SHOW);
+    Window_Update(window);
+    Window_Update(window);
+    EXPECT_EQ(erases(), 1u);
+    EXPECT_EQ(g_received.back().wParam, reinterpret_cast<uintptr_t>(window));
+    Window_FillBlack(window);
+
+    PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    Drain();
+    Window_Update(window);
+    EXPECT_EQ(erases(), 2u);
+}
+
+TEST_F(WindowTest, WaitTimeoutSeesOnlyNewMessages)
+{
+    Message_PostQuit(0); // already waiting: not new
+    const uint32_t before = SDL_GetTicks();
+    EXPECT_EQ(Message_WaitTimeout(60), 0);
+    EXPECT_GE(SDL_GetTicks() - before, 50u);
+    Message_Post(window, WM_HOTKEY, 1, 0);
+    EXPECT_EQ(Message_WaitTimeout(1000), 1);
+}
 } // namespace

@@ -46,6 +46,7 @@ protected:
                                 height_);
         ASSERT_NE(window_, nullptr);
         App_GetRecord()->window = window_;
+        App_SetCommandLine("-quiet");
         ASSERT_TRUE(App_StartEngine(window_));
         Engine_Init();
     }

@@ -180,4 +180,45 @@ void ManualClock_Remove()
 {
     Clock_SetSource(nullptr);
 }
+namespace
+{
+std::string FindOnPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size())
+    {
+        const size_t end = folders.find(':', start);
+        const std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return {};
+}
+} // namespace
+
+bool MakeMovie(const std::string& path, double seconds, bool picture, bool sound)
+{
+    const std::string ffmpeg = FindOnPath("ffmpeg");
+    if (ffmpeg.empty() || (!picture && !sound))
+        return false;
+    const std::string duration = std::to_string(seconds);
+    std::vector<std::string> args = {"-loglevel", "error", "-y"};
+    if (picture)
+        args.insert(args.end(), {"-f", "lavfi", "-i", "color=c=red:s=160x120:r=25:d=" + duration});
+    if (sound)
+        args.insert(args.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + duration});
+    if (picture)
+        args.insert(args.end(), {"-c:v", "mpeg1video", "-b:v", "400k"});
+    if (sound)
+        args.insert(args.end(), {"-c:a", "mp2", "-b:a", "128k"});
+    args.insert(args.end(), {"-f", "mpeg", path});
+    const ProcessResult result = RunProgram(ffmpeg, args, {}, "", 60);
+    return result.exitCode == 0 && access(path.c_str(), R_OK) == 0;
+}
 } // namespace test

@@ -52,6 +52,10 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
                          const std::vector<std::string>& environment, const std::string& workingDir,
                          int timeoutSeconds = 60);
 
+// Writes an MPEG-1 movie of that many seconds with the ffmpeg tool: a red
+// picture at 25 frames a second and, or, a 440 Hz tone. True when written.
+bool MakeMovie(const std::string& path, double seconds, bool picture, bool sound);
+
 // A clock the tests set by hand.
 void ManualClock_Install(uint32_t startMs);
 void ManualClock_Advance(uint32_t ms);

@@ -81,6 +81,24 @@ void PushKey(int scancode, bool down)
     SDL_PushEvent(&e);
 }
 
+void PushKeyPress(const char* key, bool alt, HWND window)
+{
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
+        return;
+    SDL_Window* native = static_cast<SDL_Window*>(Window_GetNativeHandle(window));
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = native ? SDL_GetWindowID(native) : 0;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDL_GetKeyFromName(key);
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+    e.key.keysym.mod = alt ? KMOD_LALT : KMOD_NONE;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
 void WarpCursor(HWND window, int x, int y)
 {
     SDL_WarpMouseInWindow(static_cast<SDL_Window*>(Window_GetNativeHandle(window)), x, y);

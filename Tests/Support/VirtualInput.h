@@ -47,6 +47,9 @@ private:
 
 // A key event of the system's scancode, as the keyboard would send it.
 void PushKey(int scancode, bool down);
+// A press and release of the named key ("Return", "Escape", "X"), with Alt
+// held when asked, for the window or for whichever has the keyboard.
+void PushKeyPress(const char* key, bool alt = false, HWND window = nullptr);
 // Puts the cursor at a point of a window's client area.
 void WarpCursor(HWND window, int x, int y);
 // Takes every waiting event into messages and dispatches them, as the main

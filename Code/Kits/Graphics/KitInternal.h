@@ -24,7 +24,12 @@ struct RwRaster
     unsigned glTexture;
     unsigned glFramebuffer;
     unsigned glRenderbuffer;
-    RwRaster* attachedDepth; // depth raster bound to glFramebuffer
+    RwRaster* attachedDepth; // depth raster bound to the framebuffer drawn into
+    // Multisampled camera rasters are drawn through these and resolved into
+    // glTexture when read.
+    unsigned glMsFramebuffer;
+    unsigned glMsColour;
+    bool unresolved; // drawn since the last resolve
 };
 
 struct RwCamera
@@ -59,6 +64,8 @@ bool DeviceStart(SDL_Window* window, bool exclusive, const RwVideoMode& mode);
 void DeviceStop();
 bool DeviceReady();
 void DeviceSetSwapInterval(int interval);
+// The most samples a multisampled raster of the window's device can have, at least 1.
+RwUInt32 DeviceMaxSamples(SDL_Window* window);
 
 void* Alloc(size_t bytes);
 void Free(void* block);
@@ -70,6 +77,8 @@ RwRaster* RasterRoot(RwRaster* raster);
 bool BindTarget(RwRaster* colour, RwRaster* depth);
 // Forgets the bound target, so that the next BindTarget binds again.
 void ForgetTarget();
+// Brings a multisampled camera raster's texture up to date with what was drawn.
+void ResolveRaster(RwRaster* root);
 // Binds a texture raster's pixels to texture unit 0 with the filter; false when it has none.
 bool BindTexture(RwRaster* raster, RwInt32 filter);
 

@@ -306,6 +306,7 @@ RwCamera* RwCameraShowRaster(RwCamera* camera, void* window, RwUInt32 flags)
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(sdl, &width, &height);
     const GLint srcY = root->height - (raster->y + raster->height);
+    kit::ResolveRaster(root);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, root->glFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     kit::gl::Scissor(false);

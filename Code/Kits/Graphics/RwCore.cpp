@@ -23,6 +23,8 @@ struct Engine
     RwInt32 subSystem = 0;
     RwInt32 videoMode = 0;
     RwBool focus = TRUE;
+    RwUInt32 multiSampling = 1;
+    RwUInt32 maxMultiSampling = 0; // 0: not asked of the device yet
     RwInt32 fontBlockEntries = 0;
     RwInt32 fontBlocksToPreallocate = 0;
 };
@@ -47,9 +49,15 @@ void ListVideoModes()
         SDL_DisplayMode mode{};
         if (SDL_GetDisplayMode(display < 0 ? 0 : display, i, &mode) != 0)
             continue;
-        const int depth = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
-        g_engine.modes.push_back(RwVideoMode{mode.w, mode.h, depth == 24 ? 32 : depth, rwVIDEOMODEEXCLUSIVE,
-                                             mode.refresh_rate});
+        int depth = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+        depth = depth == 24 ? 32 : depth;
+        // One entry per size and depth: the display lists its best refresh rate first.
+        bool listed = false;
+        for (const RwVideoMode& m : g_engine.modes)
+            listed = listed || ((m.flags & rwVIDEOMODEEXCLUSIVE) && m.width == mode.w && m.height == mode.h &&
+                                m.depth == depth);
+        if (!listed)
+            g_engine.modes.push_back(RwVideoMode{mode.w, mode.h, depth, rwVIDEOMODEEXCLUSIVE, mode.refresh_rate});
     }
 }
 } // namespace
@@ -150,6 +158,8 @@ RwBool RwEngineClose()
         return FALSE;
     g_engine.window = nullptr;
     g_engine.modes.clear();
+    g_engine.multiSampling = 1;
+    g_engine.maxMultiSampling = 0;
     g_engine.state = kit::EngineState::Initialised;
     return TRUE;
 }
@@ -236,6 +246,29 @@ RwBool RwEngineSetVideoMode(RwInt32 index)
         return FALSE;
     g_engine.videoMode = index;
     return TRUE;
+}
+
+RwUInt32 RwEngineGetMaxMultiSamplingLevels()
+{
+    if (g_engine.state < kit::EngineState::Opened)
+        return 1;
+    if (g_engine.maxMultiSampling == 0)
+        g_engine.maxMultiSampling = kit::DeviceMaxSamples(g_engine.window);
+    return g_engine.maxMultiSampling;
+}
+
+RwBool RwEngineSetMultiSamplingLevels(RwUInt32 levels)
+{
+    if (g_engine.state != kit::EngineState::Opened || levels < 1)
+        return FALSE;
+    const RwUInt32 most = RwEngineGetMaxMultiSamplingLevels();
+    g_engine.multiSampling = levels < most ? levels : most;
+    return TRUE;
+}
+
+RwUInt32 RwEngineGetMultiSamplingLevels()
+{
+    return g_engine.multiSampling;
 }
 
 RwBool RwResourcesSetArenaSize(RwUInt32 size)

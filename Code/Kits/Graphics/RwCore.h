@@ -71,6 +71,11 @@ RwVideoMode* RwEngineGetVideoModeInfo(RwVideoMode* mode, RwInt32 index);
 RwInt32 RwEngineGetCurrentVideoMode();
 RwBool RwEngineSetVideoMode(RwInt32 index);
 
+// Multisampling of camera rasters: set after open and before start; 1 is none.
+RwUInt32 RwEngineGetMaxMultiSamplingLevels();
+RwBool RwEngineSetMultiSamplingLevels(RwUInt32 levels);
+RwUInt32 RwEngineGetMultiSamplingLevels();
+
 // Resource arena.
 RwBool RwResourcesSetArenaSize(RwUInt32 size);
 RwUInt32 RwResourcesGetArenaSize();

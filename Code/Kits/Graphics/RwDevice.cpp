@@ -8,6 +8,14 @@ namespace
 SDL_GLContext g_context = nullptr;
 SDL_Window* g_window = nullptr;
 int g_swapInterval = -2;
+
+void SetContextAttributes()
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
 } // namespace
 
 namespace kit
@@ -29,10 +37,7 @@ bool DeviceStart(SDL_Window* window, bool exclusive, const RwVideoMode& mode)
             SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
             return false;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SetContextAttributes();
     g_context = SDL_GL_CreateContext(window);
     if (!g_context)
         return false;
@@ -65,6 +70,30 @@ void DeviceStop()
 bool DeviceReady()
 {
     return g_context != nullptr;
+}
+
+RwUInt32 DeviceMaxSamples(SDL_Window* window)
+{
+    if (!window)
+        return 1;
+    if (g_context)
+    {
+        GLint samples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &samples);
+        return samples > 1 ? static_cast<RwUInt32>(samples) : 1;
+    }
+    // Asked before the device starts: a short-lived context on the window answers.
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+    SetContextAttributes();
+    SDL_GLContext probe = SDL_GL_CreateContext(window);
+    GLint samples = 0;
+    if (probe && SDL_GL_MakeCurrent(window, probe) == 0)
+        glGetIntegerv(GL_MAX_SAMPLES, &samples);
+    SDL_GL_MakeCurrent(previousWindow, previousContext);
+    if (probe)
+        SDL_GL_DeleteContext(probe);
+    return samples > 1 ? static_cast<RwUInt32>(samples) : 1;
 }
 
 void DeviceSetSwapInterval(int interval)

@@ -78,8 +78,38 @@ bool MakeColourObjects(RwRaster* r)
     glGenFramebuffers(1, &r->glFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, r->glFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, r->glTexture, 0);
+    const RwUInt32 samples = RwEngineGetMultiSamplingLevels();
+    if (samples > 1)
+    {
+        glGenRenderbuffers(1, &r->glMsColour);
+        glBindRenderbuffer(GL_RENDERBUFFER, r->glMsColour);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), GL_RGBA8, r->width,
+                                         r->height);
+        glGenFramebuffers(1, &r->glMsFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, r->glMsFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, r->glMsColour);
+    }
     kit::ForgetTarget();
     return true;
+}
+
+// The framebuffer that drawing into the raster goes through.
+GLuint DrawFramebuffer(const RwRaster* r)
+{
+    return r->glMsFramebuffer ? r->glMsFramebuffer : r->glFramebuffer;
+}
+
+// After pixels were written to the texture directly, the samples take them too.
+void Unresolve(RwRaster* r)
+{
+    if (!r->glMsFramebuffer)
+        return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, r->glFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r->glMsFramebuffer);
+    kit::gl::Scissor(false);
+    glBlitFramebuffer(0, 0, r->width, r->height, 0, 0, r->width, r->height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    r->unresolved = false;
+    kit::ForgetTarget();
 }
 
 bool MakeDepthObjects(RwRaster* r)
@@ -90,7 +120,13 @@ bool MakeDepthObjects(RwRaster* r)
         return false;
     glGenRenderbuffers(1, &r->glRenderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, r->glRenderbuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, r->width, r->height);
+    // Depth matches the camera rasters it is drawn with.
+    const RwUInt32 samples = RwEngineGetMultiSamplingLevels();
+    if (samples > 1)
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), GL_DEPTH_COMPONENT24,
+                                         r->width, r->height);
+    else
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, r->width, r->height);
     return true;
 }
 
@@ -104,8 +140,14 @@ void DropObjects(RwRaster* r)
             glDeleteTextures(1, &r->glTexture);
         if (r->glRenderbuffer)
             glDeleteRenderbuffers(1, &r->glRenderbuffer);
+        if (r->glMsFramebuffer)
+            glDeleteFramebuffers(1, &r->glMsFramebuffer);
+        if (r->glMsColour)
+            glDeleteRenderbuffers(1, &r->glMsColour);
     }
     r->glFramebuffer = r->glTexture = r->glRenderbuffer = 0;
+    r->glMsFramebuffer = r->glMsColour = 0;
+    r->unresolved = false;
     r->glFilter = 0;
     r->attachedDepth = nullptr;
     r->pixelsChanged = r->pixels != nullptr;
@@ -139,6 +181,19 @@ void ForgetTarget()
     g_bound = BoundTarget{};
 }
 
+void ResolveRaster(RwRaster* root)
+{
+    if (!root || !root->glMsFramebuffer || !root->unresolved)
+        return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, root->glMsFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, root->glFramebuffer);
+    gl::Scissor(false);
+    glBlitFramebuffer(0, 0, root->width, root->height, 0, 0, root->width, root->height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    root->unresolved = false;
+    ForgetTarget();
+}
+
 bool BindTarget(RwRaster* colour, RwRaster* depth)
 {
     RwRaster* root = RasterRoot(colour);
@@ -146,10 +201,11 @@ bool BindTarget(RwRaster* colour, RwRaster* depth)
         return false;
     RwRaster* depthRoot = RasterRoot(depth);
     const RwRect rect{colour->x, colour->y, colour->width, colour->height};
+    root->unresolved = root->glMsFramebuffer != 0; // whoever binds it draws into it
     if (g_bound.root == root && g_bound.depth == depthRoot && g_bound.rect.x == rect.x && g_bound.rect.y == rect.y &&
         g_bound.rect.w == rect.w && g_bound.rect.h == rect.h)
         return true;
-    glBindFramebuffer(GL_FRAMEBUFFER, root->glFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, DrawFramebuffer(root));
     if (depthRoot != root->attachedDepth)
     {
         GLuint renderbuffer = 0;
@@ -176,6 +232,7 @@ bool BindTexture(RwRaster* raster, RwInt32 filter)
     {
         if (!MakeColourObjects(root))
             return false;
+        ResolveRaster(root);
         glBindTexture(GL_TEXTURE_2D, root->glTexture);
     }
     else if (!root->glTexture)
@@ -320,6 +377,7 @@ RwBool RwRasterReadPixels(RwRaster* raster, RwInt32 x, RwInt32 y, RwInt32 width,
         return FALSE;
     const RwInt32 left = raster->x + x;
     const RwInt32 top = raster->y + y;
+    kit::ResolveRaster(root);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, root->glFramebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     std::vector<RwRGBA> rows(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -375,12 +433,19 @@ RwRaster* RwRasterRenderScaled(RwRaster* raster, const RwRect* rect)
     const RwInt32 dx = target->x + rect->x;
     const RwInt32 dy = GlRow(targetRoot, target->y + rect->y, rect->h);
     const RwInt32 sy = GlRow(source, raster->y, raster->height);
+    // A scaled copy cannot go into samples: it goes into the resolved
+    // texture, which the samples then take.
+    kit::ResolveRaster(source);
+    kit::ResolveRaster(targetRoot);
+    const GLint glY = GlRow(targetRoot, target->y, target->height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source->glFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetRoot->glFramebuffer);
     // The target raster's rectangle bounds the drawing.
+    glScissor(target->x, glY, target->width, target->height);
     kit::gl::Scissor(true);
     glBlitFramebuffer(raster->x, sy, raster->x + raster->width, sy + raster->height, dx, dy, dx + rect->w,
                       dy + rect->h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     kit::ForgetTarget();
+    Unresolve(targetRoot);
     return raster;
 }
