@@ -2,6 +2,7 @@
 
 #include "Engine/App.h"
 #include "Engine/Engine.h"
+#include "Engine/EngineFlags.h"
 #include "Engine/Pool.h"
 #include "Kits/Graphics/RwFrame.h"
 #include "Kits/Graphics/RwRenderState.h"
@@ -23,6 +24,8 @@ struct Cameras
     float bufferHeight;
     RwRaster* colourBuffer;
     RwRaster* depthBuffer;
+    RwRaster* displayedBuffer; // with viewport effects: the colour buffer is drawn into it to be shown
+    RwCamera* displayCamera;
     RwCamera* mainCamera;
     RwFrame* mainFrame;
     RpWorld* world;
@@ -84,10 +87,21 @@ void Camera_Init(uint32_t width, uint32_t height)
     g_cameras.pool = Pool_Create(sizeof(Viewport), 4);
     g_cameras.bufferWidth = static_cast<float>(width);
     g_cameras.bufferHeight = static_cast<float>(height);
-    g_cameras.colourBuffer =
-        RwRasterCreate(static_cast<RwInt32>(width), static_cast<RwInt32>(height), 0, rwRASTERTYPECAMERA);
-    g_cameras.depthBuffer =
-        RwRasterCreate(static_cast<RwInt32>(width), static_cast<RwInt32>(height), 0, rwRASTERTYPEZBUFFER);
+    const RwInt32 w = static_cast<RwInt32>(width);
+    const RwInt32 h = static_cast<RwInt32>(height);
+    if (EngineFlags_IsEnabled(RWKILN_FLAGS_VIEWPORTEFFECTS))
+    {
+        // Effects sample the frame, so it is drawn into a texture and shown through another buffer.
+        g_cameras.colourBuffer = RwRasterCreate(w, h, 0, rwRASTERTYPECAMERATEXTURE);
+        g_cameras.displayedBuffer = RwRasterCreate(w, h, 0, rwRASTERTYPECAMERA);
+        g_cameras.displayCamera = RwCameraCreate();
+        RwCameraSetRaster(g_cameras.displayCamera, g_cameras.displayedBuffer);
+    }
+    else
+    {
+        g_cameras.colourBuffer = RwRasterCreate(w, h, 0, rwRASTERTYPECAMERA);
+    }
+    g_cameras.depthBuffer = RwRasterCreate(w, h, 0, rwRASTERTYPEZBUFFER);
     g_cameras.mainCamera = RwCameraCreate();
     g_cameras.mainFrame = RwFrameCreate();
     RwCameraSetRaster(g_cameras.mainCamera, g_cameras.colourBuffer);
@@ -109,6 +123,8 @@ void Camera_Shutdown()
     RpWorldDestroy(g_cameras.world);
     RwRasterDestroy(g_cameras.colourBuffer);
     RwRasterDestroy(g_cameras.depthBuffer);
+    RwCameraDestroy(g_cameras.displayCamera);
+    RwRasterDestroy(g_cameras.displayedBuffer);
     Pool_Release(&g_cameras.pool);
     g_cameras = Cameras{};
 }
@@ -131,6 +147,11 @@ RwCamera* Camera_GetMainCamera()
 RwRaster* Camera_GetColourBuffer()
 {
     return g_cameras.colourBuffer;
+}
+
+RwRaster* Camera_GetDisplayedBuffer()
+{
+    return g_cameras.displayedBuffer;
 }
 
 RwRaster* Camera_GetDepthBuffer()
@@ -369,5 +390,16 @@ void Camera_Present()
 {
     if (!g_cameras.mainCamera)
         return;
-    RwCameraShowRaster(g_cameras.mainCamera, Window_GetNativeHandle(App_GetWindow()), rwRASTERFLIPWAITVSYNC);
+    void* window = Window_GetNativeHandle(App_GetWindow());
+    if (!g_cameras.displayedBuffer)
+    {
+        RwCameraShowRaster(g_cameras.mainCamera, window, rwRASTERFLIPWAITVSYNC);
+        return;
+    }
+    RwRasterPushContext(g_cameras.displayedBuffer);
+    RwRasterClear(0);
+    const RwRect whole{0, 0, App_GetWidth(), App_GetHeight()};
+    RwRasterRenderScaled(g_cameras.colourBuffer, &whole);
+    RwRasterPopContext();
+    RwCameraShowRaster(g_cameras.displayCamera, window, rwRASTERFLIPWAITVSYNC);
 }

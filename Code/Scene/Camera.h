@@ -44,6 +44,8 @@ RpWorld* Camera_GetWorld();
 RwCamera* Camera_GetMainCamera();
 // The shared buffers every viewport draws into.
 RwRaster* Camera_GetColourBuffer();
+// The buffer shown in the window when viewport effects are on; none otherwise.
+RwRaster* Camera_GetDisplayedBuffer();
 RwRaster* Camera_GetDepthBuffer();
 void Camera_SetRenderState(int32_t state, void* value);
 

@@ -1,5 +1,6 @@
 #include "SceneFixture.h"
 
+#include "Engine/EngineFlags.h"
 #include "Kits/Graphics/RwFrame.h"
 #include "Scene/LineBatch.h"
 
@@ -477,5 +478,33 @@ TEST_F(ViewTest, ViewportsLiveInTheWorldUnderTheRootFrame)
     EXPECT_EQ(RpWorldGetNumCameras(Camera_GetWorld()), 1);
     Camera_Destroy(&second); // an empty pointer is ignored
     Camera_Destroy(nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST_F(SceneTest, ViewportEffectsShowTheFrameThroughAClearedDisplayedBuffer)
+{
+    EXPECT_EQ(Camera_GetDisplayedBuffer(), nullptr);
+    EngineFlags_SetEnabled(RWKILN_FLAGS_VIEWPORTEFFECTS, 1);
+    Camera_Init(kWidth, kHeight);
+    ASSERT_NE(Camera_GetDisplayedBuffer(), nullptr);
+    EXPECT_EQ(RwRasterGetType(Camera_GetColourBuffer()), rwRASTERTYPECAMERATEXTURE);
+
+    // Top half red, bottom half blue, in the frame the effects read.
+    Viewport* top = Camera_CreateViewportScaled(0, 0, 1, 0.5f, 1, 100);
+    Viewport* bottom = Camera_CreateViewportScaled(0, 0.5f, 1, 0.5f, 1, 100);
+    top->clearColour = RwRGBA{255, 0, 0, 255};
+    bottom->clearColour = RwRGBA{0, 0, 255, 255};
+    Camera_Clear(top, 1, 1);
+    Camera_Clear(bottom, 1, 1);
+    Camera_Present();
+
+    std::vector<RwRGBA> shown(static_cast<size_t>(kWidth) * kHeight);
+    ASSERT_TRUE(RwRasterReadPixels(Camera_GetDisplayedBuffer(), 0, 0, kWidth, kHeight, shown.data()));
+    EXPECT_TRUE(test::Near(shown[static_cast<size_t>(10) * kWidth + 80], 255, 0, 0));
+    EXPECT_TRUE(test::Near(shown[static_cast<size_t>(110) * kWidth + 80], 0, 0, 255));
+    Camera_Destroy(&top);
+    Camera_Destroy(&bottom);
 }
 } // namespace
