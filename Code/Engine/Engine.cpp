@@ -7,8 +7,11 @@
 #include "Engine/Input.h"
 #include "Engine/LocalText.h"
 #include "Engine/Memory.h"
+#include "Engine/Music.h"
 #include "Engine/Process.h"
 #include "Engine/SaveDevice.h"
+#include "Engine/Sound.h"
+#include "Engine/SoundList.h"
 #include "Engine/VideoMode.h"
 #include "Engine/Wad.h"
 #include "Kits/Graphics/RwCore.h"
@@ -129,6 +132,9 @@ void Engine_Init()
     Camera_Init(width, height);
     Process_Init();
     Config_Init();
+    SoundList_Init();
+    Sound_Init();
+    Music_Init();
 }
 
 void Engine_Update()
@@ -142,6 +148,7 @@ void Engine_Update()
     }
     if (g_clock.lastReading == 0)
         g_clock.lastReading = TakeReading();
+    Sound_Update(dt);
     Camera_Present();
 
     const uint32_t now = TakeReading();
@@ -156,8 +163,11 @@ void Engine_Shutdown()
 {
     Camera_Shutdown();
     Input_Shutdown();
+    Sound_Shutdown();
+    SoundList_Shutdown();
     FileSys_Shutdown();
     LocalText_Shutdown();
+    Music_Shutdown();
     Node_DestroyAll();
     RwFrameDestroyHierarchy(g_rootFrame);
     g_rootFrame = nullptr;
