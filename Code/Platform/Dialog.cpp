@@ -437,7 +437,7 @@ void PumpMessages()
 intptr_t Dialog_Box(HWND owner, const DialogTemplate* dialogTemplate, DLGPROC proc, intptr_t param)
 {
     const bool outermost = g_runner.stack.empty();
-    if (outermost ? !Window_IsWindow(owner) : owner != g_runner.owner)
+    if (outermost ? !Window_IsWindow(owner) || !Display_IsAvailable() : owner != g_runner.owner)
         return -1;
     HDLG dialog = MakeDialog(owner, dialogTemplate, proc);
     if (!dialog)

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -505,6 +506,19 @@ void Display_ShowCursor(int show)
 {
     if (VideoReady())
         SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+int Display_IsAvailable()
+{
+    if (!VideoReady())
+        return 0;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver)
+        return 0;
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)
+        return 1;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return asked && *asked ? 1 : 0;
 }
 
 void Display_EnableScreenSaver(int enable)

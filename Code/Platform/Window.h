@@ -125,5 +125,8 @@ void Message_PostQuit(int exitCode);
 int Message_Post(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 void Display_GetDesktopSize(int* width, int* height);
+// 0 when the system found no display and fell back to drawing offscreen: no one
+// could see a dialog. A run that asks for the offscreen driver has a display.
+int Display_IsAvailable();
 void Display_EnableScreenSaver(int enable);
 void Display_ShowCursor(int show);

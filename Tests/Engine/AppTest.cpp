@@ -52,11 +52,15 @@ TEST(Kiln, RunsAndEndsCleanlyInTheBuiltGameFolder)
 
 TEST(Kiln, DoesNotHangWithoutADisplay)
 {
+    // Without -quiet the device dialog would wait for a player no one can see.
     test::TempDir dir;
-    const test::ProcessResult run = test::RunProgram(
-        KILN_EXECUTABLE, {"-quiet"}, {"SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY=", "KILN_INSTANCE_LOCK=" + (dir / "lock")},
-        dir.Path(), 60);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> noDisplay = {"SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY=",
+                                                "KILN_INSTANCE_LOCK=" + (dir / "lock")};
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-quiet"}, std::vector<std::string>{}})
+    {
+        const test::ProcessResult run = test::RunProgram(KILN_EXECUTABLE, args, noDisplay, KILN_GAME_DIR, 60);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+    }
 }
 
 TEST(App, CommandLineIsSharedAndWindowTakesItsSize)
