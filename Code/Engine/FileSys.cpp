@@ -290,6 +290,8 @@ void FileSys_Shutdown()
 {
     if (!g_files.installed)
         return;
+    // A mounted archive holds the live table; closing it gives the table back.
+    Wad_Close();
     RwFileFunctions* live = Live();
     live->rwfread = g_files.kitRead;
     live->rwfgets = g_files.kitGets;

@@ -52,6 +52,7 @@ char* Cache_PathForName(char* out, size_t outSize, const char* name, int dataFol
     __attribute__((format(printf, 5, 6)));
 
 void FileSys_Init();
+// Closes a mounted archive, then puts the kit's own entries back.
 void FileSys_Shutdown();
 size_t FileSys_ReadHook(void* buffer, size_t size, size_t count, void* file);
 // The kit's table as it was before the engine hooked it.

@@ -20,7 +20,8 @@ struct Pool
 typedef int (*PoolPredicate)(void* entry, void* data);
 
 Pool* Pool_Create(uint32_t entrySize, uint32_t alignment);
-// Makes room for count entries; records already taken stay valid.
+// Makes room for count / 32 whole blocks of entries (a count below 32 adds
+// none); records already taken stay valid.
 int Pool_Preallocate(Pool* pool, int32_t count);
 // A zeroed entry, or none when memory runs out.
 void* Pool_Alloc(Pool* pool);

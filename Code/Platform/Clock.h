@@ -1,4 +1,4 @@
-// The millisecond clock and the calendar.
+// The millisecond clock.
 #pragma once
 
 #include <cstdint>

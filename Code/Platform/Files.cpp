@@ -376,7 +376,7 @@ int FsDir_Create(const char* name)
         return IsDirectory(path);
     if (path.empty())
         return 0;
-    if (!path.empty() && path.back() == '/')
+    if (path.back() == '/')
         path.pop_back();
     if (mkdir(path.c_str(), 0777) != 0)
         return IsDirectory(path);

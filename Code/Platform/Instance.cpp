@@ -39,8 +39,9 @@ int Instance_ClaimMutex(const char* name)
     while (result != 0 && errno == EINTR);
     if (result != 0)
     {
+        const bool held = errno == EWOULDBLOCK;
         close(fd);
-        return errno == EWOULDBLOCK ? 0 : 1;
+        return held ? 0 : 1;
     }
     // The descriptor stays open, holding the lock until the process ends.
     return 1;

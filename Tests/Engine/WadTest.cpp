@@ -199,6 +199,24 @@ TEST_P(WadTest, MountingReplacesTheDiskUntilClosed)
     EXPECT_EQ(File_IsNewer("Configs\\Text.cfg", "[Cache]\\00\\missing"), 1);
 }
 
+// The engine shuts its file layer down with the game's archive still mounted.
+TEST_P(WadTest, FileLayerShutDownClosesAMountedArchive)
+{
+    const RwFileFunctions kit = *FileSys_GetStandardFileFunctions();
+    ASSERT_EQ(Wad_Open("game.wad", 1), 1);
+    FileSys_Shutdown();
+    EXPECT_EQ(Wad_IsOpen(), 0);
+    EXPECT_EQ(RwOsGetFileInterface()->rwfopen, kit.rwfopen);
+    EXPECT_EQ(RwOsGetFileInterface()->rwfread, kit.rwfread);
+    EXPECT_EQ(RwOsGetFileInterface()->rwfgets, kit.rwfgets);
+    EXPECT_EQ(Read("disk.txt", "rb", 100), "on disk");
+
+    FileSys_Init();
+    Wad_Init();
+    ASSERT_EQ(Wad_Open("game.wad", 1), 1);
+    EXPECT_EQ(Read("Bin\\blob.bin", "rb", 100), Blob());
+}
+
 TEST_P(WadTest, WithoutTheLoadFlagFilesOpenButReadNothing)
 {
     ASSERT_EQ(Wad_Open("game.wad", 0), 1);
