@@ -279,6 +279,7 @@ RwBool RwRasterDestroy(RwRaster* raster)
     DropObjects(raster);
     kit::ForgetTarget();
     kit::CameraForgetRaster(raster);
+    kit::RenderStatesForgetRaster(raster);
     for (RwRaster* r : g_rasters)
     {
         if (r->parent == raster)

@@ -209,6 +209,28 @@ TEST_F(KitRender, TextureRastersAreSampledTopRowFirst)
     RwRasterDestroy(texture);
 }
 
+TEST_F(KitRender, ADestroyedTextureIsNoLongerTheTextureRaster)
+{
+    RwRaster* texture = RwRasterCreate(2, 2, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    RwUInt8* pixels = RwRasterLock(texture, 0, rwRASTERLOCKWRITE);
+    ASSERT_NE(pixels, nullptr);
+    std::fill(pixels, pixels + 16, RwUInt8{0});
+    RwRasterUnlock(texture);
+    RwRenderStateSet(rwRENDERSTATETEXTURERASTER, texture);
+    RwRasterDestroy(texture);
+    RwRaster* state = texture;
+    RwRenderStateGet(rwRENDERSTATETEXTURERASTER, &state);
+    EXPECT_EQ(state, nullptr);
+
+    // A later textured draw comes out in its vertex colour.
+    const RwRGBA black{0, 0, 0, 255};
+    RwCameraClear(camera, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    ASSERT_TRUE(RwCameraBeginUpdate(camera));
+    ASSERT_TRUE(DrawSquare(10, 0xFF0000FFu));
+    RwCameraEndUpdate(camera);
+    EXPECT_TRUE(Near(Pixel(colour, 32, 32), 0, 0, 255));
+}
+
 TEST_F(KitRender, ACameraTextureIsDrawnIntoAnotherRaster)
 {
     // A camera texture with its top half blue and bottom half yellow.
