@@ -1,3 +1,5 @@
+#include "BenchFolder.h"
+
 #include "Engine/Config.h"
 #include "Engine/FileSys.h"
 #include "Engine/Memory.h"
@@ -8,7 +10,6 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -22,21 +23,11 @@ class BenchFolder
 public:
     BenchFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kiln-bench-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-        previous_ = std::filesystem::current_path();
-        std::filesystem::create_directories(path_ + "/DATA/[Cache]");
-        std::filesystem::current_path(path_);
+        std::filesystem::create_directories("DATA/[Cache]");
         FileSys_Init();
         Config_Init();
     }
-    ~BenchFolder()
-    {
-        FileSys_Shutdown();
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
+    ~BenchFolder() { FileSys_Shutdown(); }
 
     // Writes the entries as a compiled file of the data folder; returns its cache path.
     std::string Write(const std::vector<ConfigSourceEntry>& entries, const char* name)
@@ -47,8 +38,7 @@ public:
     }
 
 private:
-    std::string path_;
-    std::filesystem::path previous_;
+    bench::ScopedWorkingFolder folder_; // made before the constructor's body runs
 };
 
 // Blocks of keyed values, as the vehicle and page files are.

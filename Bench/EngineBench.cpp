@@ -1,3 +1,5 @@
+#include "BenchFolder.h"
+
 #include "Engine/App.h"
 #include "Engine/Engine.h"
 #include "Engine/Hash.h"
@@ -76,6 +78,7 @@ Process* Idle(Process* p, float)
 
 void BM_EngineFrameEmpty(benchmark::State& state)
 {
+    bench::ScopedWorkingFolder folder;
     App_InitGlobals();
     App_InitRecord();
     Engine_Init();

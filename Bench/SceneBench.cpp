@@ -1,3 +1,5 @@
+#include "BenchFolder.h"
+
 #include "Engine/App.h"
 #include "Engine/Engine.h"
 #include "Engine/Maths.h"
@@ -64,6 +66,7 @@ intptr_t Proc(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 // A frame of one or four viewports, each cleared, then presented; offscreen.
 void BM_RenderEmptyViewports(benchmark::State& state)
 {
+    bench::ScopedWorkingFolder folder;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     App_InitGlobals();
     App_InitRecord();

@@ -358,7 +358,8 @@ void Sound_Pause(Sound* sound, int pause)
         return;
     if (pause)
     {
-        if (sound->flags & kSoundPaused)
+        // A voice that has stopped, or never started, has nothing to resume.
+        if ((sound->flags & kSoundPaused) || !(AudioBuffer_GetStatus(sound->buffer) & kAudioStatusPlaying))
             return;
         AudioBuffer_Stop(sound->buffer);
         sound->flags |= kSoundPaused;

@@ -412,10 +412,15 @@ void AudioBuffer_SetPlayCursor(AudioBuffer* buffer, uint32_t play)
     buffer->position = static_cast<uint64_t>(frame) << 32;
 }
 
+// Only the caller's thread changes volume and pan, so they are read without
+// the lock; the positioning sets both every frame, mostly to what they were.
 void AudioBuffer_SetVolume(AudioBuffer* buffer, int32_t volume)
 {
+    volume = std::clamp(volume, int32_t(kAudioVolumeSilent), int32_t(kAudioVolumeFull));
+    if (volume == buffer->volume)
+        return;
     MixerLock lock;
-    buffer->volume = std::clamp(volume, int32_t(kAudioVolumeSilent), int32_t(kAudioVolumeFull));
+    buffer->volume = volume;
     UpdateGains(buffer);
 }
 
@@ -426,8 +431,11 @@ int32_t AudioBuffer_GetVolume(const AudioBuffer* buffer)
 
 void AudioBuffer_SetPan(AudioBuffer* buffer, int32_t pan)
 {
+    pan = std::clamp(pan, int32_t(kAudioPanLeft), int32_t(kAudioPanRight));
+    if (pan == buffer->pan)
+        return;
     MixerLock lock;
-    buffer->pan = std::clamp(pan, int32_t(kAudioPanLeft), int32_t(kAudioPanRight));
+    buffer->pan = pan;
     UpdateGains(buffer);
 }
 

@@ -30,6 +30,7 @@ struct Cameras
     RwFrame* mainFrame;
     RpWorld* world;
     int updating;
+    const Viewport* fogSentBy; // the fog render states are this viewport's
 };
 
 Cameras g_cameras;
@@ -233,6 +234,8 @@ void Camera_Destroy(Viewport** viewport)
     RwCameraSetFrame(vp->camera, nullptr);
     RwCameraDestroy(vp->camera);
     RwFrameDestroy(vp->frame);
+    if (g_cameras.fogSentBy == vp)
+        g_cameras.fogSentBy = nullptr;
     Pool_Free(g_cameras.pool, vp);
 }
 
@@ -299,12 +302,14 @@ void Camera_SetFog(Viewport* viewport, uint32_t type, uint32_t colour, float dis
 
 void Camera_ApplyFog(Viewport* viewport)
 {
-    if (!viewport->fogChanged)
+    // The states are shared: another viewport's pass may have sent its own.
+    if (!viewport->fogChanged && g_cameras.fogSentBy == viewport)
         return;
     Camera_SetRenderState(rwRENDERSTATEFOGTYPE, StateValue(static_cast<int32_t>(viewport->fogType)));
     Camera_SetRenderState(rwRENDERSTATEFOGCOLOR, reinterpret_cast<void*>(static_cast<uintptr_t>(viewport->fogColour)));
     Camera_SetRenderState(rwRENDERSTATEFOGDENSITY, &viewport->fogDensity);
     viewport->fogChanged = 0;
+    g_cameras.fogSentBy = viewport;
 }
 
 void Camera_Clear(Viewport* viewport, int colour, int depth)

@@ -66,7 +66,7 @@ void Camera_SetPreRenderCallback(Viewport* viewport, ViewportCallback fn, void* 
 void Camera_SetPostRenderCallback(Viewport* viewport, ViewportCallback fn, void* data);
 // colour: red in the low byte, then green, blue and alpha.
 void Camera_SetFog(Viewport* viewport, uint32_t type, uint32_t colour, float distance, float density);
-// Sends the fog render states when they changed.
+// Sends the fog render states when they changed, or when another viewport sent its own last.
 void Camera_ApplyFog(Viewport* viewport);
 // Clears the viewport's rectangle: the image when colour is 1, depth when depth is 1.
 void Camera_Clear(Viewport* viewport, int colour, int depth);

@@ -434,6 +434,43 @@ TEST_F(SoundTest, ResumingDoesNotRestartAFinishedInstance)
     Sound_Release(&s);
 }
 
+TEST_F(SoundTest, PausingAndResumingWhatHasStoppedLeavesItStopped)
+{
+    // A one-shot that ended just before the pause: resuming would replay it.
+    Sound* s = LoadCounting("Blip.wav", 100);
+    ASSERT_EQ(Sound_Play(s, nullptr), 1);
+    Sound* instance = Sound_GetModule().playing;
+    std::vector<int16_t> out(2 * 200);
+    Audio_Mix(out.data(), 200);
+    Sound_PauseAll(1);
+    Sound_PauseAll(0);
+    EXPECT_EQ(AudioBuffer_GetStatus(instance->buffer), 0u);
+    Sound_Update(0.0f);
+    EXPECT_EQ(Voices(), 1); // released as finished, not kept as paused
+
+    // A song that played to its end, and one that never started: resuming
+    // would loop the ring's stale or empty halves.
+    Write("Streams/Jingle.wav", CountingWave(4410));
+    Sound* ended = Sound_Load("Streams\\Jingle.wav", kSoundLoadStreamed);
+    Write("Streams/Unplayed.wav", CountingWave(4410));
+    Sound* unplayed = Sound_Load("Streams\\Unplayed.wav", kSoundLoadStreamed);
+    ASSERT_NE(ended, nullptr);
+    ASSERT_NE(unplayed, nullptr);
+    ASSERT_EQ(Sound_Start(ended), 1);
+    RunFrames(20);
+    ASSERT_EQ(AudioBuffer_GetStatus(ended->buffer), 0u);
+    for (Sound* song : {ended, unplayed})
+    {
+        Sound_Pause(song, 1);
+        Sound_Pause(song, 0);
+        EXPECT_EQ(AudioBuffer_GetStatus(song->buffer), 0u);
+        EXPECT_EQ(song->flags & kSoundPaused, 0u);
+    }
+    Sound_Release(&ended);
+    Sound_Release(&unplayed);
+    Sound_Release(&s);
+}
+
 TEST_F(SoundTest, SlowFormatsStillGiveMilliseconds)
 {
     // 8-bit mono at 500 Hz: fewer than 1,000 bytes a second.

@@ -206,6 +206,35 @@ TEST_F(ViewTest, FogStatesAreSentAgainOnlyAfterAChange)
     Camera_SetFog(nullptr, 1, 0, 1, 1); // ignored
 }
 
+TEST_F(ViewTest, SideBySideViewportsEachKeepTheirOwnFog)
+{
+    Viewport* left = Camera_CreateViewportScaled(0, 0, 0.5f, 1, 0.5f, 100.0f);
+    Viewport* right = Camera_CreateViewportScaled(0.5f, 0, 0.5f, 1, 0.5f, 100.0f);
+    Camera_SetFog(left, rwFOGTYPELINEAR, 0xFF0000FFu, 5.0f, 1.0f);  // red
+    Camera_SetFog(right, rwFOGTYPELINEAR, 0xFFFF0000u, 5.0f, 1.0f); // blue
+    std::function<void(Node*)> draw = [](Node*) {
+        RwRenderStateSet(rwRENDERSTATEFOGENABLE, test::StateValue(1));
+        const Vector3d centre{0, 0, 95}, right{1, 0, 0}, up{0, 1, 0};
+        test::DrawSquare(centre, right, up, 95 * 0.2f, kWhite);
+    };
+    // The second frame changes nothing, so neither viewport's fog is marked changed.
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        Camera_MainUpdate(1);
+        for (Viewport* vp : {left, right})
+        {
+            Camera_SetPreRenderCallback(vp, RunDraw, &draw);
+            Camera_Clear(vp, 1, 1);
+            Camera_RenderSceneNested(vp, root, cameraNode);
+        }
+        Camera_MainUpdate(0);
+        EXPECT_TRUE(Near(Pixel(40, 60), 255, 13, 13)) << "frame " << frame;
+        EXPECT_TRUE(Near(Pixel(120, 60), 13, 13, 255)) << "frame " << frame;
+    }
+    Camera_Destroy(&left);
+    Camera_Destroy(&right);
+}
+
 TEST_F(ViewTest, LinesDrawOverAndBehindAPolygon)
 {
     LineBatch* batch = LineBatch_Create(4, 4);

@@ -113,6 +113,8 @@ struct RenderStates
 };
 const RenderStates& States();
 void RenderStatesReset();
+// A raster that is destroyed stops being the texture raster.
+void RenderStatesForgetRaster(const RwRaster* raster);
 
 // GL state as last sent; each setter calls GL only on a change.
 namespace gl

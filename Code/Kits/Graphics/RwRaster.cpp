@@ -279,12 +279,21 @@ RwBool RwRasterDestroy(RwRaster* raster)
     DropObjects(raster);
     kit::ForgetTarget();
     kit::CameraForgetRaster(raster);
+    kit::RenderStatesForgetRaster(raster);
     for (RwRaster* r : g_rasters)
     {
         if (r->parent == raster)
             r->parent = nullptr;
         if (r->attachedDepth == raster)
+        {
+            // Deleting a renderbuffer detaches it only from the bound framebuffer.
+            if (kit::DeviceReady())
+            {
+                glBindFramebuffer(GL_FRAMEBUFFER, DrawFramebuffer(r));
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+            }
             r->attachedDepth = nullptr;
+        }
     }
     g_rasters.erase(std::remove(g_rasters.begin(), g_rasters.end(), raster), g_rasters.end());
     g_contexts.erase(std::remove(g_contexts.begin(), g_contexts.end(), raster), g_contexts.end());

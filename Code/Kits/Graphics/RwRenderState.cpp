@@ -86,6 +86,12 @@ void RenderStatesReset()
     g_states = kDefaults;
 }
 
+void RenderStatesForgetRaster(const RwRaster* raster)
+{
+    if (g_states.textureRaster == raster)
+        g_states.textureRaster = nullptr;
+}
+
 namespace gl
 {
 void DepthTest(bool on)

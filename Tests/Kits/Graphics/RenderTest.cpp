@@ -209,6 +209,53 @@ TEST_F(KitRender, TextureRastersAreSampledTopRowFirst)
     RwRasterDestroy(texture);
 }
 
+TEST_F(KitRender, ADestroyedTextureIsNoLongerTheTextureRaster)
+{
+    RwRaster* texture = RwRasterCreate(2, 2, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    RwUInt8* pixels = RwRasterLock(texture, 0, rwRASTERLOCKWRITE);
+    ASSERT_NE(pixels, nullptr);
+    std::fill(pixels, pixels + 16, RwUInt8{0});
+    RwRasterUnlock(texture);
+    RwRenderStateSet(rwRENDERSTATETEXTURERASTER, texture);
+    RwRasterDestroy(texture);
+    RwRaster* state = texture;
+    RwRenderStateGet(rwRENDERSTATETEXTURERASTER, &state);
+    EXPECT_EQ(state, nullptr);
+
+    // A later textured draw comes out in its vertex colour.
+    const RwRGBA black{0, 0, 0, 255};
+    RwCameraClear(camera, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    ASSERT_TRUE(RwCameraBeginUpdate(camera));
+    ASSERT_TRUE(DrawSquare(10, 0xFF0000FFu));
+    RwCameraEndUpdate(camera);
+    EXPECT_TRUE(Near(Pixel(colour, 32, 32), 0, 0, 255));
+}
+
+TEST_F(KitRender, ADestroyedDepthRasterNoLongerTestsDraws)
+{
+    // Near depth is drawn, then the depth raster goes while another raster's
+    // framebuffer is bound: a later far square is not tested against it.
+    const RwRGBA black{0, 0, 0, 255};
+    RwCameraClear(camera, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    ASSERT_TRUE(RwCameraBeginUpdate(camera));
+    ASSERT_TRUE(DrawSquare(5, 0xFF0000FFu));
+    RwCameraEndUpdate(camera);
+    RwRaster* other = RwRasterCreate(kSize, kSize, 0, rwRASTERTYPECAMERA);
+    RwCamera* otherCamera = RwCameraCreate();
+    RwCameraSetRaster(otherCamera, other);
+    RwCameraClear(otherCamera, &black, rwCAMERACLEARIMAGE);
+    RwRasterDestroy(depth);
+    depth = nullptr;
+    EXPECT_EQ(RwCameraGetZRaster(camera), nullptr);
+    RwCameraClear(camera, &black, rwCAMERACLEARIMAGE);
+    ASSERT_TRUE(RwCameraBeginUpdate(camera));
+    ASSERT_TRUE(DrawSquare(50, 0xFFFFFFFFu));
+    RwCameraEndUpdate(camera);
+    EXPECT_TRUE(Near(Pixel(colour, 32, 32), 255, 255, 255));
+    RwCameraDestroy(otherCamera);
+    RwRasterDestroy(other);
+}
+
 TEST_F(KitRender, ACameraTextureIsDrawnIntoAnotherRaster)
 {
     // A camera texture with its top half blue and bottom half yellow.
