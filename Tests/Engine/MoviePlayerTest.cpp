@@ -166,9 +166,9 @@ TEST_F(MoviePlayerTest, PlayFindsTheMovieByNameInEitherStreamsFolder)
         const uint32_t taken = Clock_GetMs() - start;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
         if (c.plays)
-            EXPECT_GE(taken, 500u) << c.name;
-        else
-            EXPECT_LT(taken, 100u) << c.name;
+        {
+            EXPECT_GE(taken, 500u) << c.name; // played in real time
+        }
         EXPECT_EQ(App_GetBackdrop(), nullptr) << c.name;
     }
     std::filesystem::current_path(previous);

@@ -187,6 +187,11 @@ TEST_F(MediaGraphTest, SoundAloneHasNoVideoWindow)
     MediaGraph_Release(graph);
 }
 
+uint32_t FrozenClock()
+{
+    return 1000;
+}
+
 TEST(MediaGraph, WithoutAWindowItDecodesAsFastAsItCan)
 {
     test::TempDir dir;
@@ -196,13 +201,14 @@ TEST(MediaGraph, WithoutAWindowItDecodesAsFastAsItCan)
     ASSERT_EQ(MediaGraph_Create(nullptr, &graph), 0);
     ASSERT_EQ(MediaGraph_RenderFile(graph, movie.c_str()), 0);
     EXPECT_EQ(MediaGraph_RenderFile(graph, movie.c_str()), MEDIA_E_WRONGSTATE);
+    // With the clock standing still, only a graph that waits for no picture gets to the end.
+    Clock_SetSource(FrozenClock);
     ASSERT_EQ(MediaGraph_Run(graph), 0);
-    const uint32_t start = Clock_GetMs();
     int32_t code = 0;
-    while (MediaGraph_GetEvent(graph, &code, nullptr, nullptr) != 0 && Clock_GetMs() - start < 5000)
+    for (int wait = 0; wait < 50 && MediaGraph_GetEvent(graph, &code, nullptr, nullptr) != 0; ++wait)
         MediaGraph_Wait(graph, 100);
+    Clock_SetSource(nullptr);
     EXPECT_EQ(code, MEDIA_EVENT_COMPLETE);
-    EXPECT_LT(Clock_GetMs() - start, 1500u);
     int32_t frames = -1;
     MediaGraph_GetFramesDrawn(graph, &frames);
     EXPECT_EQ(frames, 0);
