@@ -1,8 +1,8 @@
 #include "BenchFolder.h"
 
 #include "Engine/App.h"
-#include "Engine/Engine.h"
 #include "Engine/Maths.h"
+#include "Main/Main.h"
 #include "Platform/Window.h"
 #include "Scene/Camera.h"
 #include "Scene/Node.h"
