@@ -311,10 +311,7 @@ TEST_F(NodeTest, WorldReadsAndSettersUnderADirtyRootStayCurrent)
         Node_GetWorldPosition(node, &world);
         ExpectVec(world, c.pos.x, c.pos.y, c.pos.z);
         for (Node* n : {node, child})
-        {
-            if (!(n->flags & kNodeDirty))
-                EXPECT_FALSE(n->parent->flags & kNodeDirty) << "clean on a dirty parent";
-        }
+            EXPECT_TRUE((n->flags & kNodeDirty) || !(n->parent->flags & kNodeDirty)) << "clean on a dirty parent";
 
         Walk(root);
         ExpectVec(root->world.pos, 10, 0, 0);
