@@ -255,7 +255,9 @@ TEST_F(SpriteTest, ViewportPicturesCaptureBlurAndAreFreed)
         EXPECT_EQ(Sprite_GetWidth(picture), static_cast<uint32_t>(kWidth));
         EXPECT_EQ(picture->camera != nullptr, level > 0);
         if (level > 0)
+        {
             EXPECT_EQ(RwRasterGetWidth(picture->blurRasters[0]), kWidth / 2);
+        }
         Camera_MainUpdate(1);
         Camera_Clear(viewport, 1, 1);
         Sprite_CaptureViewport(picture); // inside an open update, as a race view does
