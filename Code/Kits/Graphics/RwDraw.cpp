@@ -272,6 +272,9 @@ bool DrawPrepare(RwCamera* camera, const float modelView[16], const float projec
         return false;
     float uvMap[4] = {1.0f, 0.0f, 1.0f, 0.0f};
     const bool textured = texture && BindTexture(texture, s.filter, s.addressU, s.addressV, uvMap);
+    // Making or resolving a camera texture binds framebuffers of its own.
+    if (textured && !BindTarget(camera->frameBuffer, camera->zBuffer))
+        return false;
     const bool fogOn = fog && s.fog;
     Program* program = Variant((s.shadeMode == rwSHADEMODEFLAT ? kFlat : 0) | (textured ? kTextured : 0) |
                                (fogOn ? kFog : 0));

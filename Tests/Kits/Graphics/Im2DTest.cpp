@@ -176,6 +176,21 @@ TEST_F(KitIm2D, ACameraTextureIsNeverSampledWhileDrawnInto)
     RwRasterDestroy(picture);
 }
 
+TEST_F(KitIm2D, AFreshCameraTextureIsReadWhileTheTargetStaysBound)
+{
+    // Its device objects are made when it is first read; the draw still goes
+    // into the camera's raster.
+    RwRaster* fresh = RwRasterCreate(8, 8, 0, rwRASTERTYPECAMERATEXTURE);
+    Begin();
+    const RwRGBA green{0, 255, 0, 255};
+    RwCameraClear(camera, &green, rwCAMERACLEARIMAGE);
+    RwRenderStateSet(rwRENDERSTATETEXTURERASTER, fresh);
+    ASSERT_TRUE(DrawRect(0, 0, 64, 64, 0xFFFFFFFFu));
+    RwCameraEndUpdate(camera);
+    EXPECT_FALSE(Near(Pixel(colour, 32, 32), 0, 255, 0));
+    RwRasterDestroy(fresh);
+}
+
 TEST_F(KitIm2D, DrawsShareOneStreamAndSendMatricesOnlyWhenTheyChange)
 {
     Begin();
