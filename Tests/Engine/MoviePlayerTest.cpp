@@ -162,7 +162,7 @@ TEST_F(MoviePlayerTest, PlayFindsTheMovieByNameInEitherStreamsFolder)
     {
         testing::internal::CaptureStderr();
         const uint32_t start = Clock_GetMs();
-        Movie_Play(c.name);
+        EXPECT_EQ(Movie_Play(c.name, 1, 0), c.plays ? 1 : 0) << c.name;
         const uint32_t taken = Clock_GetMs() - start;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
         if (c.plays)
