@@ -55,7 +55,7 @@ void OnPicture(MediaGraph* g, const AVFrame* frame)
 void OnSound(MediaGraph* g, const AVFrame* frame)
 {
     media::SoundOutput& out = g->soundOutput;
-    if (!g->soundOn || frame->sample_rate != out.rate || frame->nb_samples <= 0)
+    if (!g->soundOn || frame->sample_rate != out.rate || frame->nb_samples <= 0 || media::SoundStalled(out))
         return;
     const double time =
         media::FrameTime(g->demuxer, g->demuxer.soundStream, frame, static_cast<double>(out.dataEnd) / out.rate);
@@ -85,9 +85,11 @@ bool WantsPictures(const MediaGraph* g)
     return g->video.context && !g->video.done && g->pictures.size() < kMaxPictures;
 }
 
+// Sound nothing pulls is decoded and dropped, so the movie still gets to its end.
 bool WantsSound(const MediaGraph* g)
 {
-    return g->soundOn && !g->sound.done && media::QueuedSeconds(g->soundOutput) < kSoundAhead;
+    return g->soundOn && !g->sound.done &&
+           (media::QueuedSeconds(g->soundOutput) < kSoundAhead || media::SoundStalled(g->soundOutput));
 }
 
 // Reads and decodes until both the pictures and the sound are queued as far

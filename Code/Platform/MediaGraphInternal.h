@@ -117,8 +117,13 @@ void UpdateSoundOutput(SoundOutput& s);
 // part the mixer has already passed is dropped.
 void WriteSound(SoundOutput& s, double time, const int16_t* samples, uint32_t frames);
 double QueuedSeconds(const SoundOutput& s);
+// The mixer has not moved on through the playing buffer for a while: nothing
+// pulls the sound output.
+bool SoundStalled(const SoundOutput& s);
+// Everything queued has been played, or the mixer has stalled.
 bool SoundPlayedOut(const SoundOutput& s);
-// The movie time the sound has reached, never going back.
+// The movie time the sound has reached, never going back; it runs on by the
+// system clock once the mixer has stopped pulling.
 double SoundClock(SoundOutput& s);
 
 struct Presenter

@@ -14,6 +14,9 @@ constexpr double kRingSeconds = 2.0;
 constexpr double kHistorySeconds = 0.1;
 // The clock runs on between two moves of the mixer's position, by at most this.
 constexpr double kClockGlideSeconds = 0.05;
+// A mixer that has not moved for this long has stopped pulling: the clock runs
+// on without it, so the movie still ends.
+constexpr double kStallSeconds = 0.5;
 // Sound that follows on from the last within this is played on without a gap.
 constexpr double kJoinSeconds = 0.05;
 
@@ -59,6 +62,12 @@ int64_t Writable(const media::SoundOutput& s)
     AudioBuffer_GetCursors(s.buffer, &play, &write);
     const uint32_t size = s.ringFrames * FrameBytes(s);
     return s.played + ((write + size - play) % size) / FrameBytes(s);
+}
+
+// Seconds since the mixer last moved on through the buffer; 0 while it is not playing.
+double SinceMoved(const media::SoundOutput& s)
+{
+    return s.playing ? static_cast<double>(Clock_GetMs() - s.playedChangedMs) / 1000.0 : 0.0;
 }
 
 int64_t Limit(const media::SoundOutput& s)
@@ -177,19 +186,25 @@ double QueuedSeconds(const SoundOutput& s)
     return s.buffer ? static_cast<double>(std::max<int64_t>(s.dataEnd - s.played, 0)) / s.rate : 0.0;
 }
 
+bool SoundStalled(const SoundOutput& s)
+{
+    return SinceMoved(s) > kStallSeconds;
+}
+
 bool SoundPlayedOut(const SoundOutput& s)
 {
-    return !s.buffer || s.played >= s.dataEnd;
+    return !s.buffer || s.played >= s.dataEnd || SoundStalled(s);
 }
 
 double SoundClock(SoundOutput& s)
 {
     if (!s.buffer)
         return 0.0;
-    double clock = static_cast<double>(s.played) / s.rate;
-    if (s.playing)
-        clock += std::min(static_cast<double>(Clock_GetMs() - s.playedChangedMs) / 1000.0, kClockGlideSeconds);
-    s.lastClock = std::max(s.lastClock, clock);
+    const double since = SinceMoved(s);
+    double glide = std::min(since, kClockGlideSeconds);
+    if (since > kStallSeconds)
+        glide += since - kStallSeconds;
+    s.lastClock = std::max(s.lastClock, static_cast<double>(s.played) / s.rate + glide);
     return s.lastClock;
 }
 } // namespace media

@@ -292,6 +292,22 @@ TEST_F(MediaGraphSoundTest, SoundPlaysThroughTheMixerWithoutGapsAndInStepWithThe
         EXPECT_NEAR(played.pictureTimes[i], static_cast<double>(i) / 25.0, 0.06) << "picture " << i;
 }
 
+TEST_F(MediaGraphSoundTest, AMixerThatStopsPullingDoesNotHoldTheMovieForever)
+{
+    const std::string movie = dir / "movie.mpg";
+    ASSERT_TRUE(test::MakeMovie(movie, 0.6, true, true));
+    MediaGraph* graph = nullptr;
+    ASSERT_EQ(MediaGraph_Create(window, &graph), 0);
+    ASSERT_EQ(MediaGraph_RenderFile(graph, movie.c_str()), 0);
+    ASSERT_EQ(MediaGraph_Run(graph), 0);
+    // Nothing mixes: the sound never moves on.
+    PlayToEnd(graph, 5000);
+    int32_t frames = 0;
+    MediaGraph_GetFramesDrawn(graph, &frames);
+    EXPECT_GE(frames, 10);
+    MediaGraph_Release(graph);
+}
+
 uint32_t FrozenClock()
 {
     return 1000;
