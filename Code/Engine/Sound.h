@@ -45,6 +45,9 @@ struct Sound
 };
 
 void Sound_Init();
+// The sound output the "SoundDevice" option picks (0 or none the system's
+// default, 1 and up its playback devices in their order), as Audio_Open takes it.
+int Sound_GetChosenOutput();
 void Sound_Update(float dt);
 void Sound_Shutdown();
 
