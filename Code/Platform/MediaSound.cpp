@@ -159,11 +159,12 @@ void WriteSound(SoundOutput& s, double time, const int16_t* samples, uint32_t fr
 {
     if (!s.buffer || frames == 0)
         return;
+    const int64_t writable = Writable(s);
     int64_t at = std::llround(time * s.rate);
-    if (std::llabs(at - s.dataEnd) <= std::llround(kJoinSeconds * s.rate))
+    if (s.dataEnd >= writable && std::llabs(at - s.dataEnd) <= std::llround(kJoinSeconds * s.rate))
         at = s.dataEnd;
     // Neither over what is queued nor where the mixer has been.
-    const int64_t first = std::max(s.dataEnd, Writable(s));
+    const int64_t first = std::max(s.dataEnd, writable);
     if (at < first)
     {
         const int64_t late = std::min<int64_t>(first - at, frames);
