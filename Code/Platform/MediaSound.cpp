@@ -160,7 +160,8 @@ void WriteSound(SoundOutput& s, double time, const int16_t* samples, uint32_t fr
     if (!s.buffer || frames == 0)
         return;
     const int64_t writable = Writable(s);
-    int64_t at = std::llround(time * s.rate);
+    // Stamps of a damaged file may be anywhere; a day either way keeps the sums in range.
+    int64_t at = std::isfinite(time) ? std::llround(std::clamp(time, -86400.0, 86400.0) * s.rate) : s.dataEnd;
     if (s.dataEnd >= writable && std::llabs(at - s.dataEnd) <= std::llround(kJoinSeconds * s.rate))
         at = s.dataEnd;
     // Neither over what is queued nor where the mixer has been.

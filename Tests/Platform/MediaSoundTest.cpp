@@ -87,8 +87,9 @@ TEST_F(MediaSoundTest, LateSoundIsCutAndSoundTooFarAheadStillFits)
     // and the rest plays at its time.
     Write(0.05, 1000, kRate / 10);
     EXPECT_NEAR(media::QueuedSeconds(out), 0.05, 0.001);
-    // A stamp an hour on cannot go there; it is queued where it fits.
-    Write(3600.0, 2000);
+    // A stamp far beyond the buffer (here beyond any count of frames) cannot
+    // go there; it is queued where it fits.
+    Write(1e300, 2000);
     Mix(3 * kRate);
     EXPECT_NEAR(At(0.14), 1000, 20);
     size_t loud = 0;
