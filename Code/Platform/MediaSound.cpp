@@ -53,7 +53,8 @@ void Put(media::SoundOutput& s, int64_t at, const int16_t* samples, uint32_t fra
     AudioBuffer_Unlock(s.buffer);
 }
 
-// The first frame the mixer may still not have read.
+// The first frame that may still be written: the mixer has read, or is about
+// to read, everything before it (it may have moved on since the last update).
 int64_t Writable(const media::SoundOutput& s)
 {
     if (!s.playing)
@@ -61,7 +62,8 @@ int64_t Writable(const media::SoundOutput& s)
     uint32_t play = 0, write = 0;
     AudioBuffer_GetCursors(s.buffer, &play, &write);
     const uint32_t size = s.ringFrames * FrameBytes(s);
-    return s.played + ((write + size - play) % size) / FrameBytes(s);
+    const int64_t played = s.played + ((play + size - s.lastPlayOffset) % size) / FrameBytes(s);
+    return played + ((write + size - play) % size) / FrameBytes(s);
 }
 
 // Seconds since the mixer last moved on through the buffer; 0 while it is not playing.
