@@ -48,7 +48,7 @@ int AddDevice(int deviceIndex, const char* description, void*)
     return 1;
 }
 
-// The option's record, or the default device for 0, none or an index past the list.
+// Looks for the device of that place in the list the system gives.
 struct OutputSearch
 {
     int32_t wanted; // in the order of the device list, the default device first
