@@ -18,6 +18,7 @@
 #include "Kits/Graphics/RwFrame.h"
 #include "Platform/Clock.h"
 #include "Scene/Camera.h"
+#include "Scene/Lwo.h"
 #include "Scene/Node.h"
 
 #include <cstdlib>
@@ -132,6 +133,7 @@ void Engine_Init()
     Camera_Init(width, height);
     Process_Init();
     Config_Init();
+    Lwo_Init();
     SoundList_Init();
     Sound_Init();
     Music_Init();
