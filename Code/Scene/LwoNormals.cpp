@@ -41,6 +41,7 @@ struct Smoother
 {
     const LwoObject* object;
     std::vector<int32_t> neighbour;  // per corner: the polygon across the edge to the next corner, or -1
+    std::vector<Vector3d> weighted;  // per corner: the face normal times the corner's angle
     std::vector<uint32_t> visitedIn; // per polygon: the pass that last visited it
     std::vector<uint32_t> pending;
     uint32_t pass = 0;
@@ -74,6 +75,22 @@ struct Smoother
         float cosine = Dot(next, previous);
         cosine = cosine > 1.0f ? 1.0f : cosine < -1.0f ? -1.0f : cosine;
         return std::acos(cosine);
+    }
+
+    void WeighCorners()
+    {
+        const LwoObject* o = object;
+        weighted.assign(o->cornerCount, Vector3d{0.0f, 0.0f, 0.0f});
+        for (uint32_t i = 0; i < o->polygonCount; ++i)
+        {
+            const LwoPolygon& polygon = o->polygons[i];
+            for (uint32_t k = 0; k < polygon.cornerCount; ++k)
+            {
+                const float angle = CornerAngle(polygon, k);
+                weighted[polygon.firstCorner + k] =
+                    Vector3d{polygon.faceNormal.x * angle, polygon.faceNormal.y * angle, polygon.faceNormal.z * angle};
+            }
+        }
     }
 
     void FindNeighbours()
@@ -142,10 +159,10 @@ struct Smoother
             const int32_t k = CornerOf(polygon, point);
             if (k < 0)
                 continue;
-            const float angle = CornerAngle(polygon, uint32_t(k));
-            sum.x += polygon.faceNormal.x * angle;
-            sum.y += polygon.faceNormal.y * angle;
-            sum.z += polygon.faceNormal.z * angle;
+            const Vector3d& w = weighted[polygon.firstCorner + uint32_t(k)];
+            sum.x += w.x;
+            sum.y += w.y;
+            sum.z += w.z;
             const float threshold = Threshold(polygon);
             // Pushed last to first, so the first edge's neighbour is visited first.
             for (uint32_t e = polygon.cornerCount; e-- > 0;)
@@ -186,6 +203,7 @@ void Lwo_ComputeNormals(LwoObject* object)
 
     Smoother smoother;
     smoother.object = object;
+    smoother.WeighCorners();
     smoother.FindNeighbours();
     smoother.visitedIn.assign(object->polygonCount, 0);
     for (uint32_t i = 0; i < object->polygonCount; ++i)

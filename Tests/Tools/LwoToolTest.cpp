@@ -1,3 +1,4 @@
+#include "Engine/Config.h"
 #include "Engine/FileSys.h"
 #include "Scene/Lwo.h"
 #include "Support/TestSupport.h"
@@ -279,5 +280,103 @@ TEST_F(LwoToolTest, BitmapsAreBottomUpTwentyFourBitFiles)
     Bitmap_Pixel(b, 0, 8, rgb);
     EXPECT_EQ(rgb[0], 0);
     EXPECT_EQ(rgb[2], 255);
+}
+} // namespace
+
+namespace
+{
+// The sample objects the build writes into the game's data folder.
+TEST(LwoSamples, TheBuiltSamplesLoadWithTheirFeatures)
+{
+    test::ScopedWorkingDir cwd{KILN_GAME_DIR};
+    FileSys_Init();
+    Lwo_Init();
+    Config_Init();
+    struct Sample
+    {
+        const char* path;
+        uint32_t polygons; // 0: any
+        uint32_t surfaces;
+        const char* feature; // "uv", "planar", "colours", "sequence", "environment" or ""
+    } samples[] = {
+        {"Objects\\Samples\\TexturedBox", 12, 1, "uv"},
+        {"Objects\\Samples\\Floor", 128, 1, "planar"},
+        {"Objects\\Samples\\Painted", 6, 1, "colours"},
+        {"Objects\\Samples\\TwoLayer", 12 + 64, 2, ""},
+        {"Objects\\Samples\\&AW_Glass", 2, 1, ""},
+        {"Objects\\Samples\\T_Bush", 12, 1, "uv"},
+        {"Objects\\Samples\\A_Fence_ZW", 12, 1, "uv"},
+        {"Objects\\Samples\\Rock", 0, 1, ""},
+        {"Objects\\Samples\\Rock[LOD_0]", 0, 1, ""},
+        {"Objects\\Samples\\Rock[LOD_1]", 0, 1, ""},
+        {"Objects\\Samples\\Flame", 12, 1, "sequence"},
+        {"Objects\\Samples\\Chrome", 0, 1, "environment"},
+        {"Objects\\Samples\\Pond", 512, 1, "uv"},
+        {"Objects\\Samples\\Sky", 0, 1, "uv"},
+        {"Tracks\\Sample\\Track", 20000, 1, "uv"},
+    };
+    for (const Sample& s : samples)
+    {
+        LwoObject* o = Lwo_Load(s.path, -1);
+        ASSERT_NE(o, nullptr) << s.path;
+        if (s.polygons)
+        {
+            EXPECT_EQ(o->polygonCount, s.polygons) << s.path;
+        }
+        EXPECT_EQ(o->surfaceCount, s.surfaces) << s.path;
+        const std::string feature = s.feature;
+        uint32_t count = 0;
+        const char* name = nullptr;
+        if (feature == "uv")
+        {
+            float u, v;
+            EXPECT_EQ(Lwo_GetCornerUv(o, 0, 0, &u, &v), 1) << s.path;
+            ASSERT_EQ(Lwo_GetImageName(o, 0, 0, 0, &name), 1) << s.path;
+            EXPECT_TRUE(File_Exists((std::string(o->directory) + "\\" + name).c_str())) << name;
+        }
+        else if (feature == "planar")
+        {
+            float u, v;
+            const Vector3d corner{1.25f, 0, 1.25f};
+            EXPECT_EQ(Lwo_ProjectPlanarUv(&o->surfaces[0], "COLR", &corner, &u, &v), 1);
+            EXPECT_FLOAT_EQ(u, 1.0f);
+        }
+        else if (feature == "colours")
+        {
+            Colour c;
+            EXPECT_EQ(Lwo_GetCornerColour(o, 0, 0, &c), 1);
+        }
+        else if (feature == "sequence")
+        {
+            ASSERT_EQ(Lwo_GetImageCount(o, 0, 0, &count), 1);
+            EXPECT_EQ(count, 3u);
+            for (uint32_t frame = 0; frame < count; ++frame)
+            {
+                ASSERT_EQ(Lwo_GetImageName(o, 0, 0, frame, &name), 1);
+                EXPECT_TRUE(File_Exists((std::string(o->directory) + "\\" + name).c_str())) << name;
+            }
+        }
+        else if (feature == "environment")
+        {
+            ASSERT_EQ(Lwo_GetReflectionImage(o, 0, &name, nullptr), 1);
+            EXPECT_TRUE(File_Exists((std::string(o->directory) + "\\" + name).c_str())) << name;
+        }
+        Lwo_Destroy(&o);
+    }
+    int32_t ordinal = -1;
+    EXPECT_EQ(Lwo_FindLayerByNumber("Objects\\Samples\\TwoLayer", 1, &ordinal), 1);
+    EXPECT_EQ(ordinal, 1);
+
+    ConfigEntry* sqt = Config_Load("objects\\samples\\flame001.sqt");
+    ASSERT_NE(sqt, nullptr);
+    EXPECT_STREQ(Config_GetValue(sqt, "SQT::IndexList"), "0,1,2,1");
+    Config_Release(sqt);
+    ConfigEntry* liquid = Config_Load("Configs\\Liquid.cfg");
+    ASSERT_NE(liquid, nullptr);
+    ConfigEntry* pond = Config_FirstChild(liquid, "Liquid");
+    ASSERT_NE(pond, nullptr);
+    EXPECT_STREQ(pond->key, "Objects\\Samples\\Pond.lwo");
+    Config_Release(liquid);
+    FileSys_Shutdown();
 }
 } // namespace
