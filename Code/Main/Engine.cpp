@@ -18,6 +18,7 @@
 #include "Kits/Graphics/RwCore.h"
 #include "Kits/Graphics/RwFrame.h"
 #include "Scene/Camera.h"
+#include "Scene/Lwo.h"
 #include "Scene/Node.h"
 
 #include <cstdlib>
@@ -129,6 +130,7 @@ void Engine_Init()
     Camera_Init(width, height);
     Process_Init();
     Config_Init();
+    Lwo_Init();
     SoundList_Init();
     Sound_Init();
     Music_Init();
