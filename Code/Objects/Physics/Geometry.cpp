@@ -121,6 +121,12 @@ KhRigidBody* KhRigidBody_CreateFromModelData(const char* name, const KhModel* mo
 {
     if (KhRigidBody* cached = KhRigidBody_ReadCache(name, world, mode))
         return cached;
+    return KhRigidBody_BuildFromModel(name, model, world, mass, mode, sx, sy, sz);
+}
+
+KhRigidBody* KhRigidBody_BuildFromModel(const char* name, const KhModel* model, KhWorld* world, float mass,
+                                        int32_t mode, float sx, float sy, float sz)
+{
     if (!model || model->layerCount == 0)
         return nullptr;
 

@@ -153,8 +153,14 @@ void* KhMemory_Alloc(size_t size, size_t alignment);
 void KhMemory_Free(void* block);
 
 // Bodies and geometry. Bodies start outside the world.
-// The collision cache of the name first; else built from the model (and the
-// cache written). None when no geometry can be built.
+// From the LightWave object of the name: the collision cache of the name
+// first, else built from the object (and the cache written). Mode 2 builds a
+// hull of each layer numbered 0, 1, 2, ... while there is one; a layer
+// without volume adds nothing. None when no geometry can be built.
+KhRigidBody* KhRigidBody_CreateFromModel(const char* name, KhWorld* world, float mass, int32_t mode, float sx,
+                                         float sy, float sz);
+KhRigidBody* KhRigidBody_CreateFromModelUnscaled(const char* name, KhWorld* world, float mass, int32_t mode);
+// The same from a plain model in memory.
 KhRigidBody* KhRigidBody_CreateFromModelData(const char* name, const KhModel* model, KhWorld* world, float mass,
                                              int32_t mode, float sx, float sy, float sz);
 // Convex: the hull of the points; else their triangles. None without geometry.

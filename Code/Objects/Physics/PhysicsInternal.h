@@ -21,3 +21,6 @@ KhRigidBody* KhRigidBody_Wrap(KhWorld* world, Havok::RigidBody* kitBody, Havok::
 Havok::Geometry* KhGeometry_BuildHull(const float* points, uint32_t count);
 // Removes and destroys every constraint that names the body.
 void KhConstraint_DestroyAllOf(KhWorld* world, KhRigidBody* body);
+// Built from the model (no cache read first); the cache is written when a body results.
+KhRigidBody* KhRigidBody_BuildFromModel(const char* name, const KhModel* model, KhWorld* world, float mass,
+                                        int32_t mode, float sx, float sy, float sz);

@@ -2,7 +2,9 @@
 
 #include "Engine/FileSys.h"
 #include "Engine/Pool.h"
+#include "Scene/Lwo.h"
 #include "Support/TestSupport.h"
+#include "Tools/LwoShapes.h"
 
 #include <cstring>
 #include <filesystem>
@@ -150,5 +152,65 @@ TEST_F(CacheTest, NoCacheFolderLeavesTheBodyStanding)
     KhRigidBody* body = KhRigidBody_CreateFromModelData("Gone", &model, world, 1.0f, kKhModelHull, 1, 1, 1);
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(KhRigidBody_WriteCache("Gone", body), 0);
+}
+} // namespace
+
+namespace
+{
+// A cart of two layers (a box, then a wheel beside it) written as a LightWave object.
+class ModelTest : public CacheTest
+{
+  protected:
+    void SetUp() override
+    {
+        CacheTest::SetUp();
+        Lwo_Init();
+        LwoDesc cart;
+        cart.surfaces.push_back({});
+        cart.surfaces[0].name = "Body";
+        cart.layers.resize(2);
+        cart.layers[0].number = 0;
+        LwoShape_Box(&cart.layers[0], {2, 1, 4}, 0, "");
+        cart.layers[1].number = 1;
+        LwoShape_Wheel(&cart.layers[1], 0.5f, 0.4f, 12, 0, "");
+        for (LwoVec3& p : cart.layers[1].points)
+            p.x += 3;
+        std::filesystem::create_directories("DATA/Objects");
+        std::string error;
+        ASSERT_TRUE(LwoWrite_File(cart, "DATA/Objects/Cart.lwo", &error)) << error;
+    }
+};
+
+TEST_F(ModelTest, ObjectsBuildHullsLayerHullsAndMeshesAndCacheThem)
+{
+    const struct
+    {
+        const char* name;
+        int32_t mode;
+        uint32_t primitives;
+        uint32_t type;
+    } cases[] = {{"Objects\\Cart.lwo", kKhModelHull, 1, Havok::kPrimitiveConvex},
+                 {"OBJECTS\\cart.LWO", kKhModelMesh, 1, Havok::kPrimitiveMesh},
+                 {"objects\\CART", kKhModelLayerHulls, 2, Havok::kPrimitiveConvex}};
+    for (const auto& c : cases)
+    {
+        KhRigidBody* body = KhRigidBody_CreateFromModel(c.name, world, 5.0f, c.mode, 1, 2, 1);
+        ASSERT_NE(body, nullptr) << c.name;
+        EXPECT_EQ(KhRigidBody_GetPrimitiveCount(body), c.primitives) << c.name;
+        EXPECT_EQ(KhRigidBody_GetKitBody(body)->primitive(0)->geometry->type(), c.type) << c.name;
+        Vector3d lo, hi;
+        KhRigidBody_GetBoundingBox(body, &lo, &hi);
+        EXPECT_NEAR(hi.y, 1.0f, 0.05f) << c.name; // half a height of 1, scaled by 2
+        // The cache goes by the name whatever its letter case: drop it to build anew.
+        EXPECT_TRUE(std::filesystem::exists(CacheFile(c.name))) << c.name;
+        if (c.mode != kKhModelLayerHulls)
+            std::filesystem::remove(CacheFile(c.name));
+    }
+    // With the object gone, the cache still makes the body.
+    std::filesystem::remove("DATA/Objects/Cart.lwo");
+    KhRigidBody* cached = KhRigidBody_CreateFromModelUnscaled("objects\\CART", world, 1.0f, kKhModelLayerHulls);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(KhRigidBody_GetPrimitiveCount(cached), 2u);
+    EXPECT_EQ(KhRigidBody_CreateFromModelUnscaled("Objects\\Missing.lwo", world, 1.0f, kKhModelHull), nullptr);
 }
 } // namespace
