@@ -214,3 +214,27 @@ TEST_F(ModelTest, ObjectsBuildHullsLayerHullsAndMeshesAndCacheThem)
     EXPECT_EQ(KhRigidBody_CreateFromModelUnscaled("Objects\\Missing.lwo", world, 1.0f, kKhModelHull), nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F(CacheTest, TheWorldsCapacitiesComeFromTheListSizeFile)
+{
+    uint32_t sizes[kKhSizeCount];
+    KhPhysics_ReadListSizes(sizes);
+    EXPECT_EQ(sizes[kKhSizeRigidBodies], 1024u); // no file: the defaults
+    EXPECT_EQ(sizes[kKhSizeVehicles], 16u);
+    test::WriteFile("DATA/configs/listSizes.cfg", "khtkrigidbody,300\r\n"
+                                                  "khtkgeometry,-5\n"
+                                                  "KHTKVEHICLE,9\n"
+                                                  "khtkactiverigidbody,12,extra\n"
+                                                  "khtkvehicle\n");
+    KhPhysics_ReadListSizes(sizes);
+    EXPECT_EQ(sizes[kKhSizeRigidBodies], 300u);
+    EXPECT_EQ(sizes[kKhSizeSyncedBodies], 12u);
+    EXPECT_EQ(sizes[kKhSizeGeometries], 1024u);
+    EXPECT_EQ(sizes[kKhSizeVehicles], 16u);
+    KhWorld* sized = KhWorld_Create(sizes);
+    EXPECT_EQ(sized->vehicleCapacity, 16u);
+    KhWorld_Destroy(sized);
+}
+} // namespace
