@@ -23,6 +23,30 @@ bool Gone(const Event& e)
     return e.first->body->toolkit() == nullptr || e.second->body->toolkit() == nullptr;
 }
 
+bool Holds(const btAlignedObjectArray<PrimitivePair>& pairs, const Primitive* a, const Primitive* b)
+{
+    for (int i = 0; i < pairs.size(); ++i)
+        if (SamePair(pairs[i], a, b))
+            return true;
+    return false;
+}
+
+// The pairs of one list that the other lacks, as overlap events with the code.
+void Differences(const btAlignedObjectArray<PrimitivePair>& pairs, const btAlignedObjectArray<PrimitivePair>& others,
+                 uint32_t code, btAlignedObjectArray<OverlapEvent>* out)
+{
+    for (int i = 0; i < pairs.size(); ++i)
+        if (!Holds(others, pairs[i].first, pairs[i].second))
+        {
+            OverlapEvent e;
+            e.type = kEventOverlap;
+            e.first = pairs[i].first;
+            e.second = pairs[i].second;
+            e.code = code;
+            out->push_back(e);
+        }
+}
+
 // The registered or moving body first.
 bool PutFirst(const Primitive* a, const Primitive* b)
 {
@@ -99,10 +123,7 @@ void Toolkit::Impl::dispatchEvents()
                 continue;
             if (phantom)
             {
-                bool known = false;
-                for (int k = 0; k < now.size() && !known; ++k)
-                    known = SamePair(now[k], pa, pb);
-                if (!known)
+                if (!Holds(now, pa, pb))
                     now.push_back(PutFirst(pa, pb) ? PrimitivePair{pa, pb} : PrimitivePair{pb, pa});
                 continue;
             }
@@ -133,36 +154,8 @@ void Toolkit::Impl::dispatchEvents()
         }
     }
 
-    for (int k = 0; k < now.size(); ++k)
-    {
-        bool known = false;
-        for (int j = 0; j < overlaps.size() && !known; ++j)
-            known = SamePair(overlaps[j], now[k].first, now[k].second);
-        if (!known)
-        {
-            OverlapEvent e;
-            e.type = kEventOverlap;
-            e.first = now[k].first;
-            e.second = now[k].second;
-            e.code = kOverlapBegins;
-            overlapEvents.push_back(e);
-        }
-    }
-    for (int j = 0; j < overlaps.size(); ++j)
-    {
-        bool still = false;
-        for (int k = 0; k < now.size() && !still; ++k)
-            still = SamePair(now[k], overlaps[j].first, overlaps[j].second);
-        if (!still)
-        {
-            OverlapEvent e;
-            e.type = kEventOverlap;
-            e.first = overlaps[j].first;
-            e.second = overlaps[j].second;
-            e.code = kOverlapEnds;
-            overlapEvents.push_back(e);
-        }
-    }
+    Differences(now, overlaps, kOverlapBegins, &overlapEvents);
+    Differences(overlaps, now, kOverlapEnds, &overlapEvents);
     overlaps = now;
 
     // A listener may destroy a body: later events that name it are dropped.
