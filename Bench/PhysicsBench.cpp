@@ -76,9 +76,12 @@ struct TrackScene
 void BM_WorldStep(benchmark::State& state)
 {
     TrackScene scene(int(state.range(0)));
-    const Vector3d push = {0, 0, 150.0f};
+    // Pushed forwards and back a second at a time, so they keep moving on the track.
+    const Vector3d pushes[2] = {{0, 0, 300.0f}, {0, 0, -300.0f}};
+    int64_t step = 0;
     for (auto _ : state)
     {
+        const Vector3d& push = pushes[(step++ / 25) % 2];
         for (KhRigidBody* body : scene.bodies)
             KhRigidBody_AddForce(body, &push);
         KhWorld_Step(scene.world, 0.04f);
