@@ -66,11 +66,7 @@ struct TrackScene
             KhWorld_Step(world, 0.04f);
     }
 
-    ~TrackScene()
-    {
-        KhPick_Destroy();
-        KhPhysics_Shutdown();
-    }
+    ~TrackScene() { KhPhysics_Shutdown(); }
 };
 
 void BM_WorldStep(benchmark::State& state)

@@ -110,6 +110,7 @@ enum : int32_t
 
 // Module and worlds.
 void KhPhysics_Init();
+// Destroys every world and the pick solver.
 void KhPhysics_Shutdown();
 float KhPhysics_GetEventThreshold();
 void KhPhysics_SetEventThreshold(float threshold);

@@ -110,6 +110,7 @@ void KhPhysics_Shutdown()
         return;
     Empty(s_worlds, DestroyWorldStep, nullptr);
     Pool_Release(&s_worlds);
+    KhPick_Destroy(); // kit memory: it goes before the kit's allocator is let go
     Havok::BaseSystem_Quit();
     Havok::SetMemoryFunctions(nullptr, nullptr);
 }

@@ -45,11 +45,7 @@ class PhysicsTest : public ::testing::Test
         world = KhWorld_Create(sizes);
     }
 
-    void TearDown() override
-    {
-        KhPick_Destroy();
-        KhPhysics_Shutdown();
-    }
+    void TearDown() override { KhPhysics_Shutdown(); }
 
     KhRigidBody* Floor(float y = 0.0f)
     {

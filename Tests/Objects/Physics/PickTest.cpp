@@ -95,3 +95,14 @@ TEST_F(PickTest, ABodyMovedBetweenStepsIsPickedWhereItIsNow)
     ExpectNear(normal, {0, 1, 0}, 1e-3f);
 }
 } // namespace
+
+namespace
+{
+TEST_F(PickTest, ShuttingPhysicsDownEndsThePickSolverToo)
+{
+    KhPick_AddRigidBody(Box({0, 0, 10}));
+    KhPhysics_Shutdown();
+    EXPECT_EQ(KhPick_GetSolver(), nullptr);
+    KhPhysics_Init(); // for the fixture's own shut-down
+}
+} // namespace
