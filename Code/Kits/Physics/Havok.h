@@ -150,12 +150,10 @@ class RigidBody : public BaseObject
     // 0 for a fixed body. Setting 0 fixes the body; a fixed body keeps its
     // mass; a moving body's inertia scales with the new mass.
     float mass() const;
-    float inverseMass() const;
     void setMass(float mass);
     bool isFixed() const { return m_fixed; }
     // The local inertia's diagonal; the kit keeps no products of inertia.
     void getInertia(Vector* diagonal) const;
-    void setInertia(const Vector& diagonal);
     // Turning about a world axis is allowed (1) or locked (0).
     void setAngularFactor(const Vector& factors);
     Vector angularFactor() const;
@@ -174,7 +172,6 @@ class RigidBody : public BaseObject
     void setActive(bool on);
     // Counted: while above 0 the body never sleeps.
     void setAwake(bool on);
-    int32_t activationCount() const { return m_awake; }
     bool isPinned() const { return m_pinned; }
     void setPinned(bool on);
     bool isPhantom() const { return m_phantom; }
@@ -360,7 +357,6 @@ class Constraint : public BaseObject
     void setHingeMotor(float value);
     bool hingeLimits(float* first, float* second) const;
     bool hingeMotor(float* value) const;
-    btTypedConstraint* bulletConstraint() const { return m_constraint; }
 
   private:
     friend class Toolkit;
@@ -391,10 +387,7 @@ class Toolkit : public BaseObject
     // Advances to the time in n equal sub-steps: gravity once, the sub-steps,
     // then the forces are cleared. No sub-steps moves nothing.
     void step(double time, int n);
-    double time() const;
-    bool isStepping() const;
     void setGravity(const Vector& g);
-    Vector gravity() const;
 
     void addBody(RigidBody* body);
     // Out of the world; during a step it leaves at the step's end.

@@ -51,7 +51,6 @@ struct Toolkit::Impl
     btDiscreteDynamicsWorld* world = nullptr; // a StepWorld
     double time = 0;         // of the last sub-step's end
     double previousTime = 0; // before it
-    bool stepping = false;
     int holds = 0; // deletes wait while above 0
     uint32_t groups[32] = {};
     btAlignedObjectArray<const RigidBody*> excluded; // pairs, two entries each

@@ -245,11 +245,6 @@ float RigidBody::mass() const
     return m_fixed ? 0.0f : m_mass;
 }
 
-float RigidBody::inverseMass() const
-{
-    return float(m_body->getInvMass());
-}
-
 void RigidBody::setMass(float mass)
 {
     if (m_fixed)
@@ -278,14 +273,6 @@ void RigidBody::setMass(float mass)
 void RigidBody::getInertia(Vector* diagonal) const
 {
     *diagonal = FromBt(m_body->getLocalInertia());
-}
-
-void RigidBody::setInertia(const Vector& diagonal)
-{
-    if (m_fixed)
-        return;
-    m_body->setMassProps(m_mass, ToBt(diagonal));
-    m_body->updateInertiaTensor();
 }
 
 void RigidBody::setAngularFactor(const Vector& factors)

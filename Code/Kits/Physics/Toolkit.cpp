@@ -94,7 +94,6 @@ void Toolkit::step(double time, int n)
         return;
     double start = d.time;
     btScalar dt = btScalar((time - start) / n);
-    d.stepping = true;
     holdDeletes(true);
     auto* world = static_cast<StepWorld*>(d.world);
     world->begin(dt);
@@ -105,7 +104,6 @@ void Toolkit::step(double time, int n)
         world->singleStep(dt);
     }
     d.world->clearForces();
-    d.stepping = false;
     holdDeletes(false);
 }
 
@@ -121,24 +119,9 @@ void Toolkit::holdDeletes(bool on)
     d.doomed.clear();
 }
 
-double Toolkit::time() const
-{
-    return m_impl->time;
-}
-
-bool Toolkit::isStepping() const
-{
-    return m_impl->stepping;
-}
-
 void Toolkit::setGravity(const Vector& g)
 {
     m_impl->world->setGravity(ToBt(g));
-}
-
-Vector Toolkit::gravity() const
-{
-    return FromBt(m_impl->world->getGravity());
 }
 
 void Toolkit::addBody(RigidBody* body)

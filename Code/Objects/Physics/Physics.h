@@ -129,7 +129,6 @@ void KhWorld_AddRigidBody(KhWorld* world, KhRigidBody* body, const Vector3d* pos
                           const Vector3d* up);
 void KhWorld_RemoveRigidBody(KhWorld* world, KhRigidBody* body);
 KhListEntry* KhWorld_SetFrameSync(KhWorld* world, KhRigidBody* body, int on);
-int KhWorld_IsFrameSynced(KhWorld* world, const KhRigidBody* body);
 void KhWorld_SyncBodyFrame(KhRigidBody* body);
 void KhWorld_SetGravity(KhWorld* world, const Vector3d* gravity);
 void KhWorld_DisableCollisionPair(KhWorld* world, KhRigidBody* a, KhRigidBody* b);

@@ -301,11 +301,6 @@ KhListEntry* KhWorld_SetFrameSync(KhWorld* world, KhRigidBody* body, int on)
     return entry;
 }
 
-int KhWorld_IsFrameSynced(KhWorld* world, const KhRigidBody* body)
-{
-    return Pool_ForEach(world->synced, MatchItem, const_cast<KhRigidBody*>(body)) != nullptr;
-}
-
 void KhWorld_SetGravity(KhWorld* world, const Vector3d* gravity)
 {
     world->toolkit->setGravity(ToKit(*gravity));
