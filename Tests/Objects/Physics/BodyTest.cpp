@@ -214,3 +214,25 @@ TEST_F(PhysicsTest, ModelsOfMoreThan32767PointsBuildHullsAndMeshes)
     EXPECT_NEAR(Position(box).y, 0.5f, 0.05f); // lands on a triangle past index 32,767
 }
 } // namespace
+
+namespace
+{
+TEST_F(PhysicsTest, ARestingBodySleepsUnlessKeptAwake)
+{
+    Floor();
+    KhRigidBody* sleeper = Box({0, 0.5f, 0});
+    KhRigidBody* awake = Box({3, 0.5f, 0});
+    KhRigidBody_SetAwake(awake, 1);
+    KhRigidBody_SetAwake(awake, 1);
+    KhRigidBody_SetAwake(awake, 0); // counted: still awake once
+    Run(4.0f);
+    EXPECT_EQ(KhRigidBody_IsActive(sleeper), 0);
+    EXPECT_EQ(KhRigidBody_IsActive(awake), 1);
+    KhRigidBody_SetAwake(awake, 0);
+    KhRigidBody_SetAwake(awake, 0); // not below zero
+    Run(4.0f);
+    EXPECT_EQ(KhRigidBody_IsActive(awake), 0);
+    KhRigidBody_SetActive(sleeper, 1);
+    EXPECT_EQ(KhRigidBody_IsActive(sleeper), 1);
+}
+} // namespace
