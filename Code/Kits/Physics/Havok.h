@@ -270,6 +270,50 @@ class Action : public BaseObject
 {
   public:
     virtual void apply(Toolkit& toolkit, double time, double previousTime) = 0;
+    // Whether the action pushes the body (its owner removes it before the body goes).
+    virtual bool acts(const RigidBody* body) const { return false; }
+};
+
+// A spring between a point fixed in A and one fixed in B (each in its body's
+// frame), at rest at the distance they are apart when it is made; with an
+// axis, only their separation along that world axis counts. Each sub-step
+// pushes both with strength × stretch + damping × stretching speed.
+class SpringAction : public Action
+{
+  public:
+    SpringAction(RigidBody* a, RigidBody* b, const Vector& pointA, const Vector& pointB, const Vector* axis);
+    void setStrength(float strength) { m_strength = strength; }
+    void setDamping(float damping) { m_damping = damping; }
+    void apply(Toolkit& toolkit, double time, double previousTime) override;
+    bool acts(const RigidBody* body) const override { return body == m_a || body == m_b; }
+
+  private:
+    RigidBody* m_a;
+    RigidBody* m_b;
+    Vector m_pointA, m_pointB, m_axis;
+    bool m_alongAxis;
+    float m_rest;
+    float m_strength = 1.0f;
+    float m_damping = 0.1f;
+};
+
+// Turns A back towards the orientation it had when the action was made: each
+// sub-step its turning speed gains strength × the angle off (about the axis
+// that leads back) less damping × its turning speed.
+class OrientationAction : public Action
+{
+  public:
+    explicit OrientationAction(RigidBody* a);
+    void setStrength(float strength) { m_strength = strength; }
+    void setDamping(float damping) { m_damping = damping; }
+    void apply(Toolkit& toolkit, double time, double previousTime) override;
+    bool acts(const RigidBody* body) const override { return body == m_a; }
+
+  private:
+    RigidBody* m_a;
+    Quaternion m_target;
+    float m_strength = 1.0f;
+    float m_damping = 0.1f;
 };
 
 // A segment test: every primitive it crosses is handed to onHit, distance t

@@ -1,11 +1,35 @@
-// Constraints: hinges and point-to-point constraints held by the world's
-// solver, from the world's constraint pool.
+// Constraints from the world's constraint pool: hinges and point-to-point
+// constraints held by the world's solver, and springs and the orientation
+// action run by the world as actions.
 #include "Objects/Physics/PhysicsInternal.h"
 
 #include "Engine/Pool.h"
 
 namespace
 {
+bool IsAction(uint32_t type)
+{
+    return type == kKhConstraintSpring || type == kKhConstraintAxisSpring || type == kKhConstraintOrientation;
+}
+
+// The kit object as what it is; none for the other kind.
+Havok::Constraint* Joint(const KhConstraint* c)
+{
+    return IsAction(c->type) ? nullptr : static_cast<Havok::Constraint*>(c->kitObject);
+}
+
+Havok::Action* Action(const KhConstraint* c)
+{
+    return IsAction(c->type) ? static_cast<Havok::Action*>(c->kitObject) : nullptr;
+}
+
+bool Names(const KhConstraint* c, const Havok::RigidBody* body)
+{
+    if (Havok::Constraint* joint = Joint(c))
+        return joint->bodyA() == body || joint->bodyB() == body;
+    return Action(c)->acts(body);
+}
+
 struct OfBody
 {
     KhWorld* world;
@@ -16,12 +40,38 @@ int DestroyIfNames(void* entry, void* data)
 {
     auto* constraint = static_cast<KhConstraint*>(entry);
     auto* query = static_cast<OfBody*>(data);
-    if (constraint->kitObject->bodyA() == query->body || constraint->kitObject->bodyB() == query->body)
+    if (Names(constraint, query->body))
     {
         KhConstraint_Remove(query->world, constraint);
         KhConstraint_Destroy(query->world, constraint);
     }
     return 0;
+}
+
+int RemoveAndDestroy(void* entry, void* world)
+{
+    KhConstraint_Remove(static_cast<KhWorld*>(world), static_cast<KhConstraint*>(entry));
+    KhConstraint_Destroy(static_cast<KhWorld*>(world), static_cast<KhConstraint*>(entry));
+    return 0;
+}
+
+Havok::BaseObject* MakeKitObject(KhRigidBody* a, KhRigidBody* b, int32_t type)
+{
+    const Havok::Vector origin = {0, 0, 0}, up = {0, 1, 0};
+    switch (type)
+    {
+    case kKhConstraintHinge:
+    case kKhConstraintBall:
+        return new Havok::Constraint(uint32_t(type), a->kitBody, b ? b->kitBody : nullptr);
+    case kKhConstraintSpring:
+        return b ? new Havok::SpringAction(a->kitBody, b->kitBody, origin, origin, nullptr) : nullptr;
+    case kKhConstraintAxisSpring:
+        return b ? new Havok::SpringAction(a->kitBody, b->kitBody, origin, origin, &up) : nullptr;
+    case kKhConstraintOrientation:
+        return new Havok::OrientationAction(a->kitBody);
+    default:
+        return nullptr;
+    }
 }
 } // namespace
 
@@ -32,29 +82,39 @@ uint32_t KhConstraint_GetRecordSize()
 
 KhConstraint* KhConstraint_Create(KhWorld* world, KhRigidBody* a, KhRigidBody* b, int32_t type)
 {
-    if ((type != kKhConstraintHinge && type != kKhConstraintBall) || !a)
+    Havok::BaseObject* kitObject = a ? MakeKitObject(a, b, type) : nullptr;
+    if (!kitObject)
         return nullptr;
     auto* constraint = static_cast<KhConstraint*>(Pool_Alloc(world->constraints));
     constraint->type = uint32_t(type);
-    constraint->kitObject = new Havok::Constraint(uint32_t(type), a->kitBody, b ? b->kitBody : nullptr);
+    constraint->kitObject = kitObject;
     return constraint;
 }
 
 void KhConstraint_Destroy(KhWorld* world, KhConstraint* constraint)
 {
+    KhConstraint_Remove(world, constraint);
     delete constraint->kitObject;
     Pool_Free(world->constraints, constraint);
 }
 
 void KhConstraint_Add(KhWorld* world, KhConstraint* constraint, uint32_t slot)
 {
-    constraint->actionSlot = slot;
-    world->toolkit->addConstraint(constraint->kitObject);
+    if (Havok::Action* action = Action(constraint))
+    {
+        constraint->actionSlot = slot;
+        world->toolkit->addAction(action);
+    }
+    else
+        world->toolkit->addConstraint(Joint(constraint));
 }
 
 void KhConstraint_Remove(KhWorld* world, KhConstraint* constraint)
 {
-    world->toolkit->removeConstraint(constraint->kitObject);
+    if (Havok::Action* action = Action(constraint))
+        world->toolkit->removeAction(action);
+    else
+        world->toolkit->removeConstraint(Joint(constraint));
 }
 
 void KhWorld_AddConstraint(KhWorld* world, KhConstraint* constraint, uint32_t slot)
@@ -65,13 +125,6 @@ void KhWorld_AddConstraint(KhWorld* world, KhConstraint* constraint, uint32_t sl
 void KhWorld_RemoveConstraint(KhWorld* world, KhConstraint* constraint)
 {
     KhConstraint_Remove(world, constraint);
-}
-
-static int RemoveAndDestroy(void* entry, void* world)
-{
-    KhConstraint_Remove(static_cast<KhWorld*>(world), static_cast<KhConstraint*>(entry));
-    KhConstraint_Destroy(static_cast<KhWorld*>(world), static_cast<KhConstraint*>(entry));
-    return 0;
 }
 
 void KhWorld_RemoveAllConstraints(KhWorld* world)
@@ -90,30 +143,40 @@ void KhConstraint_DestroyAllOf(KhWorld* world, KhRigidBody* body)
 
 void KhConstraint_SetStrength(KhConstraint* constraint, float strength)
 {
-    constraint->kitObject->setStrength(strength);
+    if (Havok::Constraint* joint = Joint(constraint))
+        joint->setStrength(strength);
+    else if (constraint->type == kKhConstraintOrientation)
+        static_cast<Havok::OrientationAction*>(constraint->kitObject)->setStrength(strength);
+    else
+        static_cast<Havok::SpringAction*>(constraint->kitObject)->setStrength(strength);
 }
 
 void KhConstraint_SetDamping(KhConstraint* constraint, float damping)
 {
-    constraint->kitObject->setDamping(damping);
+    if (Havok::Constraint* joint = Joint(constraint))
+        joint->setDamping(damping);
 }
 
 void KhConstraint_SetHingeAxis(KhConstraint* constraint, const Vector3d* pivot, const Vector3d* axis)
 {
-    constraint->kitObject->setHingeAxis(ToKit(*pivot), ToKit(*axis));
+    if (Havok::Constraint* joint = Joint(constraint))
+        joint->setHingeAxis(ToKit(*pivot), ToKit(*axis));
 }
 
 void KhConstraint_SetPivot(KhConstraint* constraint, const Vector3d* pivot)
 {
-    constraint->kitObject->setPivot(ToKit(*pivot));
+    if (Havok::Constraint* joint = Joint(constraint))
+        joint->setPivot(ToKit(*pivot));
 }
 
 void KhConstraint_SetHingeLimits(KhConstraint* constraint, float b, float a)
 {
-    constraint->kitObject->setHingeLimits(a, b);
+    if (Havok::Constraint* joint = Joint(constraint))
+        joint->setHingeLimits(a, b);
 }
 
 void KhConstraint_SetHingeMotor(KhConstraint* constraint, float value)
 {
-    constraint->kitObject->setHingeMotor(value);
+    if (Havok::Constraint* joint = Joint(constraint))
+        joint->setHingeMotor(value);
 }

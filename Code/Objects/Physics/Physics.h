@@ -16,6 +16,8 @@ struct RwStream;
 
 namespace Havok
 {
+class Action;
+class BaseObject;
 class Constraint;
 class Geometry;
 class IntersectionSolver;
@@ -75,15 +77,18 @@ struct KhGeometry
 
 enum : uint32_t
 {
-    kKhConstraintHinge = 0,
-    kKhConstraintBall = 2,
+    kKhConstraintHinge = 0,       // a kit constraint
+    kKhConstraintSpring = 1,      // kit actions from here on, except the ball
+    kKhConstraintBall = 2,        // a kit constraint
+    kKhConstraintAxisSpring = 6,
+    kKhConstraintOrientation = 7,
 };
 
 struct KhConstraint
 {
-    uint32_t actionSlot;
+    uint32_t actionSlot; // for the actions: the slot they were added with
     uint32_t type;
-    Havok::Constraint* kitObject;
+    Havok::BaseObject* kitObject; // a Havok::Constraint, or a Havok::Action for the actions
 };
 
 // A plain model: points, and triangles as three point indices each, in layers.
@@ -263,7 +268,10 @@ Havok::Primitive* KhPick_LineTest(KhWorld* world, const Vector3d* from, const Ve
 void* KhPick_GetHitUserData(const Havok::Primitive* primitive);
 
 // Constraints: hinges (type 0) and point-to-point constraints (type 2), to
-// a second body or, without one, to the world. Other types give none.
+// a second body or, without one, to the world; springs (type 1) and springs
+// along the y axis (type 6) between the origins of A and B, strength 1.0 and
+// damping 0.1; an orientation action (type 7) holding A as it is now,
+// strength 1.0 and damping 0.1. Other types give none (as do springs without B).
 KhConstraint* KhConstraint_Create(KhWorld* world, KhRigidBody* a, KhRigidBody* b, int32_t type);
 void KhConstraint_Destroy(KhWorld* world, KhConstraint* constraint);
 void KhConstraint_Add(KhWorld* world, KhConstraint* constraint, uint32_t slot);
