@@ -434,7 +434,7 @@ class Toolkit : public BaseObject
     void setGravity(const Vector& g);
 
     void addBody(RigidBody* body);
-    // Out of the world; during a step it leaves at the step's end.
+    // Out of the world at once; event listeners and actions may do it mid-step.
     void removeBody(RigidBody* body);
     // Removes (when in a world) and deletes; while the toolkit holds deletes
     // (during a step, or between holdDeletes(true) and (false)) the delete waits.
