@@ -1,4 +1,4 @@
-// The kit's memory functions and its base system.
+// The kit's memory functions and rotation conversions.
 #include "Kits/Physics/KitInternal.h"
 
 #include <cstdlib>
@@ -9,7 +9,6 @@ namespace
 {
 AllocFn s_alloc;
 FreeFn s_free;
-bool s_running;
 
 void* BulletAlloc(size_t size, int alignment)
 {
@@ -42,21 +41,6 @@ void Free(void* block)
 {
     if (block)
         btAlignedFree(block);
-}
-
-void BaseSystem_Init()
-{
-    s_running = true;
-}
-
-void BaseSystem_Quit()
-{
-    s_running = false;
-}
-
-bool BaseSystem_IsRunning()
-{
-    return s_running;
 }
 
 void Rotation_FromMatrix(Quaternion* out, const Vector rows[3])

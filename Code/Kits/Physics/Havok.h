@@ -31,11 +31,6 @@ void SetMemoryFunctions(AllocFn alloc, FreeFn release);
 void* Alloc(size_t size);
 void Free(void* block);
 
-// Both are no-ops when already done.
-void BaseSystem_Init();
-void BaseSystem_Quit();
-bool BaseSystem_IsRunning();
-
 // Every kit object is allocated through the memory functions.
 class BaseObject
 {

@@ -254,7 +254,8 @@ KhRigidBody* KhRigidBody_ReadCache(const char* name, KhWorld* world, int32_t mod
 // The body that the bytes of a cache file describe, or none.
 KhRigidBody* KhRigidBody_ReadCacheBytes(const uint8_t* data, size_t size, KhWorld* world);
 
-// Line picks against the bodies registered with the pick solver.
+// Line picks against the bodies registered with the pick solver, which is
+// made after KhPhysics_Init (it is kit memory).
 Havok::IntersectionSolver* KhPick_Create();
 void KhPick_Destroy();
 Havok::IntersectionSolver* KhPick_GetSolver();

@@ -111,7 +111,6 @@ void KhPhysics_Shutdown()
     Empty(s_worlds, DestroyWorldStep, nullptr);
     Pool_Release(&s_worlds);
     KhPick_Destroy(); // kit memory: it goes before the kit's allocator is let go
-    Havok::BaseSystem_Quit();
     Havok::SetMemoryFunctions(nullptr, nullptr);
 }
 
@@ -158,7 +157,6 @@ KhWorld* KhWorld_Create(const uint32_t sizes[kKhSizeCount])
     if (!s_worlds)
         KhPhysics_Init();
     auto* world = static_cast<KhWorld*>(Pool_Alloc(s_worlds));
-    Havok::BaseSystem_Init();
     world->userValue = 3;
     world->rigidBodies = CreatePool(KhRigidBody_GetRecordSize(), sizes[kKhSizeRigidBodies]);
     world->synced = CreatePool(sizeof(KhListEntry), sizes[kKhSizeSyncedBodies]);
@@ -187,7 +185,6 @@ void KhWorld_Destroy(KhWorld* world)
     Pool_Release(&world->geometries);
     delete world->toolkit;
     Pool_Free(s_worlds, world);
-    Havok::BaseSystem_Quit();
 }
 
 void KhWorld_SetUserValue(KhWorld* world, uint32_t value)
