@@ -207,6 +207,8 @@ void KhWorld_Step(KhWorld* world, float dt)
 {
     if (double(dt) > double(kMaxStep))
         dt = kMaxStep;
+    else if (!(dt >= 0.0f))
+        dt = 0.0f; // a negative or not-a-number time would run the clock back
     int n = int(std::ceil(float(dt / kSubStep)));
     world->clock += dt;
 

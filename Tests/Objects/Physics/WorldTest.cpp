@@ -32,7 +32,8 @@ TEST_F(PhysicsTest, AStepRunsCeilOfTheClampedTimeOverTwoHundredthsSubSteps)
         float clockGain;
     } cases[] = {
         {1000.0f, 5, 0.1f}, {0.1f, 5, 0.1f},        {0.04f, 2, 0.04f}, {0.03f, 2, 0.03f},
-        {0.02f, 1, 0.02f},  {1.0f / 60, 1, 1.0f / 60}, {0.0f, 0, 0.0f},
+        {0.02f, 1, 0.02f},  {1.0f / 60, 1, 1.0f / 60}, {0.0f, 0, 0.0f}, {-1.0f, 0, 0.0f},
+        {std::nanf(""), 0, 0.0f},
     };
     Counter counter;
     KhWorld_GetToolkit(world)->addAction(&counter);
