@@ -20,6 +20,7 @@
 #include "Kits/Graphics/RwImage.h"
 #include "Kits/Graphics/RwTexture.h"
 #include "Scene/Camera.h"
+#include "Scene/Lwo.h"
 #include "Scene/Node.h"
 #include "Scene/Sprite.h"
 
@@ -141,6 +142,7 @@ void Engine_Init()
     Camera_Init(width, height);
     Process_Init();
     Config_Init();
+    Lwo_Init();
     SoundList_Init();
     Sound_Init();
     Music_Init();
