@@ -19,6 +19,8 @@
 #include "Platform/Clock.h"
 #include "Scene/Camera.h"
 #include "Scene/Node.h"
+#include "Scene/Particle.h"
+#include "Scene/QuadBatch.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -132,6 +134,8 @@ void Engine_Init()
     Camera_Init(width, height);
     Process_Init();
     Config_Init();
+    QuadBatch_Init();
+    Particle_Init();
     SoundList_Init();
     Sound_Init();
     Music_Init();
@@ -169,6 +173,8 @@ void Engine_Shutdown()
     LocalText_Shutdown();
     Music_Shutdown();
     Node_DestroyAll();
+    QuadBatch_Shutdown();
+    Particle_Shutdown();
     RwFrameDestroyHierarchy(g_rootFrame);
     g_rootFrame = nullptr;
     RwFreeListPurgeAllFreeLists();

@@ -4,6 +4,7 @@
 #include "Engine/Pool.h"
 #include "Scene/Camera.h"
 #include "Scene/Node.h"
+#include "Scene/QuadBatch.h"
 
 namespace
 {
@@ -94,6 +95,7 @@ int Process_Update(float frameTime)
             Camera_MainUpdate(1);
             p->render(p);
             Camera_MainUpdate(0);
+            QuadBatch_Reset();
         }
         return 1;
     }

@@ -8,6 +8,7 @@
 #include "Kits/Graphics/RwRenderState.h"
 #include "Platform/Window.h"
 #include "Scene/Node.h"
+#include "Scene/QuadBatch.h"
 
 #include <cmath>
 #include <cstdint>
@@ -377,6 +378,7 @@ void Camera_RenderScene(Viewport* viewport, Node* root, Node* cameraNode, int mo
     if (viewport->preRender)
         viewport->preRender(viewport, cameraNode, viewport->preRenderData);
     Node_UpdateAndRenderTree(viewport, cameraNode, root);
+    QuadBatch_Flush(viewport, cameraNode);
     if (viewport->postRender)
         viewport->postRender(viewport, cameraNode, viewport->postRenderData);
     if (cull == rwCULLMODECULLBACK)
