@@ -14,10 +14,12 @@
 #include "Engine/SoundList.h"
 #include "Engine/VideoMode.h"
 #include "Engine/Wad.h"
+#include "Kits/Graphics/Rt2d.h"
 #include "Kits/Graphics/RwCore.h"
 #include "Kits/Graphics/RwFrame.h"
 #include "Platform/Clock.h"
 #include "Scene/Camera.h"
+#include "Scene/Font.h"
 #include "Scene/Node.h"
 #include "Scene/Particle.h"
 #include "Scene/QuadBatch.h"
@@ -137,6 +139,8 @@ void Engine_Init()
     QuadBatch_Init();
     Particle_Init();
     SoundList_Init();
+    Rt2dDeviceSetMetric(0.0f, 0.0f, static_cast<RwReal>(width), static_cast<RwReal>(height));
+    Font_Init(width, height);
     Sound_Init();
     Music_Init();
 }
@@ -172,9 +176,11 @@ void Engine_Shutdown()
     FileSys_Shutdown();
     LocalText_Shutdown();
     Music_Shutdown();
+    Font_Shutdown();
     Node_DestroyAll();
     QuadBatch_Shutdown();
     Particle_Shutdown();
+    Rt2dClose();
     RwFrameDestroyHierarchy(g_rootFrame);
     g_rootFrame = nullptr;
     RwFreeListPurgeAllFreeLists();
