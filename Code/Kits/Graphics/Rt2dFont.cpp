@@ -219,8 +219,12 @@ void ShowLine(Rt2dFont* font, const RwChar* text, size_t length, RwReal height, 
     anchor->x += lineWidth;
     if (!canDraw)
         return;
+    // Text is never culled, whichever way the 3D views cull; the caller's states come back after it.
     RwRaster* previous = nullptr;
+    RwInt32 cull = rwCULLMODECULLNONE;
     RwRenderStateGet(rwRENDERSTATETEXTURERASTER, &previous);
+    RwRenderStateGet(rwRENDERSTATECULLMODE, &cull);
+    RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(static_cast<intptr_t>(rwCULLMODECULLNONE)));
     const RwReal z = RwIm2DGetFarScreenZ();
     for (RwInt32 page = 0; page < static_cast<RwInt32>(font->metrics.pages.size()); ++page)
     {
@@ -262,6 +266,7 @@ void ShowLine(Rt2dFont* font, const RwChar* text, size_t length, RwReal height, 
         RwIm2DRenderPrimitive(rwPRIMTYPETRILIST, g_vertices.data(), static_cast<RwInt32>(g_vertices.size()));
     }
     RwRenderStateSet(rwRENDERSTATETEXTURERASTER, previous);
+    RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(static_cast<intptr_t>(cull)));
 }
 
 bool EndsWord(RwChar c)
