@@ -45,6 +45,17 @@ const float kCornerUv[4][2] = {{0.01f, 0.01f}, {0.99f, 0.01f}, {0.01f, 0.99f}, {
 
 QuadBatch* g_batch = nullptr;
 
+// The last key made, for the run of adds that share a texture and camera.
+struct LastKey
+{
+    const RwRaster* raster;
+    uint8_t blendMode;
+    int8_t cullMode;
+    const Node* filter;
+    uint32_t key;
+};
+LastKey g_lastKey;
+
 void* StateValue(intptr_t value)
 {
     return reinterpret_cast<void*>(value);
@@ -59,12 +70,17 @@ const BlendStates& ModeOf(const BatchTexture* texture)
 // textures or cameras never share a key by their low 32 bits.
 uint32_t SortKey(const BatchTexture* texture, const Node* filter)
 {
+    LastKey& last = g_lastKey;
+    if (last.raster == texture->raster && last.blendMode == texture->blendMode &&
+        last.cullMode == texture->cullMode && last.filter == filter)
+        return last.key;
     const BlendStates& m = ModeOf(texture);
     char text[128];
     std::snprintf(text, sizeof text, "%.16" PRIxPTR "-%d-%d-%d-%d-%.16" PRIxPTR "-%d",
                   reinterpret_cast<uintptr_t>(texture->raster), m.srcBlend, m.destBlend, m.zWrite, m.zTest,
                   reinterpret_cast<uintptr_t>(filter), texture->cullMode);
-    return Hash_String(text, 1, 1);
+    last = LastKey{texture->raster, texture->blendMode, texture->cullMode, filter, Hash_String(text, 1, 1)};
+    return last.key;
 }
 
 uint32_t PackColour(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
@@ -224,6 +240,7 @@ void QuadBatch_Shutdown()
     NameTable_Destroy(g_batch->textureTable);
     Mem_Free(g_batch);
     g_batch = nullptr;
+    g_lastKey = LastKey{};
 }
 
 QuadBatch* QuadBatch_Get()
