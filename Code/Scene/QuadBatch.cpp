@@ -4,6 +4,7 @@
 #include "Engine/Memory.h"
 #include "Engine/Pool.h"
 #include "Kits/Graphics/RwRenderState.h"
+#include "Kits/Graphics/RwTexture.h"
 #include "Scene/Camera.h"
 #include "Scene/Node.h"
 
@@ -209,6 +210,15 @@ void SetRunStates(const BatchTexture* texture)
     Camera_SetRenderState(rwRENDERSTATEFOGENABLE, StateValue(m.fog));
 }
 
+int DestroyKitTexture(void* entry, void*)
+{
+    BatchTexture* t = static_cast<BatchTexture*>(entry);
+    if (t->texture)
+        RwTextureDestroy(t->texture);
+    t->texture = nullptr;
+    return 0;
+}
+
 void DrawRun(const uint16_t* indices, uint32_t count)
 {
     if (count)
@@ -236,6 +246,7 @@ void QuadBatch_Shutdown()
 {
     if (!g_batch)
         return;
+    Pool_ForEach(g_batch->texturePool, DestroyKitTexture, nullptr);
     Pool_Release(&g_batch->texturePool);
     NameTable_Destroy(g_batch->textureTable);
     Mem_Free(g_batch);

@@ -76,9 +76,12 @@ Pool* QuadBatch_GetTexturePool();
 
 // Blend modes: 0 additive, 1 subtractive, 2 alpha, 3 additive over
 // everything, 4 opaque with fog, 5 alpha with depth write, 6 alpha with
-// depth write over everything.
+// depth write over everything. Names are below the data folder; a second load
+// of an image in a mode is a copy sharing the kit texture. None when the
+// image cannot be read.
 BatchTexture* QuadBatch_LoadTexture(const char* image, const char* mask, uint8_t blendMode);
 BatchTexture* QuadBatch_CopyTexture(const BatchTexture* texture);
+// Drops the record's kit texture reference and frees the record; clears *texture.
 void QuadBatch_ReleaseTexture(BatchTexture** texture);
 
 // colour: red, green, blue, alpha bytes; angle in degrees about the view axis;

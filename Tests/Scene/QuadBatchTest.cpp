@@ -1,11 +1,18 @@
 #include "SceneFixture.h"
 
+#include "Engine/Pool.h"
+#include "Kits/Graphics/RwImage.h"
+#include "Kits/Graphics/RwTexture.h"
 #include "Scene/QuadBatch.h"
+#include "Support/Png.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <vector>
 
 namespace
 {
@@ -313,5 +320,80 @@ TEST_F(QuadBatchDraw, AMirroredViewDrawsTheSameQuadsWoundTheOtherWay)
     Halves(&left, &right);
     EXPECT_GT(left, 50);
     EXPECT_EQ(right, 0);
+}
+} // namespace
+
+namespace
+{
+// Batch textures read from a working folder's data.
+class QuadBatchTextures : public test::SceneTest
+{
+protected:
+    QuadBatchTextures()
+    {
+        std::filesystem::create_directories(dir / "DATA/Textures");
+        test::WritePng(dir / "DATA/Textures/Spark.png", 8, 4, std::vector<uint8_t>(8 * 4 * 4, 200));
+    }
+
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite);
+    }
+
+    test::TempDir dir;
+    test::ScopedWorkingDir cwd{dir.Path()};
+};
+
+TEST_F(QuadBatchTextures, TexturesAreSharedByImageAndBlendMode)
+{
+    BatchTexture* first = QuadBatch_LoadTexture("Textures\\Spark.png", "", 2);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->blendMode, 2);
+    EXPECT_EQ(first->cullMode, 3);
+    EXPECT_FLOAT_EQ(first->width, 8.0f);
+    EXPECT_FLOAT_EQ(first->height, 4.0f);
+    EXPECT_EQ(RwTextureGetRefCount(first->texture), 1);
+
+    BatchTexture* second = QuadBatch_LoadTexture("textures\\SPARK.png", nullptr, 2);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first); // a copy
+    EXPECT_EQ(second->texture, first->texture);
+    EXPECT_EQ(RwTextureGetRefCount(first->texture), 2);
+
+    BatchTexture* additive = QuadBatch_LoadTexture("Textures\\Spark.png", "", 0);
+    ASSERT_NE(additive, nullptr);
+    EXPECT_NE(additive->texture, first->texture);
+    EXPECT_EQ(Pool_GetCount(QuadBatch_GetTexturePool()), 3);
+
+    // Quads of one image and mode share a key; another mode draws apart.
+    const Vector3d p{0, 0, 5};
+    const float size[2] = {1, 1};
+    QuadBatch_AddBillboard(nullptr, first, &p, kOpaqueWhite, 0, size);
+    QuadBatch_AddBillboard(nullptr, second, &p, kOpaqueWhite, 0, size);
+    QuadBatch_AddBillboard(nullptr, additive, &p, kOpaqueWhite, 0, size);
+    const QuadBatch* b = QuadBatch_Get();
+    EXPECT_EQ(b->quads[0].key, b->quads[1].key);
+    EXPECT_NE(b->quads[0].key, b->quads[2].key);
+    QuadBatch_Reset();
+
+    // The copy outlives the registered record; a load after both are gone reads again.
+    RwTexture* kit = first->texture;
+    QuadBatch_ReleaseTexture(&first);
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(RwTextureGetRefCount(kit), 1);
+    BatchTexture* third = QuadBatch_LoadTexture("Textures\\Spark.png", "", 2);
+    ASSERT_NE(third, nullptr);
+    EXPECT_NE(third->texture, kit);
+    QuadBatch_ReleaseTexture(&second);
+    QuadBatch_ReleaseTexture(&third);
+    QuadBatch_ReleaseTexture(&additive);
+    QuadBatch_ReleaseTexture(&additive);
+    EXPECT_EQ(Pool_GetCount(QuadBatch_GetTexturePool()), 0);
+
+    EXPECT_EQ(QuadBatch_LoadTexture("Textures\\Missing.png", "", 2), nullptr);
+    EXPECT_EQ(Pool_GetCount(QuadBatch_GetTexturePool()), 0);
+    // A texture left loaded goes with the batch at shut-down.
+    EXPECT_NE(QuadBatch_LoadTexture("Textures\\Spark.png", "", 5), nullptr);
 }
 } // namespace
