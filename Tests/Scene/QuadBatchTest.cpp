@@ -1,6 +1,7 @@
 #include "SceneFixture.h"
 
 #include "Engine/Pool.h"
+#include "Engine/Process.h"
 #include "Kits/Graphics/RwImage.h"
 #include "Kits/Graphics/RwTexture.h"
 #include "Scene/QuadBatch.h"
@@ -298,6 +299,43 @@ TEST_F(QuadBatchDraw, ANearQuadFadesWithinThreeQuartersOfItsHeight)
     Billboard(Vector3d{0, 0, 0.75f}, 1.0f);
     Render();
     EXPECT_TRUE(Near(Pixel(kWidth / 2, kHeight / 2), 255, 255, 255));
+}
+
+struct RenderSeen
+{
+    int frames;
+    uint32_t quadsInRender;
+};
+RenderSeen g_seen;
+BatchTexture* g_renderTexture = nullptr;
+
+Process* StayTwice(Process* p, float)
+{
+    return g_seen.frames < 2 ? p : nullptr;
+}
+
+void RenderOneQuad(Process*)
+{
+    const Vector3d p{0, 0, 10};
+    QuadBatch_AddBillboard(nullptr, g_renderTexture, &p, kOpaqueWhite, 0.0f, kUnit);
+    g_seen.quadsInRender = QuadBatch_Get()->count;
+    ++g_seen.frames;
+}
+
+TEST_F(QuadBatchDraw, TheBatchIsEmptiedAfterEveryProcessRender)
+{
+    g_seen = RenderSeen{};
+    g_renderTexture = &texture;
+    Process* p = Process_Create();
+    Process_SetUpdate(p, StayTwice);
+    Process_SetRender(p, RenderOneQuad);
+    EXPECT_EQ(Process_Update(0.0f), 1);
+    EXPECT_EQ(g_seen.quadsInRender, 1u);
+    EXPECT_EQ(QuadBatch_Get()->count, 0u);
+    EXPECT_EQ(Process_Update(0.0f), 1);
+    EXPECT_EQ(g_seen.quadsInRender, 1u); // the first frame's quad did not stay
+    EXPECT_EQ(Process_Update(0.0f), 0);
+    g_renderTexture = nullptr;
 }
 
 TEST_F(QuadBatchDraw, AMirroredViewDrawsTheSameQuadsWoundTheOtherWay)
