@@ -1,67 +1,52 @@
-// A started engine on an offscreen window for the length of a benchmark, in
-// a temporary working folder.
+// The engine started on a 640 by 480 offscreen window, in a working folder of
+// its own, for the benchmarks that draw.
 #pragma once
 
 #include "BenchFolder.h"
 
 #include "Engine/App.h"
-#include "Engine/Engine.h"
-#include "Kits/Graphics/RwRender.h"
+#include "Main/Main.h"
 #include "Platform/Window.h"
-#include "Scene/Camera.h"
 
 #include <cstdlib>
 
 namespace bench
 {
-inline intptr_t EngineProc(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam)
-{
-    return Window_DefaultProc(window, message, wParam, lParam);
-}
-
-class StartedEngine
+class ScopedEngine
 {
 public:
-    StartedEngine(int width = 640, int height = 480)
+    ScopedEngine()
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         App_InitGlobals();
         App_InitRecord();
-        App_SetScreenSize(width, height);
-        Window_RegisterClass("Bench", EngineProc);
-        window_ = Window_Create("Bench", "bench", WS_POPUP | WS_CAPTION, CW_USEDEFAULT, CW_USEDEFAULT, width, height);
+        Window_RegisterClass("Bench", Proc);
+        window_ = Window_Create("Bench", "bench", WS_POPUP | WS_CAPTION, CW_USEDEFAULT, CW_USEDEFAULT, 640, 480);
         App_GetRecord()->window = window_;
         App_SetCommandLine("-quiet");
         started_ = window_ && App_StartEngine(window_);
         if (started_)
             Engine_Init();
     }
-
-    ~StartedEngine()
+    ~ScopedEngine()
     {
         if (started_)
         {
             Engine_Shutdown();
             App_StopEngine();
         }
-        if (window_)
-            Window_Destroy(window_);
+        Window_Destroy(window_);
         Window_UnregisterClass("Bench");
     }
-
-    StartedEngine(const StartedEngine&) = delete;
-    StartedEngine& operator=(const StartedEngine&) = delete;
-
+    ScopedEngine(const ScopedEngine&) = delete;
+    ScopedEngine& operator=(const ScopedEngine&) = delete;
     bool Started() const { return started_; }
 
-    // Waits for the frame: one pixel of the shared colour buffer read back.
-    static void WaitForFrame()
-    {
-        RwRGBA pixel;
-        RwRasterReadPixels(Camera_GetColourBuffer(), 0, 0, 1, 1, &pixel);
-    }
-
 private:
+    static intptr_t Proc(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+    {
+        return Window_DefaultProc(window, message, wParam, lParam);
+    }
     ScopedWorkingFolder folder_;
     HWND window_ = nullptr;
     bool started_ = false;

@@ -1,6 +1,9 @@
 #include "BenchEngine.h"
 
+#include "Kits/Graphics/RwCore.h"
 #include "Kits/Graphics/RwImage.h"
+#include "Kits/Graphics/RwRender.h"
+#include "Scene/Camera.h"
 #include "Scene/Font.h"
 #include "Scene/Node.h"
 #include "Scene/Particle.h"
@@ -43,7 +46,7 @@ struct BatchTextures
 // Quads spread in front of the camera, sorted and drawn into one or four views per iteration.
 void QuadBatchFlush(benchmark::State& state, int views)
 {
-    bench::StartedEngine engine;
+    bench::ScopedEngine engine;
     if (!engine.Started())
     {
         state.SkipWithError("no graphics device");
@@ -77,7 +80,7 @@ void QuadBatchFlush(benchmark::State& state, int views)
         }
         Camera_MainUpdate(0);
         QuadBatch_Reset();
-        bench::StartedEngine::WaitForFrame();
+        RwEngineFinish(); // waits for the frame
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count * views);
 }
@@ -129,7 +132,7 @@ BENCHMARK(BM_ParticlesUpdate)->Arg(1500);
 // A line of 60 characters of the game's primary font drawn on the main camera.
 void BM_FontPrint(benchmark::State& state)
 {
-    bench::StartedEngine engine;
+    bench::ScopedEngine engine;
     if (!engine.Started())
     {
         state.SkipWithError("no graphics device");
@@ -153,7 +156,7 @@ void BM_FontPrint(benchmark::State& state)
         Camera_MainUpdate(1);
         Font_PrintAt(font, 10, 200, line, 0);
         Camera_MainUpdate(0);
-        bench::StartedEngine::WaitForFrame();
+        RwEngineFinish(); // waits for the frame
     }
     Font_Destroy(&font);
 }
