@@ -1,7 +1,6 @@
 #include "BenchEngine.h"
 
 #include "Kits/Graphics/RwCore.h"
-#include "Kits/Graphics/RwImage.h"
 #include "Kits/Graphics/RwRender.h"
 #include "Scene/Camera.h"
 #include "Scene/Font.h"
@@ -143,7 +142,6 @@ void BM_FontPrint(benchmark::State& state)
     for (const char* file : {"PrimaryFont.met", "PrimaryFont.png", "mPrimaryFont.png"})
         std::filesystem::copy_file(from / file, std::filesystem::path("DATA/Language/Fonts/Primary") / file,
                                    std::filesystem::copy_options::overwrite_existing);
-    RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite);
     Font* font = Font_Load("Language\\Fonts\\Primary\\PrimaryFont.met");
     if (!font)
     {

@@ -18,11 +18,14 @@
 #include "Kits/Graphics/Rt2d.h"
 #include "Kits/Graphics/RwCore.h"
 #include "Kits/Graphics/RwFrame.h"
+#include "Kits/Graphics/RwImage.h"
+#include "Kits/Graphics/RwTexture.h"
 #include "Scene/Camera.h"
 #include "Scene/Font.h"
 #include "Scene/Node.h"
 #include "Scene/Particle.h"
 #include "Scene/QuadBatch.h"
+#include "Scene/Sprite.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -81,6 +84,13 @@ int App_AttachPlugins()
     return 1;
 }
 
+int App_RegisterImageFormats()
+{
+    if (!RwImageRegisterImageFormat("bmp", RtBMPImageRead, RtBMPImageWrite))
+        return 0;
+    return RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite) ? 1 : 0;
+}
+
 int App_StartEngine(HWND window)
 {
     if (!RwEngineInit(App_GetMemoryFunctions(), 0, 0))
@@ -106,6 +116,7 @@ int App_StartEngine(HWND window)
         RwEngineTerm();
         return 0;
     }
+    App_RegisterImageFormats();
     return 1;
 }
 
@@ -132,6 +143,7 @@ void Engine_Init()
     Wad_Init();
     SaveDevice_Init();
     Node_InitPool();
+    Sprite_Init(width, height);
     Camera_Init(width, height);
     Process_Init();
     Config_Init();
@@ -142,6 +154,8 @@ void Engine_Init()
     Font_Init(width, height);
     Sound_Init();
     Music_Init();
+    RwTextureSetMipmapping(FALSE);
+    RwTextureSetAutoMipmapping(FALSE);
 }
 
 void Engine_Update()
@@ -163,6 +177,7 @@ void Engine_Shutdown()
 {
     Camera_Shutdown();
     Input_Shutdown();
+    Sprite_Shutdown();
     Sound_Shutdown();
     SoundList_Shutdown();
     FileSys_Shutdown();

@@ -2,7 +2,6 @@
 
 #include "Engine/LocalText.h"
 #include "Engine/Pool.h"
-#include "Kits/Graphics/RwImage.h"
 #include "Scene/Font.h"
 #include "Support/Png.h"
 #include "Support/TestSupport.h"
@@ -158,7 +157,6 @@ protected:
     void SetUp() override
     {
         SceneTest::SetUp();
-        RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite);
         small = Font_LoadFile("Fonts\\Small.met");
         ASSERT_NE(small, nullptr);
     }

@@ -2,7 +2,6 @@
 
 #include "Engine/Pool.h"
 #include "Engine/Process.h"
-#include "Kits/Graphics/RwImage.h"
 #include "Kits/Graphics/RwTexture.h"
 #include "Scene/QuadBatch.h"
 #include "Support/Png.h"
@@ -371,12 +370,6 @@ protected:
     {
         std::filesystem::create_directories(dir / "DATA/Textures");
         test::WritePng(dir / "DATA/Textures/Spark.png", 8, 4, std::vector<uint8_t>(8 * 4 * 4, 200));
-    }
-
-    void SetUp() override
-    {
-        SceneTest::SetUp();
-        RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite);
     }
 
     test::TempDir dir;

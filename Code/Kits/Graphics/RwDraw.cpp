@@ -33,8 +33,7 @@ SHADE in vec4 vColour;
 in vec2 vUv;
 in float vDepth;
 uniform sampler2D uTexture;
-uniform int uTextured;
-uniform int uFogType;    // 0 off, then the kit's fog types
+uniform int uFogType;    // the kit's fog types
 uniform vec3 uFogColour;
 uniform float uFogStart;
 uniform float uFogEnd;
@@ -43,9 +42,10 @@ out vec4 fragColour;
 void main()
 {
     vec4 colour = vColour;
-    if (uTextured != 0)
-        colour *= texture(uTexture, vUv);
-    if (uFogType != 0)
+#ifdef TEXTURED
+    colour *= texture(uTexture, vUv);
+#endif
+#ifdef FOG
     {
         float keep;
         if (uFogType == 1)
@@ -56,6 +56,7 @@ void main()
             keep = exp(-(uFogDensity * vDepth) * (uFogDensity * vDepth));
         colour.rgb = mix(uFogColour, colour.rgb, clamp(keep, 0.0, 1.0));
     }
+#endif
     fragColour = colour;
 }
 )";
@@ -66,7 +67,6 @@ struct Uniforms
     float modelView[16] = {};
     float projection[16] = {};
     float uvMap[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
-    int textured = -1;
     int fogType = -1;
     float fogColour[3] = {-1.0f, -1.0f, -1.0f};
     float fogStart = -1.0f;
@@ -80,7 +80,6 @@ struct Program
     GLint modelView = -1;
     GLint projection = -1;
     GLint uvMap = -1;
-    GLint textured = -1;
     GLint fogType = -1;
     GLint fogColour = -1;
     GLint fogStart = -1;
@@ -89,21 +88,32 @@ struct Program
     Uniforms sent;
 };
 
+// One program a variant, linked when first drawn with: flat shading,
+// texturing and fog each compiled in or out.
+enum : int
+{
+    kFlat = 1,
+    kTextured = 2,
+    kFog = 4,
+    kVariants = 8,
+};
+
 struct Device
 {
     bool made = false;
     bool failed = false;
-    Program flat;
-    Program gouraud;
+    Program programs[kVariants];
     unsigned long matrixUploads = 0;
 };
 Device g_device;
 
-GLuint Compile(GLenum kind, const char* shade, const char* body)
+GLuint Compile(GLenum kind, int variant, const char* body)
 {
-    const char* parts[] = {"#version 330 core\n#define SHADE ", shade, "\n", body};
+    const char* parts[] = {"#version 330 core\n", variant & kFlat ? "#define SHADE flat\n" : "#define SHADE\n",
+                           variant & kTextured ? "#define TEXTURED\n" : "", variant & kFog ? "#define FOG\n" : "",
+                           body};
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 4, parts, nullptr);
+    glShaderSource(shader, 5, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -115,10 +125,10 @@ GLuint Compile(GLenum kind, const char* shade, const char* body)
     return shader;
 }
 
-bool Link(Program& p, const char* shade)
+bool Link(Program& p, int variant)
 {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, shade, kVertexShader);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, shade, kFragmentShader);
+    const GLuint vs = Compile(GL_VERTEX_SHADER, variant, kVertexShader);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, variant, kFragmentShader);
     if (!vs || !fs)
     {
         glDeleteShader(vs);
@@ -138,7 +148,6 @@ bool Link(Program& p, const char* shade)
     p.modelView = glGetUniformLocation(p.id, "uModelView");
     p.projection = glGetUniformLocation(p.id, "uProjection");
     p.uvMap = glGetUniformLocation(p.id, "uUvMap");
-    p.textured = glGetUniformLocation(p.id, "uTextured");
     p.fogType = glGetUniformLocation(p.id, "uFogType");
     p.fogColour = glGetUniformLocation(p.id, "uFogColour");
     p.fogStart = glGetUniformLocation(p.id, "uFogStart");
@@ -157,17 +166,26 @@ bool MakeDevice()
         return true;
     if (g_device.failed || !kit::DeviceReady())
         return false;
-    if (!Link(g_device.flat, "flat") || !Link(g_device.gouraud, ""))
-    {
-        kit::DrawDropDeviceObjects();
-        g_device.failed = true;
-        return false;
-    }
     // Flat shading takes the first vertex's colour; depth passes when nearer or equal.
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glDepthFunc(GL_LEQUAL);
     g_device.made = true;
     return true;
+}
+
+// The variant's program, linked on first use; none when it cannot be.
+Program* Variant(int variant)
+{
+    Program& p = g_device.programs[variant];
+    if (!p.id && !Link(p, variant))
+    {
+        if (p.id)
+            glDeleteProgram(p.id);
+        p = Program{};
+        g_device.failed = true;
+        return nullptr;
+    }
+    return &p;
 }
 
 void SendInt(GLint location, int& sent, int value)
@@ -252,14 +270,17 @@ bool DrawPrepare(RwCamera* camera, const float modelView[16], const float projec
     // A camera texture is never read while it is drawn into.
     if (texture && RasterRoot(texture) == RasterRoot(camera->frameBuffer))
         return false;
-    Program& p = s.shadeMode == rwSHADEMODEFLAT ? g_device.flat : g_device.gouraud;
+    float uvMap[4] = {1.0f, 0.0f, 1.0f, 0.0f};
+    const bool textured = texture && BindTexture(texture, s.filter, s.addressU, s.addressV, uvMap);
+    const bool fogOn = fog && s.fog;
+    Program* program = Variant((s.shadeMode == rwSHADEMODEFLAT ? kFlat : 0) | (textured ? kTextured : 0) |
+                               (fogOn ? kFog : 0));
+    if (!program)
+        return false;
+    Program& p = *program;
     gl::UseProgram(p.id);
     SendMatrix(p.modelView, p.sent.modelView, modelView);
     SendMatrix(p.projection, p.sent.projection, projection);
-
-    float uvMap[4] = {1.0f, 0.0f, 1.0f, 0.0f};
-    const bool textured = texture && BindTexture(texture, s.filter, s.addressU, s.addressV, uvMap);
-    SendInt(p.textured, p.sent.textured, textured ? 1 : 0);
     if (textured)
         SendVec4(p.uvMap, p.sent.uvMap, uvMap);
 
@@ -271,10 +292,9 @@ bool DrawPrepare(RwCamera* camera, const float modelView[16], const float projec
     gl::Blend(blend, BlendFactor(s.srcBlend), BlendFactor(s.destBlend));
     gl::Cull(s.cull != rwCULLMODECULLNONE, s.cull == rwCULLMODECULLFRONT ? GL_FRONT : GL_BACK);
 
-    const bool fogOn = fog && s.fog;
-    SendInt(p.fogType, p.sent.fogType, fogOn ? s.fogType : 0);
     if (fogOn)
     {
+        SendInt(p.fogType, p.sent.fogType, s.fogType);
         const float colour[3] = {((s.fogColour >> 16) & 0xFF) / 255.0f, ((s.fogColour >> 8) & 0xFF) / 255.0f,
                                  (s.fogColour & 0xFF) / 255.0f};
         if (std::memcmp(colour, p.sent.fogColour, sizeof colour) != 0)
@@ -324,9 +344,9 @@ unsigned long MatrixUploads()
 void DrawDropDeviceObjects()
 {
     if (DeviceReady())
-        for (Program* p : {&g_device.flat, &g_device.gouraud})
-            if (p->id)
-                glDeleteProgram(p->id);
+        for (Program& p : g_device.programs)
+            if (p.id)
+                glDeleteProgram(p.id);
     const unsigned long uploads = g_device.matrixUploads;
     g_device = Device{};
     g_device.matrixUploads = uploads;
