@@ -1,10 +1,10 @@
 // kiln-fontgen: renders a TrueType font into a "METRICS1" bitmap font: a ".met"
 // text, its image (white glyphs with coverage as alpha) and its mask (coverage
 // as grey), named as the font reader expects them.
+#include "Kits/Graphics/RwImage.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
-
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,29 +42,29 @@ struct Cell
     int bottom;
 };
 
-bool WritePng(const std::string& path, int width, int height, int channels, const std::vector<unsigned char>& pixels)
+// A 32-bit image through the kit's PNG writer; grey images repeat the coverage in red, green and blue.
+bool WritePng(const std::string& path, int width, int height, const std::vector<unsigned char>& coverage, bool grey)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png)))
+    RwImage* image = RwImageCreate(width, height, 32);
+    if (!image || !RwImageAllocatePixels(image))
     {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
+        RwImageDestroy(image);
         return false;
     }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
     for (int y = 0; y < height; ++y)
-        png_write_row(png, &pixels[static_cast<size_t>(y) * width * channels]);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    {
+        RwUInt8* row = RwImageGetPixels(image) + static_cast<size_t>(y) * RwImageGetStride(image);
+        for (int x = 0; x < width; ++x)
+        {
+            const unsigned char c = coverage[static_cast<size_t>(y) * width + x];
+            RwUInt8* p = row + x * 4;
+            p[0] = p[1] = p[2] = grey ? c : 255;
+            p[3] = grey ? 255 : c;
+        }
+    }
+    const bool written = RwImageWrite(image, path.c_str()) != nullptr;
+    RwImageDestroy(image);
+    return written;
 }
 
 int ParseInt(const char* text, int low, int high)
@@ -156,18 +156,18 @@ int main(int argc, char** argv)
     FT_Done_Face(face);
     FT_Done_FreeType(library);
 
-    std::vector<unsigned char> image(coverage.size() * 4, 255);
-    for (size_t i = 0; i < coverage.size(); ++i)
-        image[i * 4 + 3] = coverage[i];
-
     const std::filesystem::path met(output);
     const std::string stem = met.stem().string();
     const std::string imageName = stem + ".png";
     const std::filesystem::path dir = met.parent_path();
     if (!dir.empty())
         std::filesystem::create_directories(dir);
-    if (!WritePng((dir / imageName).string(), kImageWidth, height, 4, image) ||
-        !WritePng((dir / ("m" + imageName)).string(), kImageWidth, height, 1, coverage))
+    RwEngineInit(nullptr, 0, 0);
+    RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite);
+    const bool written = WritePng((dir / imageName).string(), kImageWidth, height, coverage, false) &&
+                         WritePng((dir / ("m" + imageName)).string(), kImageWidth, height, coverage, true);
+    RwEngineTerm();
+    if (!written)
     {
         std::fprintf(stderr, "kiln-fontgen: cannot write the images beside %s\n", output);
         return 1;
