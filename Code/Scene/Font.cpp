@@ -62,9 +62,14 @@ void Format(char (&out)[kFontTextSize], const char* format, va_list args)
         out[0] = '\0';
 }
 
-float LineWidth(const Font* font, const std::string& text, size_t start, size_t end)
+// The width of text[start, end), measured in place.
+float LineWidth(const Font* font, char* text, size_t start, size_t end)
 {
-    return Font_GetTextWidth(font, text.substr(start, end - start).c_str());
+    const char kept = text[end];
+    text[end] = '\0';
+    const float width = Font_GetTextWidth(font, text + start);
+    text[end] = kept;
+    return width;
 }
 } // namespace
 
@@ -317,7 +322,10 @@ void Font_PrintWrapped(Font* font, float x, float y, float width, float maxHeigh
 {
     if (!font || !text)
         return;
-    const std::string t(text, strnlen(text, kFontTextSize - 1));
+    char t[kFontTextSize];
+    const size_t length = strnlen(text, kFontTextSize - 1);
+    std::memcpy(t, text, length);
+    t[length] = '\0';
     const float step = Font_GetHeight(font) * font->lineSpacing;
     size_t start = 0;
     for (int line = 0;; ++line)
@@ -327,8 +335,8 @@ void Font_PrintWrapped(Font* font, float x, float y, float width, float maxHeigh
         bool found = false, done = false;
         for (size_t p = start;; ++p)
         {
-            const bool atEnd = p >= t.size();
-            const bool forced = !atEnd && t[p] == '\\' && p + 1 < t.size() && t[p + 1] == 'n';
+            const bool atEnd = p >= length;
+            const bool forced = !atEnd && t[p] == '\\' && t[p + 1] == 'n';
             if (!atEnd && !forced && t[p] != ' ' && t[p] != '-')
                 continue;
             const size_t candidateEnd = !atEnd && t[p] == '-' ? p + 1 : p;
@@ -356,10 +364,12 @@ void Font_PrintWrapped(Font* font, float x, float y, float width, float maxHeigh
         const float offset = static_cast<float>(line) * step;
         if (maxHeight != 0.0f && offset > maxHeight)
             return;
-        const std::string part = t.substr(start, end - start);
-        const float px = centre ? x + (width - Font_GetTextWidth(font, part.c_str())) * 0.5f : x;
-        Font_PrintAt(font, px, y + offset, part.c_str(), 0);
-        if (done || next >= t.size())
+        const char kept = t[end];
+        t[end] = '\0';
+        const float px = centre ? x + (width - Font_GetTextWidth(font, t + start)) * 0.5f : x;
+        Font_PrintAt(font, px, y + offset, t + start, 0);
+        t[end] = kept;
+        if (done || next >= length)
             return;
         start = next;
     }
