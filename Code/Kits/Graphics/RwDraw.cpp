@@ -1,8 +1,9 @@
 #include "Kits/Graphics/KitGL.h"
 #include "Kits/Graphics/KitInternal.h"
+#include "Platform/OpenGL.h"
 
 #include <cstring>
-#include <initializer_list>
+#include <string>
 
 // The programs and GL state of immediate-mode drawing, set from the render
 // states before each draw.
@@ -107,43 +108,14 @@ struct Device
 };
 Device g_device;
 
-GLuint Compile(GLenum kind, int variant, const char* body)
-{
-    const char* parts[] = {"#version 330 core\n", variant & kFlat ? "#define SHADE flat\n" : "#define SHADE\n",
-                           variant & kTextured ? "#define TEXTURED\n" : "", variant & kFog ? "#define FOG\n" : "",
-                           body};
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 5, parts, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok)
-    {
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 bool Link(Program& p, int variant)
 {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, variant, kVertexShader);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, variant, kFragmentShader);
-    if (!vs || !fs)
-    {
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        return false;
-    }
-    p.id = glCreateProgram();
-    glAttachShader(p.id, vs);
-    glAttachShader(p.id, fs);
-    glLinkProgram(p.id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok)
+    const std::string header = std::string("#version 330 core\n") +
+                               (variant & kFlat ? "#define SHADE flat\n" : "#define SHADE\n") +
+                               (variant & kTextured ? "#define TEXTURED\n" : "") +
+                               (variant & kFog ? "#define FOG\n" : "");
+    p.id = OpenGL_BuildProgram(header.c_str(), kVertexShader, kFragmentShader);
+    if (!p.id)
         return false;
     p.modelView = glGetUniformLocation(p.id, "uModelView");
     p.projection = glGetUniformLocation(p.id, "uProjection");
@@ -272,6 +244,9 @@ bool DrawPrepare(RwCamera* camera, const float modelView[16], const float projec
         return false;
     float uvMap[4] = {1.0f, 0.0f, 1.0f, 0.0f};
     const bool textured = texture && BindTexture(texture, s.filter, s.addressU, s.addressV, uvMap);
+    // Making or resolving a camera texture binds framebuffers of its own.
+    if (textured && !BindTarget(camera->frameBuffer, camera->zBuffer))
+        return false;
     const bool fogOn = fog && s.fog;
     Program* program = Variant((s.shadeMode == rwSHADEMODEFLAT ? kFlat : 0) | (textured ? kTextured : 0) |
                                (fogOn ? kFog : 0));
