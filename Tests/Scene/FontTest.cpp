@@ -248,6 +248,26 @@ TEST_F(FontDraw, MetricsOfEachVariant)
     EXPECT_EQ(Font_GetTextWidth(small, "A"), 10.0f);
 }
 
+TEST_F(FontDraw, ALanguageCopyIsLoadedFirstAndThePlainPathAfter)
+{
+    // The German copy's "A" is 2 wide.
+    test::WriteFile(dir / "DATA/Fonts/German/Small.met", "METRICS1\n..\\Small.png\n6\n65 0 0 2 8\n");
+    System_SetLanguage(2);
+    Font* german = Font_Load("Fonts\\Small.met");
+    Font* plain = Font_Load("Fonts\\Grid.met"); // no German copy
+    System_SetLanguage(0);
+    ASSERT_NE(german, nullptr);
+    EXPECT_NE(german, small);
+    EXPECT_FLOAT_EQ(Font_GetTextWidth(german, "A"), 2.0f);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_STREQ(plain->name, "Fonts\\Grid.met");
+    EXPECT_EQ(Font_Load("Fonts\\Small.met"), small); // language 0 takes the plain path
+    Font* again = small;
+    Font_Destroy(&again);
+    Font_Destroy(&german);
+    Font_Destroy(&plain);
+}
+
 TEST_F(FontDraw, TextIsDrawnOnlyInsideACameraUpdateAtItsPlace)
 {
     Font_PrintAt(small, 10, 10, "A", 0); // no update open: nothing, and no harm
