@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -46,8 +47,8 @@ const float kCornerUv[4][2] = {{0.01f, 0.01f}, {0.99f, 0.01f}, {0.01f, 0.99f}, {
 
 QuadBatch* g_batch = nullptr;
 
-// The last key made, for the run of adds that share a texture and camera.
-struct LastKey
+// Keys made lately, by texture and camera, so an add rarely formats and hashes.
+struct KnownKey
 {
     const RwRaster* raster;
     uint8_t blendMode;
@@ -55,7 +56,8 @@ struct LastKey
     const Node* filter;
     uint32_t key;
 };
-LastKey g_lastKey;
+constexpr size_t kKnownKeys = 64;
+KnownKey g_knownKeys[kKnownKeys];
 
 void* StateValue(intptr_t value)
 {
@@ -71,17 +73,19 @@ const BlendStates& ModeOf(const BatchTexture* texture)
 // textures or cameras never share a key by their low 32 bits.
 uint32_t SortKey(const BatchTexture* texture, const Node* filter)
 {
-    LastKey& last = g_lastKey;
-    if (last.raster == texture->raster && last.blendMode == texture->blendMode &&
-        last.cullMode == texture->cullMode && last.filter == filter)
-        return last.key;
+    const uintptr_t mix = reinterpret_cast<uintptr_t>(texture->raster) ^ reinterpret_cast<uintptr_t>(filter) >> 4 ^
+                          static_cast<uintptr_t>(texture->blendMode) * 7;
+    KnownKey& known = g_knownKeys[(mix >> 4 ^ mix >> 10) % kKnownKeys];
+    if (known.key && known.raster == texture->raster && known.blendMode == texture->blendMode &&
+        known.cullMode == texture->cullMode && known.filter == filter)
+        return known.key;
     const BlendStates& m = ModeOf(texture);
     char text[128];
     std::snprintf(text, sizeof text, "%.16" PRIxPTR "-%d-%d-%d-%d-%.16" PRIxPTR "-%d",
                   reinterpret_cast<uintptr_t>(texture->raster), m.srcBlend, m.destBlend, m.zWrite, m.zTest,
                   reinterpret_cast<uintptr_t>(filter), texture->cullMode);
-    last = LastKey{texture->raster, texture->blendMode, texture->cullMode, filter, Hash_String(text, 1, 1)};
-    return last.key;
+    known = KnownKey{texture->raster, texture->blendMode, texture->cullMode, filter, Hash_String(text, 1, 1)};
+    return known.key;
 }
 
 uint32_t PackColour(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
@@ -251,7 +255,7 @@ void QuadBatch_Shutdown()
     NameTable_Destroy(g_batch->textureTable);
     Mem_Free(g_batch);
     g_batch = nullptr;
-    g_lastKey = LastKey{};
+    std::fill(std::begin(g_knownKeys), std::end(g_knownKeys), KnownKey{});
 }
 
 QuadBatch* QuadBatch_Get()
