@@ -343,6 +343,9 @@ void QuadBatch_Flush(Viewport* viewport, Node* cameraNode)
         return;
 
     // Equal keys end up next to each other; within a key the quads keep their slot order.
+    // The order starts afresh, as a quad wrapped in since the last flush left it out of step.
+    for (uint32_t i = 0; i < count; ++i)
+        b->order[i] = static_cast<uint16_t>(i);
     std::sort(b->order, b->order + count, [b](uint16_t x, uint16_t y) {
         const uint32_t kx = b->quads[x].key, ky = b->quads[y].key;
         return kx != ky ? kx > ky : x < y;

@@ -21,6 +21,7 @@ using test::SceneTest;
 
 const uint8_t kOpaqueWhite[4] = {255, 255, 255, 255};
 const float kUnit[2] = {1.0f, 1.0f};
+const Vector3d kAside{-500.0f, 0.0f, 10.0f};
 
 RwRaster* FakeRaster(uintptr_t address)
 {
@@ -253,6 +254,27 @@ TEST_F(QuadBatchDraw, BillboardsFaceTheCameraWhereverItTurns)
     Billboard(behind, 4.0f);
     Render();
     EXPECT_EQ(CountLit(), 0);
+}
+
+TEST_F(QuadBatchDraw, QuadsWrappedInBetweenTwoViewsAreDrawnOnce)
+{
+    // A full batch of quads far off to the side, then one view, then two wrapped quads in front.
+    BatchTexture other{0, nullptr, raster, 4, 4, 3};
+    for (uint32_t i = 0; i < kQuadBatchSize; ++i)
+        QuadBatch_AddBillboard(nullptr, i % 2 ? &texture : &other, &kAside, kOpaqueWhite, 0.0f, kUnit);
+    Render();
+    for (int i = 0; i < 2; ++i)
+    {
+        QuadBatch_SetWrap(1);
+        Billboard(Vector3d{0, 0, 10}, 2.0f);
+    }
+    Render();
+    const QuadBatch* b = QuadBatch_Get();
+    std::vector<int> seen(kQuadBatchSize, 0);
+    for (uint32_t i = 0; i < b->count; ++i)
+        ++seen[b->order[i]];
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(kQuadBatchSize));
+    EXPECT_GT(CountLit(), 50);
 }
 
 TEST_F(QuadBatchDraw, QuadsFartherThanThreeHundredUnitsAreSkipped)
