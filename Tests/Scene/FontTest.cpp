@@ -248,6 +248,23 @@ TEST_F(FontDraw, MetricsOfEachVariant)
     EXPECT_EQ(Font_GetTextWidth(small, "A"), 10.0f);
 }
 
+TEST_F(FontDraw, FontsThatDoNotFitTheirImagesFailToLoad)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Wide", "METRICS1\nSmall.png\n6\n65 0 0 17 8\n"},  // past the image's right edge
+        {"Tall", "METRICS1\nSmall.png\n6\n65 0 0 4 9\n"},   // below its bottom
+        {"NoImage", "METRICS1\nNone.png\n6\n65 0 0 4 8\n"},
+        {"NoPage", "METRICS2\nNone.png\n6\nAB\n"},
+        {"Cut", "METRICS1\nSmall.png\n"},
+    };
+    for (const auto& c : cases)
+    {
+        test::WriteFile(dir / ("DATA/Fonts/" + std::string(c.first) + ".met"), c.second);
+        EXPECT_EQ(Font_LoadFile(("Fonts\\" + std::string(c.first) + ".met").c_str()), nullptr) << c.first;
+    }
+    EXPECT_EQ(Pool_GetCount(Font_GetPool()), 1); // only the small font
+}
+
 TEST_F(FontDraw, ALanguageCopyIsLoadedFirstAndThePlainPathAfter)
 {
     // The German copy's "A" is 2 wide.
