@@ -22,6 +22,7 @@
 #include "Kits/Graphics/RwTexture.h"
 #include "Scene/Camera.h"
 #include "Scene/Font.h"
+#include "Scene/Lwo.h"
 #include "Scene/Node.h"
 #include "Scene/Particle.h"
 #include "Scene/QuadBatch.h"
@@ -147,6 +148,7 @@ void Engine_Init()
     Camera_Init(width, height);
     Process_Init();
     Config_Init();
+    Lwo_Init();
     QuadBatch_Init();
     Particle_Init();
     SoundList_Init();
