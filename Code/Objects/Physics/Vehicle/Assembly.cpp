@@ -184,9 +184,9 @@ const char* const kWheelNulls[4] = {"LFWheel", "RFWheel", "LRWheel", "RRWheel"};
 bool FindNull(const KhVehicleNulls& nulls, const char* const named[4], const char* numbered, uint32_t i,
               Vector3d* out)
 {
-    if (i < 4 && nulls.find(nulls.context, named[i], out))
+    if (i < 4 && nulls.find(nulls.context, named[i], out, nullptr, nullptr))
         return true;
-    return nulls.find(nulls.context, Section::Key(numbered, i), out) != 0;
+    return nulls.find(nulls.context, Section::Key(numbered, i), out, nullptr, nullptr) != 0;
 }
 
 // The hard points and travel from the scene's axle-top and wheel nulls, x mirrored.

@@ -1,7 +1,7 @@
 // The wrapper's record of one raycast vehicle, shared by its assembly and controls.
 #pragma once
 
-#include "Objects/Physics/Vehicle/KhRaycastVehicle.h"
+#include "Objects/Physics/Vehicle/Vehicle.h"
 #include "Objects/Physics/Vehicle/VehicleModel.h"
 
 #include <memory>

@@ -7,6 +7,7 @@
 #include "Engine/Pool.h"
 #include "Objects/Physics/Vehicle/VehicleWrapper.h"
 #include "Platform/Files.h"
+#include "Scene/Node.h"
 #include "Scene/Lwo.h"
 #include "Support/TestSupport.h"
 #include "Tools/ConfigSource.h"
@@ -32,13 +33,18 @@ const std::map<std::string, Vector3d> kKartNulls = {
     {"LRWheel", {-0.55f, -0.25f, -0.55f}},   {"RRWheel", {0.55f, -0.25f, -0.55f}},
 };
 
-int FindNull(void* context, const char* name, Vector3d* position)
+// Every null faces +z with y up.
+int FindNull(void* context, const char* name, Vector3d* position, Vector3d* at, Vector3d* up)
 {
     auto* nulls = static_cast<std::map<std::string, Vector3d>*>(context);
     auto it = nulls->find(name);
     if (it == nulls->end())
         return 0;
     *position = it->second;
+    if (at)
+        *at = {0, 0, 1};
+    if (up)
+        *up = {0, 1, 0};
     return 1;
 }
 
@@ -300,5 +306,120 @@ TEST_F(AssemblyTest, SteeringLimitsAndTheCallerFlag)
     Vector3d slowed;
     KhRigidBody_GetLinearVelocity(KhRaycastVehicle_GetChassisBody(forced), &slowed);
     EXPECT_NEAR(slowed.z, 13.41125f, 1e-3f);
+}
+
+class VehicleRecordTest : public AssemblyTest
+{
+  protected:
+    void SetUp() override
+    {
+        AssemblyTest::SetUp();
+        Node_InitPool();
+        parent = Node_Create(nullptr);
+    }
+
+    void TearDown() override
+    {
+        for (KhVehicle*& v : records)
+            KhVehicle_Destroy(world, &v);
+        AssemblyTest::TearDown();
+        Node_DestroyAll();
+    }
+
+    KhVehicle* Record()
+    {
+        KhVehicleNulls lookup = {FindNull, &nulls};
+        KhVehicle* v = KhVehicle_Create(world, kConfig, parent, KhPick_GetSolver(), 0, &lookup);
+        if (v)
+            records.push_back(v);
+        return v;
+    }
+
+    Node* parent = nullptr;
+    std::vector<KhVehicle*> records;
+};
+
+TEST_F(VehicleRecordTest, CarriesTheSettingsAndNullsOfTheSampleKart)
+{
+    WriteConfig();
+    Ground();
+    char name[16];
+    for (int i = 0; i < 20; ++i) // more than the 16 exhausts a vehicle can have
+    {
+        std::snprintf(name, sizeof name, "Exhaust_%.2d", i);
+        nulls[name] = {0.1f * float(i), 0.2f, -0.9f};
+    }
+    nulls["Engine_00"] = {0, 0.2f, -0.6f};
+    nulls["Passenger_00"] = {0, 0.3f, -0.1f};
+    nulls["Passenger_02"] = {0, 0.3f, 0.3f}; // after a gap: not read
+    KhVehicle* v = Record();
+    ASSERT_NE(v, nullptr);
+    EXPECT_STREQ(KhVehicle_GetName(v), "Sample Kart");
+    EXPECT_STREQ(KhVehicle_GetShortName(v), "Kart");
+    EXPECT_FLOAT_EQ(KhVehicle_GetTurboRate(v), 0.2f);
+    EXPECT_EQ(KhVehicle_GetExhaustCount(v), 16u);
+    EXPECT_FLOAT_EQ(KhVehicle_GetExhaustPosition(v, 15)->x, 1.5f);
+    EXPECT_EQ(KhVehicle_GetEngineCount(v), 1u);
+    EXPECT_EQ(KhVehicle_GetHeadLightCount(v), 0u);
+    ASSERT_EQ(KhVehicle_GetPassengerCount(v), 1u);
+    Vector3d at, up, seat;
+    KhVehicle_GetPassenger(v, 0, &seat, &at, &up);
+    EXPECT_FLOAT_EQ(at.z, 1.0f);
+    EXPECT_FLOAT_EQ(KhVehicle_GetAbsoluteMaxSpeed(v), 60.0f);
+    EXPECT_FLOAT_EQ(KhVehicle_GetAccelerateBrakeDecay(v), 6.0f);
+    EXPECT_FLOAT_EQ(KhVehicle_GetSteerAnalogCutoffSpeed(v), 20.0f);
+    const KhVehicleCamera* chase = KhVehicle_GetCamera(v, 0);
+    EXPECT_FLOAT_EQ(chase->offset.z, -4.0f);
+    EXPECT_FLOAT_EQ(chase->linearSpeed, 3.0f);
+    EXPECT_EQ(KhVehicle_GetCamera(v, 1)->doPick, 0u);
+    EXPECT_EQ(KhVehicle_GetCamera(v, 4), nullptr);
+    EXPECT_FLOAT_EQ(KhVehicle_GetOtherVehicleCollisionDamage(v), 10.0f);
+
+    // The root node follows the chassis, each wheel node its wheel.
+    const Vector3d start = {0, 0.45f, 0};
+    KhRigidBody_SetPosition(KhVehicle_GetChassis(v), &start);
+    for (int frame = 0; frame < 50; ++frame)
+    {
+        KhVehicle_SetControls(v, 0, -1, 0, 0);
+        KhWorld_Step(world, 0.04f);
+    }
+    Vector3d chassis = Position(KhVehicle_GetChassis(v)), root, wheel;
+    Node_GetLocalPosition(KhVehicle_GetRootNode(v), &root);
+    EXPECT_NEAR(root.z, chassis.z, 1e-4f);
+    EXPECT_GT(root.z, 1.0f);
+    Node_GetLocalPosition(KhVehicle_GetWheelNode(v, 2), &wheel);
+    // Posed in the sub-step before the chassis moves on.
+    EXPECT_NEAR(wheel.z, chassis.z - 0.55f, 0.3f);
+    EXPECT_EQ(KhVehicle_GetWheelNode(v, 4), nullptr);
+}
+
+TEST_F(VehicleRecordTest, AbsentKeysKeepTheirDefaults)
+{
+    WriteConfig("    AccelerateBrakeDecay = 6\n", "");
+    KhVehicle* v = Record();
+    ASSERT_NE(v, nullptr);
+    EXPECT_FLOAT_EQ(KhVehicle_GetAbsoluteMaxSpeed(v), 60.0f) << "not 150";
+    EXPECT_EQ(KhVehicle_GetAccelerateBrakeDecay(v), 0.0f);
+
+    WriteConfig("    ShortName = Kart\n", "");
+    v = Record();
+    ASSERT_NE(v, nullptr);
+    EXPECT_STREQ(KhVehicle_GetShortName(v), "Sample Kart");
+
+    WriteConfig("    DisplayMaxSpeed = 60\n", "");
+    v = Record();
+    ASSERT_NE(v, nullptr);
+    EXPECT_FLOAT_EQ(KhVehicle_GetDisplayMaxSpeed(v), 60.0f);
+
+    const std::string longName(300, 'k');
+    WriteConfig("Name = Sample Kart", "Name = " + longName);
+    v = Record();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(std::strlen(KhVehicle_GetName(v)), 127u);
+    KhVehicle_SetShortName(v, longName.c_str());
+    EXPECT_EQ(std::strlen(KhVehicle_GetShortName(v)), 127u);
+
+    WriteConfig("NumberOfEVCs = 1", "NumberOfEVCs = 0");
+    EXPECT_EQ(Record(), nullptr) << "no physics vehicle, no record";
 }
 } // namespace test
