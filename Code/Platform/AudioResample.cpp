@@ -8,11 +8,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__SSE2__) && defined(__x86_64__)
-#include <immintrin.h>
-#define KILN_RESAMPLE_AVX2 1 // chosen at run time
-#define KILN_AVX2 __attribute__((target("avx2")))
-#endif
 
 namespace
 {
@@ -147,175 +142,98 @@ inline bool PassesThrough(uint64_t position, uint64_t step)
 }
 
 #if defined(__SSE2__)
-inline __m128i Load(const int16_t* at)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-}
-
 inline __m128i Madd(const int16_t* c, const int16_t* s)
 {
-    return _mm_madd_epi16(Load(c), Load(s));
+    return _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+}
+
+// The four sums of four vectors' lanes, as floats.
+inline __m128 Sums(__m128i a, __m128i b, __m128i c, __m128i d)
+{
+    const __m128i ab = _mm_add_epi32(_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b));
+    const __m128i cd = _mm_add_epi32(_mm_unpacklo_epi32(c, d), _mm_unpackhi_epi32(c, d));
+    return _mm_cvtepi32_ps(_mm_add_epi32(_mm_unpacklo_epi64(ab, cd), _mm_unpackhi_epi64(ab, cd)));
 }
 
 // Four dot products over the taps at once, so that none waits on another's
-// sums.
-inline __m128 Dot4(const int16_t* const c[4], const int16_t* const s[4], uint32_t taps)
+// sums. Taps is the filter's when it is known here (0 when not), so that the
+// common filters need no loop.
+template <uint32_t Taps>
+inline __m128 Dot4(const int16_t* c0, const int16_t* s0, const int16_t* c1, const int16_t* s1, const int16_t* c2,
+                   const int16_t* s2, const int16_t* c3, const int16_t* s3, uint32_t taps)
 {
-    __m128i a = Madd(c[0], s[0]);
-    __m128i b = Madd(c[1], s[1]);
-    __m128i d = Madd(c[2], s[2]);
-    __m128i e = Madd(c[3], s[3]);
+    if (Taps != 0)
+        taps = Taps;
+    __m128i a = Madd(c0, s0), b = Madd(c1, s1), c = Madd(c2, s2), d = Madd(c3, s3);
     for (uint32_t t = 8; t < taps; t += 8)
     {
-        a = _mm_add_epi32(a, Madd(c[0] + t, s[0] + t));
-        b = _mm_add_epi32(b, Madd(c[1] + t, s[1] + t));
-        d = _mm_add_epi32(d, Madd(c[2] + t, s[2] + t));
-        e = _mm_add_epi32(e, Madd(c[3] + t, s[3] + t));
+        a = _mm_add_epi32(a, Madd(c0 + t, s0 + t));
+        b = _mm_add_epi32(b, Madd(c1 + t, s1 + t));
+        c = _mm_add_epi32(c, Madd(c2 + t, s2 + t));
+        d = _mm_add_epi32(d, Madd(c3 + t, s3 + t));
     }
-    const __m128i ab = _mm_add_epi32(_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b));
-    const __m128i de = _mm_add_epi32(_mm_unpacklo_epi32(d, e), _mm_unpackhi_epi32(d, e));
-    return _mm_cvtepi32_ps(_mm_add_epi32(_mm_unpacklo_epi64(ab, de), _mm_unpackhi_epi64(ab, de)));
+    return Sums(a, b, c, d);
 }
 
-#if KILN_RESAMPLE_AVX2
-KILN_AVX2 inline __m256i Madd16(const int16_t* c, const int16_t* s)
+// The part of a filter the kernels read, in locals.
+struct Rows
 {
-    return _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c)),
-                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
-}
+    const int16_t* coefficients;
+    uint32_t taps;
+    uint32_t shift;
+    uint64_t mask;
 
-KILN_AVX2 inline __m128i Fold(__m256i v)
-{
-    return _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-}
-
-// Sixteen taps a step and the last eight apart: the four sums.
-KILN_AVX2 inline __m128i Sums4Avx2(__m256i a, __m256i b, __m256i d, __m256i e, __m128i tail)
-{
-    const __m256i h = _mm256_hadd_epi32(_mm256_hadd_epi32(a, b), _mm256_hadd_epi32(d, e));
-    return _mm_add_epi32(Fold(h), tail);
-}
-
-KILN_AVX2 inline __m128i Tail4(const int16_t* const c[4], const int16_t* const s[4], uint32_t t)
-{
-    __m128i v[4];
-    for (int k = 0; k < 4; ++k)
-        v[k] = Madd(c[k] + t, s[k] + t);
-    const __m128i ab = _mm_add_epi32(_mm_unpacklo_epi32(v[0], v[1]), _mm_unpackhi_epi32(v[0], v[1]));
-    const __m128i cd = _mm_add_epi32(_mm_unpacklo_epi32(v[2], v[3]), _mm_unpackhi_epi32(v[2], v[3]));
-    return _mm_add_epi32(_mm_unpacklo_epi64(ab, cd), _mm_unpackhi_epi64(ab, cd));
-}
-
-KILN_AVX2 inline __m128 Dot4Avx2(const int16_t* const c[4], const int16_t* const s[4], uint32_t taps)
-{
-    __m256i a = Madd16(c[0], s[0]), b = Madd16(c[1], s[1]), d = Madd16(c[2], s[2]), e = Madd16(c[3], s[3]);
-    uint32_t t = 16;
-    for (; t + 16 <= taps; t += 16)
+    template <uint32_t Taps>
+    const int16_t* At(uint64_t rounded) const
     {
-        a = _mm256_add_epi32(a, Madd16(c[0] + t, s[0] + t));
-        b = _mm256_add_epi32(b, Madd16(c[1] + t, s[1] + t));
-        d = _mm256_add_epi32(d, Madd16(c[2] + t, s[2] + t));
-        e = _mm256_add_epi32(e, Madd16(c[3] + t, s[3] + t));
+        return coefficients + static_cast<size_t>((rounded >> shift) & mask) * (Taps ? Taps : taps);
     }
-    const __m128i tail = t < taps ? Tail4(c, s, t) : _mm_setzero_si128();
-    return _mm_cvtepi32_ps(Sums4Avx2(a, b, d, e, tail));
-}
-#endif
+};
 
-typedef __m128 (*DotFunction)(const int16_t* const*, const int16_t* const*, uint32_t);
-
-// Four output frames at a time; returns the frames done. Inlined into each
-// kernel, so that its dot products are too.
-template <DotFunction Dot>
-__attribute__((always_inline)) inline uint32_t MonoBlocks(const ResampleFilter& f, const int16_t* start,
-                                                          uint64_t* position, uint64_t step, __m128 gains,
-                                                          float* mix, uint32_t frames)
+// Four output frames at a time; returns the frames done.
+template <uint32_t Taps>
+uint32_t MonoBlocks(const Rows& rows, const int16_t* start, uint64_t* position, uint64_t step, __m128 gains,
+                    float* mix, uint32_t frames)
 {
+    uint64_t p = *position;
     uint32_t i = 0;
-    for (; i + 4 <= frames; i += 4)
+    for (; i + 4 <= frames; i += 4, p += 4 * step)
     {
-        const int16_t* c[4];
-        const int16_t* at[4];
-        for (int k = 0; k < 4; ++k, *position += step)
-        {
-            c[k] = Row(f, *position);
-            at[k] = start + (*position >> 32);
-        }
-        const __m128 o = Dot(c, at, f.taps);
+        const uint64_t p1 = p + step, p2 = p1 + step, p3 = p2 + step;
+        const __m128 o = Dot4<Taps>(rows.At<Taps>(p), start + (p >> 32), rows.At<Taps>(p1), start + (p1 >> 32),
+                                    rows.At<Taps>(p2), start + (p2 >> 32), rows.At<Taps>(p3), start + (p3 >> 32),
+                                    rows.taps);
         float* m = mix + 2 * i;
         _mm_storeu_ps(m, _mm_add_ps(_mm_loadu_ps(m), _mm_mul_ps(_mm_unpacklo_ps(o, o), gains)));
         _mm_storeu_ps(m + 4, _mm_add_ps(_mm_loadu_ps(m + 4), _mm_mul_ps(_mm_unpackhi_ps(o, o), gains)));
     }
+    *position = p;
     return i;
 }
 
 // Two output frames of both channels at a time; returns the frames done.
-template <DotFunction Dot>
-__attribute__((always_inline)) inline uint32_t StereoBlocks(const ResampleFilter& f, const int16_t* startLeft,
-                                                            const int16_t* startRight, uint64_t* position,
-                                                            uint64_t step, __m128 gains, float* mix, uint32_t frames)
+template <uint32_t Taps>
+uint32_t StereoBlocks(const Rows& rows, const int16_t* left, const int16_t* right, uint64_t* position,
+                      uint64_t step, __m128 gains, float* mix, uint32_t frames)
 {
+    uint64_t p = *position;
     uint32_t i = 0;
-    for (; i + 2 <= frames; i += 2)
+    for (; i + 2 <= frames; i += 2, p += 2 * step)
     {
-        const int16_t* c0 = Row(f, *position);
-        const size_t at0 = *position >> 32;
-        *position += step;
-        const int16_t* c1 = Row(f, *position);
-        const size_t at1 = *position >> 32;
-        *position += step;
-        const int16_t* const c[4] = {c0, c0, c1, c1};
-        const int16_t* const at[4] = {startLeft + at0, startRight + at0, startLeft + at1, startRight + at1};
+        const uint64_t p1 = p + step;
+        const int16_t* c0 = rows.At<Taps>(p);
+        const int16_t* c1 = rows.At<Taps>(p1);
+        const size_t at0 = p >> 32, at1 = p1 >> 32;
+        const __m128 o =
+            Dot4<Taps>(c0, left + at0, c0, right + at0, c1, left + at1, c1, right + at1, rows.taps);
         float* m = mix + 2 * i;
-        _mm_storeu_ps(m, _mm_add_ps(_mm_loadu_ps(m), _mm_mul_ps(Dot(c, at, f.taps), gains)));
+        _mm_storeu_ps(m, _mm_add_ps(_mm_loadu_ps(m), _mm_mul_ps(o, gains)));
     }
+    *position = p;
     return i;
 }
 
-uint32_t MonoSse2(const ResampleFilter& f, const int16_t* start, uint64_t* position, uint64_t step, __m128 gains,
-                  float* mix, uint32_t frames)
-{
-    return MonoBlocks<Dot4>(f, start, position, step, gains, mix, frames);
-}
-
-uint32_t StereoSse2(const ResampleFilter& f, const int16_t* startLeft, const int16_t* startRight,
-                    uint64_t* position, uint64_t step, __m128 gains, float* mix, uint32_t frames)
-{
-    return StereoBlocks<Dot4>(f, startLeft, startRight, position, step, gains, mix, frames);
-}
-
-#if KILN_RESAMPLE_AVX2
-KILN_AVX2 uint32_t MonoAvx2(const ResampleFilter& f, const int16_t* start, uint64_t* position, uint64_t step,
-                            __m128 gains, float* mix, uint32_t frames)
-{
-    return MonoBlocks<Dot4Avx2>(f, start, position, step, gains, mix, frames);
-}
-
-KILN_AVX2 uint32_t StereoAvx2(const ResampleFilter& f, const int16_t* startLeft, const int16_t* startRight,
-                              uint64_t* position, uint64_t step, __m128 gains, float* mix, uint32_t frames)
-{
-    return StereoBlocks<Dot4Avx2>(f, startLeft, startRight, position, step, gains, mix, frames);
-}
-#endif
-
-struct Kernels
-{
-    decltype(&MonoSse2) mono;
-    decltype(&StereoSse2) stereo;
-};
-
-// The widest the processor runs.
-const Kernels& Pick()
-{
-    static const Kernels kernels = [] {
-#if KILN_RESAMPLE_AVX2
-        if (__builtin_cpu_supports("avx2"))
-            return Kernels{MonoAvx2, StereoAvx2};
-#endif
-        return Kernels{MonoSse2, StereoSse2};
-    }();
-    return kernels;
-}
 #endif
 } // namespace
 
@@ -381,7 +299,15 @@ void Resample_Mono(const ResampleFilter& f, const int16_t* source, uint64_t posi
     gainRight *= kUnit;
     uint32_t i = 0;
 #if defined(__SSE2__)
-    i = Pick().mono(f, start, &position, step, _mm_setr_ps(gainLeft, gainRight, gainLeft, gainRight), mix, frames);
+    const Rows rows{f.coefficients, f.taps, f.phaseShift, f.phaseMask};
+    const __m128 gains = _mm_setr_ps(gainLeft, gainRight, gainLeft, gainRight);
+    switch (f.taps)
+    {
+    case 16: i = MonoBlocks<16>(rows, start, &position, step, gains, mix, frames); break;
+    case 24: i = MonoBlocks<24>(rows, start, &position, step, gains, mix, frames); break;
+    case 32: i = MonoBlocks<32>(rows, start, &position, step, gains, mix, frames); break;
+    default: i = MonoBlocks<0>(rows, start, &position, step, gains, mix, frames); break;
+    }
 #endif
     for (; i < frames; ++i)
     {
@@ -413,8 +339,15 @@ void Resample_Stereo(const ResampleFilter& f, const int16_t* left, const int16_t
     gainRight *= kUnit;
     uint32_t i = 0;
 #if defined(__SSE2__)
-    i = Pick().stereo(f, startLeft, startRight, &position, step,
-                      _mm_setr_ps(gainLeft, gainRight, gainLeft, gainRight), mix, frames);
+    const Rows rows{f.coefficients, f.taps, f.phaseShift, f.phaseMask};
+    const __m128 gains = _mm_setr_ps(gainLeft, gainRight, gainLeft, gainRight);
+    switch (f.taps)
+    {
+    case 16: i = StereoBlocks<16>(rows, startLeft, startRight, &position, step, gains, mix, frames); break;
+    case 24: i = StereoBlocks<24>(rows, startLeft, startRight, &position, step, gains, mix, frames); break;
+    case 32: i = StereoBlocks<32>(rows, startLeft, startRight, &position, step, gains, mix, frames); break;
+    default: i = StereoBlocks<0>(rows, startLeft, startRight, &position, step, gains, mix, frames); break;
+    }
 #endif
     for (; i < frames; ++i)
     {
