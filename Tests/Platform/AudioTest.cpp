@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -225,6 +226,95 @@ TEST_F(AudioMixer, ResamplingKeepsImagesAndAliasesFarBelowTheTone)
                 EXPECT_LT(LevelDb(out, channel, hertz), -50.0) << what << ", " << hertz << " Hz";
         }
     }
+}
+
+TEST_F(AudioMixer, FrequencyChangesEveryBlockKeepTheToneWhole)
+{
+    // A 1 kHz tone at 22,050 Hz, sped up and slowed down across the filters
+    // for every ratio, in blocks that do not fall on the mixer's chunks.
+    AudioBuffer* b = MakeTone(22050, 1000, 0, 1);
+    const uint32_t frequencies[] = {22050, 30000, 11025, 50000, 88200, 26000, 44100, 99000, 40000};
+    const uint32_t blocks[] = {100, 256, 300, 77, 512, 1000};
+    AudioBuffer_Play(b, 1);
+    double source = 0.0; // where the mixer is in the data, in frames
+    double worst = 0.0;
+    uint32_t pulled = 0;
+    for (int n = 0; n < 40; ++n)
+    {
+        const uint32_t frequency = frequencies[n % 9];
+        AudioBuffer_SetFrequency(b, frequency);
+        const double step = double((uint64_t(frequency) << 32) / kAudioOutputRate) / 4294967296.0;
+        const std::vector<int16_t> out = Pull(blocks[n % 6]);
+        for (size_t i = 0; i < out.size() / 2; ++i, ++pulled, source += step)
+        {
+            const double expected = 16000.0 * std::sin(2.0 * M_PI * 1000.0 * source / 22050.0);
+            if (pulled >= 64) // clear of the start
+                worst = std::max(worst, std::fabs(out[2 * i] - expected));
+        }
+    }
+    EXPECT_LT(worst, 40.0); // 52 dB below the tone
+    AudioBuffer_Release(b);
+}
+
+TEST_F(AudioMixer, MixerReadsOnlyFromThePlayCursorToTheWriteCursor)
+{
+    // Between pulls of up to a device's worth of frames, a writer may change
+    // everything outside the cursors (here to noise, with the data put back
+    // before the cursors reach it); the output stays the same.
+    std::vector<int16_t> outputs[2];
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        AudioBuffer* b = MakeTone(22050, 3000, 700, 2);
+        const uint32_t size = AudioBuffer_GetSize(b);
+        void* part1 = nullptr;
+        void* part2 = nullptr;
+        uint32_t bytes1 = 0, bytes2 = 0;
+        ASSERT_EQ(AudioBuffer_Lock(b, 0, size, &part1, &bytes1, nullptr, nullptr), 1);
+        const std::vector<uint8_t> data(static_cast<uint8_t*>(part1), static_cast<uint8_t*>(part1) + size);
+        AudioBuffer_Unlock(b);
+        AudioBuffer_Play(b, 1);
+        for (int n = 0; n < 30; ++n)
+        {
+            AudioBuffer_SetFrequency(b, n % 3 == 0 ? 22050 : n % 3 == 1 ? 60000 : 17000);
+            uint32_t play = 0, write = 0;
+            AudioBuffer_GetCursors(b, &play, &write);
+            if (pass == 1)
+            {
+                AudioBuffer_Lock(b, 0, size, &part1, &bytes1, nullptr, nullptr);
+                std::memcpy(part1, data.data(), size);
+                ASSERT_EQ(AudioBuffer_Lock(b, write, (play + size - write) % size, &part1, &bytes1, &part2, &bytes2), 1);
+                std::memset(part1, 0x5A, bytes1);
+                if (part2)
+                    std::memset(part2, 0xA5, bytes2);
+                AudioBuffer_Unlock(b);
+            }
+            const std::vector<int16_t> out = Pull(1024);
+            outputs[pass].insert(outputs[pass].end(), out.begin(), out.end());
+        }
+        AudioBuffer_Release(b);
+    }
+    ASSERT_EQ(outputs[0].size(), outputs[1].size());
+    for (size_t i = 0; i < outputs[0].size(); ++i)
+        ASSERT_EQ(outputs[0][i], outputs[1][i]) << "sample " << i;
+}
+
+TEST_F(AudioMixer, VoicesStartFromSilence)
+{
+    // Looping data that ends loud and starts silent: a voice started at its
+    // beginning hears nothing of its end, nor of what it played before.
+    std::vector<int16_t> samples(8000, 0);
+    std::fill(samples.begin() + 2000, samples.end(), int16_t(20000));
+    AudioBuffer* b = MakeBuffer(Pcm(1, 22050), samples);
+    AudioBuffer_Play(b, 1);
+    std::vector<int16_t> out = Pull(1000);
+    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0);
+    Pull(10000);
+    AudioBuffer_Stop(b);
+    AudioBuffer_SetPlayCursor(b, 0);
+    AudioBuffer_Play(b, 1);
+    out = Pull(1000);
+    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0);
+    AudioBuffer_Release(b);
 }
 
 TEST_F(AudioMixer, LoudVoicesClipInsteadOfWrapping)
