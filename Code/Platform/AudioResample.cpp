@@ -1,6 +1,7 @@
 #include "Platform/AudioResample.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -67,6 +68,7 @@ Table Build(double cutoff, double width, uint32_t phaseBits, uint64_t maxStep)
     t.coefficients.resize(static_cast<size_t>(taps) * phases);
     const double i0Beta = BesselI0(kBeta);
     const uint32_t before = taps / 2 - 1;
+    assert(before < kResampleHistory && taps - before <= 2 * kResampleHistory); // the mixer's staging holds them
     std::vector<double> values(taps);
     for (uint32_t p = 0; p < phases; ++p)
     {
