@@ -196,10 +196,7 @@ void MixVoice(AudioBuffer* b, float* mix, uint32_t frames)
         std::copy(b->history[c], b->history[c] + kResampleHistory, c == 0 ? left : right);
     Gather<Bits, Channels>(b, first, count, left + kResampleHistory, right + kResampleHistory);
     const uint64_t at = (static_cast<uint64_t>(kResampleHistory) << 32) + fraction;
-    if (Channels == 1)
-        Resample_Mono(filter, left, at, step, b->gainLeft, b->gainRight, mix, frames);
-    else
-        Resample_Stereo(filter, left, right, at, step, b->gainLeft, b->gainRight, mix, frames);
+    Resample_Add(filter, left, Channels == 2 ? right : left, at, step, b->gainLeft, b->gainRight, mix, frames);
     for (uint32_t c = 0; c < channels; ++c)
     {
         const int16_t* kept = (c == 0 ? left : right) + moved;

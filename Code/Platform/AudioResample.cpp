@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -236,6 +237,20 @@ uint32_t StereoBlocks(const Rows& rows, const int16_t* left, const int16_t* righ
     return i;
 }
 
+
+// Calls kernel with the filter's taps as a constant where the kernels are
+// unrolled for them, else with 0.
+template <typename Kernel>
+uint32_t WithTaps(uint32_t taps, const Kernel& kernel)
+{
+    switch (taps)
+    {
+    case 16: return kernel(std::integral_constant<uint32_t, 16>());
+    case 24: return kernel(std::integral_constant<uint32_t, 24>());
+    case 32: return kernel(std::integral_constant<uint32_t, 32>());
+    default: return kernel(std::integral_constant<uint32_t, 0>());
+    }
+}
 #endif
 } // namespace
 
@@ -282,81 +297,40 @@ void Resample_Split16(const uint8_t* frames, uint32_t count, uint32_t channels, 
     }
 }
 
-void Resample_Mono(const ResampleFilter& f, const int16_t* source, uint64_t position, uint64_t step,
-                   float gainLeft, float gainRight, float* mix, uint32_t frames)
+void Resample_Add(const ResampleFilter& f, const int16_t* left, const int16_t* right, uint64_t position,
+                  uint64_t step, float gainLeft, float gainRight, float* mix, uint32_t frames)
 {
     if (PassesThrough(position, step))
     {
-        const int16_t* s = source + (position >> 32);
+        left += position >> 32;
+        right += position >> 32;
         for (uint32_t i = 0; i < frames; ++i)
         {
-            mix[2 * i] += s[i] * gainLeft;
-            mix[2 * i + 1] += s[i] * gainRight;
+            mix[2 * i] += left[i] * gainLeft;
+            mix[2 * i + 1] += right[i] * gainRight;
         }
         return;
     }
     position += Rounding(f);
-    const int16_t* start = source - f.before;
+    left -= f.before;
+    right -= f.before;
     gainLeft *= kUnit;
     gainRight *= kUnit;
     uint32_t i = 0;
 #if defined(__SSE2__)
     const Rows rows{f.coefficients, f.taps, f.phaseShift, f.phaseMask};
     const __m128 gains = _mm_setr_ps(gainLeft, gainRight, gainLeft, gainRight);
-    switch (f.taps)
-    {
-    case 16: i = MonoBlocks<16>(rows, start, &position, step, gains, mix, frames); break;
-    case 24: i = MonoBlocks<24>(rows, start, &position, step, gains, mix, frames); break;
-    case 32: i = MonoBlocks<32>(rows, start, &position, step, gains, mix, frames); break;
-    default: i = MonoBlocks<0>(rows, start, &position, step, gains, mix, frames); break;
-    }
+    i = WithTaps(f.taps, [&](auto taps) {
+        constexpr uint32_t kKnown = decltype(taps)::value;
+        return left == right ? MonoBlocks<kKnown>(rows, left, &position, step, gains, mix, frames)
+                             : StereoBlocks<kKnown>(rows, left, right, &position, step, gains, mix, frames);
+    });
 #endif
-    for (; i < frames; ++i)
-    {
-        const float v = static_cast<float>(DotScalar(Row(f, position), start + (position >> 32), f.taps));
-        mix[2 * i] += v * gainLeft;
-        mix[2 * i + 1] += v * gainRight;
-        position += step;
-    }
-}
-
-void Resample_Stereo(const ResampleFilter& f, const int16_t* left, const int16_t* right, uint64_t position,
-                     uint64_t step, float gainLeft, float gainRight, float* mix, uint32_t frames)
-{
-    if (PassesThrough(position, step))
-    {
-        const int16_t* l = left + (position >> 32);
-        const int16_t* r = right + (position >> 32);
-        for (uint32_t i = 0; i < frames; ++i)
-        {
-            mix[2 * i] += l[i] * gainLeft;
-            mix[2 * i + 1] += r[i] * gainRight;
-        }
-        return;
-    }
-    position += Rounding(f);
-    const int16_t* startLeft = left - f.before;
-    const int16_t* startRight = right - f.before;
-    gainLeft *= kUnit;
-    gainRight *= kUnit;
-    uint32_t i = 0;
-#if defined(__SSE2__)
-    const Rows rows{f.coefficients, f.taps, f.phaseShift, f.phaseMask};
-    const __m128 gains = _mm_setr_ps(gainLeft, gainRight, gainLeft, gainRight);
-    switch (f.taps)
-    {
-    case 16: i = StereoBlocks<16>(rows, startLeft, startRight, &position, step, gains, mix, frames); break;
-    case 24: i = StereoBlocks<24>(rows, startLeft, startRight, &position, step, gains, mix, frames); break;
-    case 32: i = StereoBlocks<32>(rows, startLeft, startRight, &position, step, gains, mix, frames); break;
-    default: i = StereoBlocks<0>(rows, startLeft, startRight, &position, step, gains, mix, frames); break;
-    }
-#endif
-    for (; i < frames; ++i)
+    for (; i < frames; ++i, position += step)
     {
         const int16_t* c = Row(f, position);
-        mix[2 * i] += static_cast<float>(DotScalar(c, startLeft + (position >> 32), f.taps)) * gainLeft;
-        mix[2 * i + 1] += static_cast<float>(DotScalar(c, startRight + (position >> 32), f.taps)) * gainRight;
-        position += step;
+        mix[2 * i] += static_cast<float>(DotScalar(c, left + (position >> 32), f.taps)) * gainLeft;
+        mix[2 * i + 1] += static_cast<float>(DotScalar(c, right + (position >> 32), f.taps)) * gainRight;
     }
 }
 

@@ -30,15 +30,13 @@ uint32_t Resample_Reach(const ResampleFilter& filter, uint64_t position, uint64_
 // Count frames of 16-bit PCM, one or two channels, split into channels.
 void Resample_Split16(const uint8_t* frames, uint32_t count, uint32_t channels, int16_t* left, int16_t* right);
 
-// Adds frames of output into mix (interleaved stereo) from source samples
-// around position (32.32, an index into source), moving step a frame, at the
-// gains of the left and right channel. Source must hold the filter's taps
-// around every position; the taps before a position start `before` frames
-// ahead of it.
-void Resample_Mono(const ResampleFilter& filter, const int16_t* source, uint64_t position, uint64_t step,
-                   float gainLeft, float gainRight, float* mix, uint32_t frames);
-void Resample_Stereo(const ResampleFilter& filter, const int16_t* left, const int16_t* right, uint64_t position,
-                     uint64_t step, float gainLeft, float gainRight, float* mix, uint32_t frames);
+// Adds frames of output into mix (interleaved stereo) from the source
+// channels (right the same as left for a mono source) around position (32.32,
+// an index into them), moving step a frame, at the gains of the left and right
+// channel. The sources must hold the filter's taps around every position: its
+// taps start `before` frames ahead of the frame at or before a position.
+void Resample_Add(const ResampleFilter& filter, const int16_t* left, const int16_t* right, uint64_t position,
+                  uint64_t step, float gainLeft, float gainRight, float* mix, uint32_t frames);
 
 // The mix as 16-bit samples, rounded and clipped.
 void Resample_Output(const float* mix, int16_t* out, uint32_t samples);
