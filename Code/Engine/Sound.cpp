@@ -5,7 +5,6 @@
 #include "Engine/Memory.h"
 #include "Engine/SoundInternal.h"
 #include "Platform/Audio.h"
-#include "Scene/Node.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,7 @@ constexpr float kMinimumLevel = 0.00001f;
 constexpr float kMaximumGain = 10.0f;
 
 SoundModule g_module;
+SoundNodeMatrixFn g_nodeMatrix = nullptr;
 
 bool Ready()
 {
@@ -48,16 +48,21 @@ int AddDevice(int deviceIndex, const char* description, void*)
     return 1;
 }
 
-// The option's record, or the default device for 0, none or an index past the list.
-int ChosenDevice()
+// Looks for the device of that place in the list the system gives.
+struct OutputSearch
 {
-    int count = 0;
-    char** args = System_GetArgs(&count);
-    int32_t choice = 0;
-    CmdLine_GetInts(count, args, 0, {{"SoundDevice", &choice}});
-    if (choice > 0 && choice < g_module.deviceCount)
-        return g_module.devices[choice].deviceIndex;
-    return -1;
+    int32_t wanted; // in the order of the device list, the default device first
+    int32_t seen;
+    int found;
+};
+
+int FindOutput(int deviceIndex, const char*, void* data)
+{
+    OutputSearch* search = static_cast<OutputSearch*>(data);
+    if (search->seen++ != search->wanted)
+        return 1;
+    search->found = deviceIndex;
+    return 0;
 }
 
 void Link(Sound* sound)
@@ -138,8 +143,9 @@ struct Ears
 // Volume and pan from the loudest of the listeners.
 void Update3D(Sound* sound, const Ears& ears)
 {
-    Vector3d position;
-    Node_GetWorldPosition(sound->node, &position);
+    Matrix world;
+    g_nodeMatrix(sound->node, &world);
+    const Vector3d position = world.pos;
     float left = 0.0f;
     float right = 0.0f;
     for (int slot = 0; slot < kSoundListeners; ++slot)
@@ -179,11 +185,16 @@ int UpdateVoice(void* entry, void* data)
         Sound_SetVolume(sound, sound->volume);
     if (sound->stream)
         Sound_RefillStream(sound);
-    if (sound->node)
+    if (sound->node && g_nodeMatrix)
         Update3D(sound, *ears);
     return 0;
 }
 } // namespace
+
+void Sound_SetNodeMatrixFn(SoundNodeMatrixFn fn)
+{
+    g_nodeMatrix = fn;
+}
 
 SoundModule& Sound_GetModule()
 {
@@ -195,7 +206,7 @@ void Sound_Init()
     g_module = SoundModule{};
     FillAttenuationTable();
     Audio_EnumerateDevices(AddDevice, nullptr);
-    if (!Audio_Open(ChosenDevice()))
+    if (!Audio_Open(Sound_GetChosenOutput()))
         return;
     g_module.device = 1;
     g_module.voices = Pool_Create(sizeof(Sound), 4);
@@ -204,6 +215,18 @@ void Sound_Init()
     g_module.masterVolume = 1.0f;
     g_module.defaultRange = 40.0f;
     g_module.rangeScale = 1.0f;
+}
+
+int Sound_GetChosenOutput()
+{
+    int count = 0;
+    char** args = System_GetArgs(&count);
+    int32_t choice = 0;
+    CmdLine_GetInts(count, args, 0, {{"SoundDevice", &choice}});
+    OutputSearch search{choice, 0, -1};
+    if (choice > 0)
+        Audio_EnumerateDevices(FindOutput, &search);
+    return search.found;
 }
 
 void Sound_Update(float dt)
@@ -222,10 +245,10 @@ void Sound_Update(float dt)
     Ears ears{};
     for (int slot = 0; slot < kSoundListeners; ++slot)
     {
-        if (!g_module.listeners[slot])
+        if (!g_module.listeners[slot] || !g_nodeMatrix)
             continue;
         Matrix world;
-        Node_GetWorldMatrix(g_module.listeners[slot], &world);
+        g_nodeMatrix(g_module.listeners[slot], &world);
         Matrix_Invert(&ears.inverse[slot], &world);
         ears.present[slot] = true;
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct AudioBuffer;
+struct Matrix;
 struct Node;
 struct SoundStream;
 
@@ -44,7 +45,15 @@ struct Sound
     float rolloff;       // the exponent of the fall-off with distance
 };
 
+// Reads a node's world matrix: listeners and positioned sounds are nodes of
+// the scene above. Kept over Sound_Init; without one no sound is positioned.
+typedef void (*SoundNodeMatrixFn)(Node* node, Matrix* world);
+void Sound_SetNodeMatrixFn(SoundNodeMatrixFn fn);
+
 void Sound_Init();
+// The sound output the "SoundDevice" option picks (0 or none the system's
+// default, 1 and up its playback devices in their order), as Audio_Open takes it.
+int Sound_GetChosenOutput();
 void Sound_Update(float dt);
 void Sound_Shutdown();
 

@@ -1,6 +1,7 @@
 #include "Engine/App.h"
 #include "Engine/Strings.h"
 #include "Kits/Graphics/RwCore.h"
+#include "Main/Main.h"
 #include "Platform/Instance.h"
 #include "Support/TestSupport.h"
 

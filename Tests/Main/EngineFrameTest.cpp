@@ -1,6 +1,7 @@
 #include "Engine/App.h"
 #include "Engine/Engine.h"
 #include "Engine/Process.h"
+#include "Main/Main.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
