@@ -237,7 +237,6 @@ uint32_t StereoBlocks(const Rows& rows, const int16_t* left, const int16_t* righ
     return i;
 }
 
-
 // Calls kernel with the filter's taps as a constant where the kernels are
 // unrolled for them, else with 0.
 template <typename Kernel>
