@@ -13,7 +13,7 @@ namespace
 // Frames the device asks for at a time; the write cursor keeps that far ahead
 // of the play cursor, so the mixer never reads what the caller may be writing.
 constexpr uint32_t kDeviceFrames = 1024;
-constexpr uint32_t kMixChunk = 256;
+constexpr uint32_t kMixChunk = 1024;
 // Source frames one chunk can read: at the fastest ratio, and the filter's reach.
 constexpr uint32_t kStageFrames =
     kResampleHistory + kMixChunk * (kAudioFrequencyMax / kAudioOutputRate + 1) + 2 * kResampleHistory + 8;
