@@ -354,36 +354,26 @@ KhRaycastVehicle* KhRaycastVehicle_CreateFromConfig(ConfigEntry* config, KhWorld
         return nullptr;
     }
 
-    RaycastVehicleData parts;
-    bool whole = true;
-    r->wheelsData.reset(new VehicleWheelsData(r->wheelCount));
-    whole = ReadWheels(config, *r->wheelsData, *r) && whole;
+    r->blueprints.reset(new VehicleBlueprints(r->wheelCount, r->gearCount));
+    VehicleBlueprints& b = *r->blueprints;
+    bool whole = ReadWheels(config, b.wheels, *r);
     for (uint32_t i = 0; i < r->wheelCount; ++i)
-        r->wheelsData->bodies[i] = KhRigidBody_GetKitBody(r->wheelBodies[i]);
-
-    VehicleChassisData chassis;
+        b.wheels.bodies[i] = KhRigidBody_GetKitBody(r->wheelBodies[i]);
     {
         Section s(config, "Chassis");
-        chassis.coordinateSystem = s.UInt("CoordinateSystem", 0);
-        chassis.mass = s.Float("Mass", 1000.0f);
-        whole = whole && chassis.coordinateSystem < kVehicleCoordinateSystems && chassis.mass > 0;
+        b.chassis.coordinateSystem = s.UInt("CoordinateSystem", 0);
+        b.chassis.mass = s.Float("Mass", 1000.0f);
+        whole = whole && b.chassis.coordinateSystem < kVehicleCoordinateSystems && b.chassis.mass > 0;
     }
-    r->steeringData.reset(new VehicleSteeringData(r->wheelCount));
-    ReadSteering(config, *r->steeringData, *r);
-    VehicleEngineData engine;
-    ReadEngine(config, engine, *r);
-    VehicleTransmissionData transmission(r->wheelCount, r->gearCount);
-    whole = ReadTransmission(config, transmission, *r) && whole;
-    VehicleBrakeData brake(r->wheelCount);
-    ReadBrakes(config, brake);
-    VehicleSuspensionData suspension(r->wheelCount);
+    ReadSteering(config, b.steering, *r);
+    ReadEngine(config, b.engine, *r);
+    whole = ReadTransmission(config, b.transmission, *r) && whole;
+    ReadBrakes(config, b.brake);
     Vector shift = KhRigidBody_GetKitBody(r->chassisBody)->centreOfMassShift();
-    whole = ReadSuspension(config, suspension, *nulls, shift) && whole;
-    VehicleAerodynamicsData aerodynamics;
-    ReadAerodynamics(config, aerodynamics);
-    VehicleVelocityDamperData damper;
-    ReadVelocityDamper(config, damper);
-    ReadVehicleData(config, parts);
+    whole = ReadSuspension(config, b.suspension, *nulls, shift) && whole;
+    ReadAerodynamics(config, b.aerodynamics);
+    ReadVelocityDamper(config, b.damper);
+    ReadVehicleData(config, b.vehicle);
     VehicleFrameworkData framework;
     whole = ReadFramework(config, framework) && whole;
     if (!whole)
@@ -392,22 +382,8 @@ KhRaycastVehicle* KhRaycastVehicle_CreateFromConfig(ConfigEntry* config, KhWorld
         return nullptr;
     }
 
-    VehicleDriverInputData driverInput;
-    driverInput.automaticReverse = r->automaticReverse;
-    parts.wheels = new VehicleWheels(*r->wheelsData);
-    parts.chassis = new VehicleChassis(chassis);
-    parts.steering = new VehicleSteering(*r->steeringData);
-    parts.engine = new VehicleEngine(engine);
-    parts.transmission = new VehicleTransmission(transmission);
-    parts.brake = new VehicleBrake(brake);
-    parts.suspension = new VehicleSuspension(suspension);
-    parts.aerodynamics = new VehicleAerodynamics(aerodynamics);
-    parts.extraComponents = {new VehicleVelocityDamper(damper)};
-    parts.driverInput = new VehicleDriverInput(driverInput);
-    parts.chassisBody = KhRigidBody_GetKitBody(r->chassisBody);
-    parts.segmentSolver = solver;
-    r->vehicle = new RaycastVehicle(parts);
-
+    b.driverInput.automaticReverse = r->automaticReverse;
+    r->vehicle = b.Build(KhRigidBody_GetKitBody(r->chassisBody), solver);
     framework.vehicle = r->vehicle;
     r->framework = new VehicleFramework(framework);
     r->action = new VehicleAction(r->vehicle);

@@ -11,8 +11,8 @@ const float kHandbrakeReleaseMph = 5.0f;
 
 void SetViscosity(KhRaycastVehicle* r, const std::vector<float>& values, uint32_t mode)
 {
-    r->wheelsData->viscosityFriction = values;
-    r->vehicle->wheels->ReloadParameters(*r->wheelsData);
+    r->blueprints->wheels.viscosityFriction = values;
+    r->vehicle->wheels->ReloadParameters(r->blueprints->wheels);
     r->viscosityMode = mode;
 }
 
@@ -77,10 +77,10 @@ void KhRaycastVehicle_SetFrozen(KhWorld* world, KhRaycastVehicle* r, uint32_t st
 void KhRaycastVehicle_SetSteeringLimits(KhRaycastVehicle* r, float angle, float speed)
 {
     if (angle != 0)
-        r->steeringData->maxSteeringAngle = angle;
+        r->blueprints->steering.maxSteeringAngle = angle;
     if (speed != 0)
-        r->steeringData->maxSpeedFullSteeringAngle = speed;
-    r->vehicle->steering->Reinit(*r->steeringData);
+        r->blueprints->steering.maxSpeedFullSteeringAngle = speed;
+    r->vehicle->steering->Reinit(r->blueprints->steering);
 }
 
 void KhRaycastVehicle_DampVelocity(KhRaycastVehicle* r, float f)

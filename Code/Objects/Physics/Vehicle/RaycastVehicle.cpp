@@ -37,6 +37,24 @@ RaycastVehicle::~RaycastVehicle()
         delete e;
 }
 
+RaycastVehicle* VehicleBlueprints::Build(Havok::RigidBody* chassisBody, const Havok::IntersectionSolver* solver) const
+{
+    RaycastVehicleData data = vehicle;
+    data.wheels = new VehicleWheels(wheels);
+    data.chassis = new VehicleChassis(chassis);
+    data.steering = new VehicleSteering(steering);
+    data.engine = new VehicleEngine(engine);
+    data.transmission = new VehicleTransmission(transmission);
+    data.brake = new VehicleBrake(brake);
+    data.suspension = new VehicleSuspension(suspension);
+    data.aerodynamics = new VehicleAerodynamics(aerodynamics);
+    data.driverInput = new VehicleDriverInput(driverInput);
+    data.extraComponents = {new VehicleVelocityDamper(damper)};
+    data.chassisBody = chassisBody;
+    data.segmentSolver = solver;
+    return new RaycastVehicle(data);
+}
+
 void RaycastVehicle::Setup(const RaycastVehicleData& data)
 {
     frictionEnabled = true;

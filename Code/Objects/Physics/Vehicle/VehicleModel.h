@@ -429,6 +429,30 @@ class RaycastVehicle : public Havok::BaseObject
     VehicleImpulseBody m_body;
 };
 
+// Every blueprint of one vehicle; the vehicle data's component references are filled by Build.
+struct VehicleBlueprints
+{
+    VehicleBlueprints(uint32_t wheelCount, uint32_t gearCount)
+        : wheels(wheelCount), steering(wheelCount), transmission(wheelCount, gearCount), brake(wheelCount),
+          suspension(wheelCount)
+    {
+    }
+    // The components and the vehicle on the chassis body, its rays cast through the solver.
+    RaycastVehicle* Build(Havok::RigidBody* chassisBody, const Havok::IntersectionSolver* solver) const;
+
+    VehicleWheelsData wheels;
+    VehicleChassisData chassis;
+    VehicleSteeringData steering;
+    VehicleEngineData engine;
+    VehicleTransmissionData transmission;
+    VehicleBrakeData brake;
+    VehicleSuspensionData suspension;
+    VehicleAerodynamicsData aerodynamics;
+    VehicleVelocityDamperData damper;
+    VehicleDriverInputData driverInput;
+    RaycastVehicleData vehicle;
+};
+
 // Steps its vehicle once per sub-step; does not own it.
 class VehicleAction : public Havok::Action
 {

@@ -19,9 +19,8 @@ struct KhRaycastVehicle
     std::vector<KhRigidBody*> wheelBodies;
     std::vector<float> normalViscosity, brakeViscosity;
     uint32_t viscosityMode = 0;
-    // Blueprints kept for the setters.
-    std::unique_ptr<VehicleWheelsData> wheelsData;
-    std::unique_ptr<VehicleSteeringData> steeringData;
+    // Kept for the setters.
+    std::unique_ptr<VehicleBlueprints> blueprints;
     float extraPushStrength = 0, extraPushMaxSpeedMph = 0;
     bool automaticReverse = false;
     uint32_t callerFlag = 0;

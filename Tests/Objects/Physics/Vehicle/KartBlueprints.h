@@ -6,22 +6,11 @@
 namespace test
 {
 // Coordinate system 6: forward +z, up +y, right −x. Wheels 0, 1 front, 2, 3 rear.
-struct KartBlueprints
+struct KartBlueprints : VehicleBlueprints
 {
-    VehicleWheelsData wheels{4};
-    VehicleChassisData chassis{6, 150.0f};
-    VehicleSteeringData steering{4};
-    VehicleEngineData engine;
-    VehicleTransmissionData transmission{4, 2};
-    VehicleBrakeData brake{4};
-    VehicleSuspensionData suspension{4};
-    VehicleAerodynamicsData aerodynamics;
-    VehicleVelocityDamperData damper;
-    VehicleDriverInputData driverInput;
-    RaycastVehicleData vehicle;
-
-    KartBlueprints()
+    KartBlueprints() : VehicleBlueprints(4, 2)
     {
+        chassis = {6, 150.0f};
         const Vector hardPoints[4] = {{0.55f, 0, 0.55f}, {-0.55f, 0, 0.55f}, {0.55f, 0, -0.55f}, {-0.55f, 0, -0.55f}};
         for (uint32_t i = 0; i < 4; ++i)
         {
@@ -67,25 +56,6 @@ struct KartBlueprints
         vehicle.yawInertia = 0.4f;
         vehicle.rollInertia = 0.2f;
         vehicle.pitchInertia = 0.4f;
-    }
-
-    // The model on the chassis body, its rays cast through the solver.
-    RaycastVehicle* Build(Havok::RigidBody* chassisBody, const Havok::IntersectionSolver* solver) const
-    {
-        RaycastVehicleData data = vehicle;
-        data.wheels = new VehicleWheels(wheels);
-        data.chassis = new VehicleChassis(chassis);
-        data.steering = new VehicleSteering(steering);
-        data.engine = new VehicleEngine(engine);
-        data.transmission = new VehicleTransmission(transmission);
-        data.brake = new VehicleBrake(brake);
-        data.suspension = new VehicleSuspension(suspension);
-        data.aerodynamics = new VehicleAerodynamics(aerodynamics);
-        data.driverInput = new VehicleDriverInput(driverInput);
-        data.extraComponents = {new VehicleVelocityDamper(damper)};
-        data.chassisBody = chassisBody;
-        data.segmentSolver = solver;
-        return new RaycastVehicle(data);
     }
 };
 } // namespace test
