@@ -11,7 +11,10 @@
 
 namespace
 {
+// Beyond these a file is refused rather than sized.
 const uint32_t kMaxWheels = 16;
+const uint32_t kMaxGears = 32;
+const uint32_t kMaxSkidPoints = 65536;
 const float kTwoPi = 6.2831854820251465f;
 const float kMphPerMetrePerSecond = 2.237f;
 
@@ -253,7 +256,7 @@ bool ReadFramework(ConfigEntry* config, VehicleFrameworkData& d)
     d.numberOfSkidPoints = s.UInt("NumberOfSkidPoints", 0);
     d.minimumSkidmarkEnergy = s.Float("MinimumSkidmarkEnergy", 0);
     d.maximumSkidmarkEnergy = s.Float("MaximumSkidmarkEnergy", 0);
-    return true;
+    return d.numberOfSkidPoints <= kMaxSkidPoints;
 }
 
 // The chassis from "ChassisP", in the world; none when it cannot be built.
@@ -338,7 +341,8 @@ KhRaycastVehicle* KhRaycastVehicle_CreateFromConfig(ConfigEntry* config, KhWorld
         r->maxSpeedMph = general.Float("MaxSpeed", 1e8f);
         r->extraComponentCount = general.UInt("NumberOfEVCs", 0);
     }
-    if (r->wheelCount == 0 || r->wheelCount > kMaxWheels || r->gearCount == 0 || r->extraComponentCount != 1)
+    if (r->wheelCount == 0 || r->wheelCount > kMaxWheels || r->gearCount == 0 || r->gearCount > kMaxGears ||
+        r->extraComponentCount != 1)
     {
         delete r;
         return nullptr;

@@ -48,16 +48,19 @@ void VehicleWheels::SyncBodies()
 
 namespace
 {
-// Keeps the nearest hit; an equal one replaces it.
+// Keeps the nearest hit; an equal one replaces it. The vehicle's own chassis
+// is never hit, even when it is registered for picks.
 class VehicleWheelRayTest : public Havok::SegmentTest
 {
   public:
-    VehicleWheelRayTest(const Vector& from, const Vector& to, float length)
-        : SegmentTest(from, to), best(length)
+    VehicleWheelRayTest(const Vector& from, const Vector& to, float length, const Havok::RigidBody* own)
+        : SegmentTest(from, to), best(length), own(own)
     {
     }
     bool onHit(const Hit& hit) override
     {
+        if (hit.primitive && hit.primitive->body == own)
+            return false;
         this->hit = true;
         if (hit.t <= best)
         {
@@ -69,6 +72,7 @@ class VehicleWheelRayTest : public Havok::SegmentTest
     }
     bool hit = false;
     float best;
+    const Havok::RigidBody* own;
     Vector normal = {0, 1, 0};
     float friction = -1.0f;
 };
@@ -93,7 +97,7 @@ void RaycastVehicle::UpdateBodies(Havok::Toolkit& toolkit)
         Vector D = c.ToWorld(s.directions[i]);
         float rayLength = s.lengths[i] + r;
         Vector end = P + D * rayLength;
-        VehicleWheelRayTest test(P, end, rayLength);
+        VehicleWheelRayTest test(P, end, rayLength, chassisBody);
         if (segmentSolver && rayLength > 0)
             segmentSolver->castSegment(toolkit, test);
         wheel.contact = test.hit;

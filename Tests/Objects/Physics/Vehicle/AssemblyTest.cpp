@@ -208,6 +208,9 @@ TEST_F(AssemblyTest, AnIncompleteVehicleIsRefused)
         {"NumberOfSkidPoints = 64", ""},
         {"  Aerodynamics {", "  Aero {"},
         {"NumberOfWheels = 4", "NumberOfWheels = 4000"},
+        {"NumberOfGears = 2", "NumberOfGears = 4000000000"},
+        {"NumberOfSkidPoints = 64", "NumberOfSkidPoints = 4000000000"},
+        {"Wheel1Radius = 0.15", "Wheel1Radius = 0"},
     };
     const int32_t bodies = Pool_GetCount(world->rigidBodies);
     for (const auto& c : cases)

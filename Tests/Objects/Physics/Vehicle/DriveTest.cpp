@@ -80,9 +80,18 @@ TEST_F(KartTest, BrakingStopsIt)
 TEST_F(KartTest, AtRestStaysStillForAMinute)
 {
     Ground();
-    Kart& kart = Build(KartBlueprints());
+    // Hard points above the chassis, so the wheel rays cross it.
+    KartBlueprints b;
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        b.suspension.hardPoints[i].y = 0.3f;
+        b.suspension.lengths[i] = 0.55f;
+    }
+    Kart& kart = Build(b);
     for (int frame = 0; frame < 5 * 25; ++frame)
         KhWorld_Step(world, kFrame);
+    // Registered for picks, its own wheel rays still pass through it.
+    KhPick_AddRigidBody(kart.body);
     Vector3d start = Position(kart.body);
     for (int frame = 0; frame < 60 * 25; ++frame)
     {
