@@ -96,7 +96,10 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     g_app->window = window;
     g_app->showCommand = showCommand;
     if (!window)
+    {
+        App_UnregisterClass();
         return 0;
+    }
     g_app->instance = instance;
     Display_GetDesktopSize(&g_globals.desktopWidth, &g_globals.desktopHeight);
 
@@ -104,6 +107,7 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     if (!App_StartEngine(window))
     {
         App_DestroyWindow();
+        App_UnregisterClass();
         return 0;
     }
     App_LockSystemKeys(0);
@@ -123,6 +127,7 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     Engine_Shutdown();
     App_StopEngine();
     App_DestroyWindow();
+    App_UnregisterClass();
     return exitCode;
 }
 
@@ -157,6 +162,11 @@ int App_InitRecord()
 int App_RegisterClass(void* instance)
 {
     return Window_RegisterClass(kClassName, App_WndProc);
+}
+
+void App_UnregisterClass()
+{
+    Window_UnregisterClass(kClassName);
 }
 
 HWND App_CreateWindow(void* instance)

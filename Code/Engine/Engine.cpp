@@ -121,6 +121,7 @@ void Engine_Init()
     const uint32_t height = static_cast<uint32_t>(App_GetHeight());
     if (!g_rootFrame)
         g_rootFrame = RwFrameCreate();
+    Engine_ResetFrameClock();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     Input_Init();
     FileSys_Init();
@@ -178,6 +179,11 @@ void Engine_Shutdown()
 RwFrame* Engine_GetRootFrame()
 {
     return g_rootFrame;
+}
+
+void Engine_ResetFrameClock()
+{
+    g_clock = FrameClock{};
 }
 
 void Engine_RestartFrameTimer()

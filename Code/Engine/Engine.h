@@ -22,6 +22,8 @@ void Engine_Update();
 void Engine_Shutdown();
 // The parent of camera frames and the other engine-owned kit frames.
 RwFrame* Engine_GetRootFrame();
+// Empties the frame-time ring and forgets the last reading, as at start-up.
+void Engine_ResetFrameClock();
 // The frame in progress takes a fresh clock reading once the processes have run.
 void Engine_RestartFrameTimer();
 

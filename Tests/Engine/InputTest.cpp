@@ -37,7 +37,11 @@ protected:
         App_InitGlobals();
         App_InitRecord();
     }
-    void TearDown() override { Input_Shutdown(); }
+    void TearDown() override
+    {
+        Input_Shutdown();
+        Input_ResetForTests();
+    }
 
     test::VirtualPad& Attach(const std::string& name, bool forceFeedback = false)
     {
