@@ -224,6 +224,68 @@ TEST_P(WadTest, WithoutTheLoadFlagFilesOpenButReadNothing)
     EXPECT_EQ(Read("Bin\\blob.bin", "rb", 100), "");
 }
 
+// The loading screen's callback reads other files while a load reads the
+// archive; every read still gets its own entry's bytes.
+struct OtherRead
+{
+    int calls = 0;
+    std::string bytes;
+};
+
+void ReadOtherEntry(uint32_t, float, void* data)
+{
+    OtherRead* other = static_cast<OtherRead*>(data);
+    ++other->calls;
+    void* file = File_Open("Bin\\blob.bin", "rb");
+    char buffer[700];
+    const size_t got = file ? File_Read(buffer, 1, sizeof buffer, file) : 0;
+    other->bytes.assign(buffer, got);
+    if (file)
+        File_Close(file);
+}
+
+TEST_P(WadTest, ProgressCallbackReadingTheArchiveLeavesTheLoadsBytesRight)
+{
+    std::string thousand(1000, '\0');
+    for (size_t i = 0; i < thousand.size(); ++i)
+        thousand[i] = char('A' + (i * 7 + i / 13) % 26);
+    test::WriteFile("pack/DATA/Bin/thousand.bin", thousand);
+    std::string error;
+    ASSERT_TRUE(WadPack_Write("pack", "game.wad", GetParam(), &error)) << error;
+    ASSERT_EQ(Wad_Open("game.wad", 1), 1);
+
+    test::ManualClock_Install(1000);
+    OtherRead other;
+    Loading_Begin(0, ReadOtherEntry, &other);
+    struct Restore
+    {
+        ~Restore()
+        {
+            Loading_End();
+            test::ManualClock_Remove();
+        }
+    } restore;
+    // A compressed entry reads its stored bytes once an open, so it takes
+    // several opens before the callback runs inside one of its reads.
+    for (int open = 0; open < 12; ++open)
+    {
+        void* file = File_Open("Bin\\thousand.bin", "rb");
+        ASSERT_NE(file, nullptr);
+        std::string bytes;
+        char chunk[10];
+        size_t got;
+        while ((got = File_Read(chunk, 1, sizeof chunk, file)) > 0)
+        {
+            bytes.append(chunk, got);
+            test::ManualClock_Advance(20);
+        }
+        File_Close(file);
+        ASSERT_EQ(bytes, thousand) << "open " << open;
+    }
+    EXPECT_GT(other.calls, 0);
+    EXPECT_EQ(other.bytes, Blob().substr(0, 700));
+}
+
 INSTANTIATE_TEST_SUITE_P(StoredAndCompressed, WadTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Compressed" : "Stored"; });
 
