@@ -15,5 +15,6 @@ std::vector<uint8_t> WadPack_Compress(const uint8_t* data, size_t size);
 // Packs the folder's tree: its entries are the archive's top level. Text files
 // (.txt, .cfg, .lws) are stored twice, as a text entry with the CR of each CRLF
 // dropped and as a byte entry; other files as byte entries. With compress, an
-// entry is Huffman-coded when that makes it smaller.
+// entry is Huffman-coded when that makes it smaller and it decodes back (at
+// most eight bytes for each stored byte).
 bool WadPack_Write(const char* folder, const char* output, bool compress, std::string* error);

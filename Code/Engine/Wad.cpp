@@ -520,7 +520,8 @@ uint8_t* Huffman_Decode(const uint8_t* data, uint32_t storedSize, uint8_t* outpu
     std::memcpy(&size, data, sizeof size);
     const int symbols = data[4] + 1;
     const uint64_t bitsStart = 5 + 5 * uint64_t(symbols);
-    if (bitsStart > storedSize)
+    // A code spends at least a bit a byte: more would only make a huge block.
+    if (bitsStart > storedSize || uint64_t(size) > 8 * uint64_t(storedSize))
         return nullptr;
     if (sizeOut)
         *sizeOut = size;

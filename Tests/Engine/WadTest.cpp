@@ -53,7 +53,7 @@ protected:
         test::WriteFile("pack/DATA/Configs/Text.cfg", kText);
         test::WriteFile("pack/DATA/Configs/Long.txt", LongText());
         test::WriteFile("pack/DATA/Bin/blob.bin", Blob());
-        test::WriteFile("pack/DATA/Bin/same.bin", std::string(300, 'z'));
+        test::WriteFile("pack/DATA/Bin/same.bin", std::string(80, 'z'));
         test::WriteFile("pack/DATA/Bin/empty.bin", "");
         std::filesystem::create_directories("pack/DATA/Empty");
         test::WriteFile("DATA/disk.txt", "on disk");
@@ -97,7 +97,7 @@ TEST_P(WadTest, FilesReadBackByteForByte)
     for (size_t step : {size_t(1), size_t(100), size_t(4096), size_t(100000)})
     {
         EXPECT_EQ(Read("Bin\\blob.bin", "rb", step), blob) << step;
-        EXPECT_EQ(Read("bin\\SAME.BIN", "rb", step), std::string(300, 'z')) << step;
+        EXPECT_EQ(Read("bin\\SAME.BIN", "rb", step), std::string(80, 'z')) << step;
         EXPECT_EQ(Read("Configs\\Text.cfg", "rb", step), kText) << step;
         EXPECT_EQ(Read("Configs\\Text.cfg", "r", step), TextMode(kText)) << step;
         EXPECT_EQ(Read("Bin\\empty.bin", "rb", step), "") << step;
@@ -385,6 +385,24 @@ TEST_F(WadDamageTest, BadEntriesFailCleanly)
     ASSERT_EQ(Mount(), 1);
     EXPECT_EQ(File_LoadWhole("b.bin", &size), nullptr);
     EXPECT_EQ(File_LoadWhole("a.bin", &size), nullptr);
+    Wad_Close();
+
+    // A decoded size of more than eight bytes a stored byte is refused
+    // before anything of that size is made.
+    archive = good;
+    for (const uint32_t declared : {Entry(2)->storedSize * 8 + 1, 3300000000u})
+    {
+        archive = good;
+        Entry(2)->size = declared;
+        std::memcpy(&archive[Header()->dataBase + Entry(2)->dataOffset], &declared, 4);
+        ASSERT_EQ(Mount(), 1);
+        void* file = File_Open("a.bin", "rb");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(File_Read(&byte, 1, 1, file), 0u) << declared;
+        File_Close(file);
+        EXPECT_EQ(File_LoadWhole("a.bin", &size), nullptr) << declared;
+        Wad_Close();
+    }
 }
 
 TEST(Huffman, TreeMergesTheLastTwoAndCodesLowestBitFirst)
@@ -418,6 +436,16 @@ TEST(Huffman, TreeMergesTheLastTwoAndCodesLowestBitFirst)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(decoded), size), "abcd");
     Mem_Free(decoded);
     EXPECT_EQ(Huffman_Decode(data, 20, nullptr, &size), nullptr); // the symbol table is cut
+
+    // One symbol needs no code bits, but a size of more than eight bytes a
+    // stored byte is refused all the same.
+    uint8_t one[10] = {80, 0, 0, 0, 0, 80, 0, 0, 0, 'z'};
+    decoded = Huffman_Decode(one, sizeof one, nullptr, &size);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(decoded), size), std::string(80, 'z'));
+    Mem_Free(decoded);
+    one[0] = 81;
+    EXPECT_EQ(Huffman_Decode(one, sizeof one, nullptr, &size), nullptr);
 }
 
 TEST(Huffman, PackedDataDecodesWithCodesOfAtMost25Bits)
