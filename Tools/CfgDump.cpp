@@ -1,10 +1,13 @@
 // kiln-cfgdump: prints a compiled configuration file as the engine reads it.
 #include "Engine/Config.h"
+#include "Engine/FileSys.h"
 #include "Kits/Graphics/RwStream.h"
 #include "Platform/Files.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -13,7 +16,51 @@ const char* const kUsage =
     "\n"
     "Prints each entry of a compiled configuration file as the engine reads it:\n"
     "its depth, its key hash, and the key and value indented by depth. A record\n"
-    "that does not fit in the file ends the list, as it does in the engine.\n";
+    "that does not fit in the file ends the list, as it does in the engine; the\n"
+    "tool then says so and ends with 1, as it does for an empty file.\n";
+
+// Where the records stop fitting the file: "" when every record is whole.
+std::string CheckRecords(const std::vector<uint8_t>& bytes)
+{
+    const uint64_t size = bytes.size();
+    uint64_t at = 0;
+    auto word = [&](uint32_t* value) {
+        if (size - at < 4)
+            return false;
+        std::memcpy(value, &bytes[size_t(at)], 4);
+        at += 4;
+        return true;
+    };
+    auto text = [&](uint32_t length) {
+        const uint64_t field = Stream_PaddedLength(length);
+        if (size - at < field)
+            return false;
+        at += field;
+        return true;
+    };
+    for (uint32_t record = 1; at < size; ++record)
+    {
+        const uint64_t start = at;
+        uint32_t length = 0, hash = 0, depth = 0;
+        if (!word(&length) || !text(length) || !word(&hash) || !word(&length) || !text(length) || !word(&depth))
+            return "record " + std::to_string(record) + " (at byte " + std::to_string(start) +
+                   ") is cut short: the file ends at byte " + std::to_string(size);
+    }
+    return std::string();
+}
+
+bool ReadAll(const char* path, std::vector<uint8_t>* bytes)
+{
+    FsFile* file = FsFile_Open(path, "rb");
+    if (!file)
+        return false;
+    uint8_t chunk[4096];
+    size_t got;
+    while ((got = FsFile_Read(chunk, 1, sizeof chunk, file)) > 0)
+        bytes->insert(bytes->end(), chunk, chunk + got);
+    FsFile_Close(file);
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -29,15 +76,20 @@ int main(int argc, char** argv)
         return 2;
     }
     const char* path = argv[1];
-    FsFile* file = FsFile_Open(path, "rb");
-    const long size = file && FsFile_Seek(file, 0, SEEK_END) == 0 ? FsFile_Tell(file) : -1;
-    FsFile_Close(file);
-    RwStream* stream = size >= 0 ? RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path) : nullptr;
+    std::vector<uint8_t> bytes;
+    RwStream* stream = ReadAll(path, &bytes) ? RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path) : nullptr;
     if (!stream)
     {
         std::fprintf(stderr, "kiln-cfgdump: cannot read %s\n", path);
         return 1;
     }
+    if (bytes.empty())
+    {
+        RwStreamClose(stream, nullptr);
+        std::fprintf(stderr, "kiln-cfgdump: %s is empty\n", path);
+        return 1;
+    }
+    const uint32_t size = bytes.size() > UINT32_MAX ? UINT32_MAX : uint32_t(bytes.size());
     Config_Init();
     ConfigEntry* handle = Config_ReadStream(stream, uint32_t(size), 0);
     RwStreamClose(stream, nullptr);
@@ -47,5 +99,11 @@ int main(int argc, char** argv)
         std::printf("%u\t%08x\t%*s%s = %s\n", entry->depth, entry->keyHash, indent, "", entry->key, entry->value);
     }
     Config_Release(handle);
+    const std::string cut = CheckRecords(bytes);
+    if (!cut.empty())
+    {
+        std::fprintf(stderr, "kiln-cfgdump: %s: %s\n", path, cut.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -68,6 +68,8 @@ bool ConfigSource_Parse(const std::string& text, std::vector<ConfigSourceEntry>*
             ConfigSourceEntry entry{Trim(line.substr(0, equals)), std::string(), depth};
             if (entry.key.empty())
                 why = "a value without a key";
+            else if (entry.key.find('"') != std::string::npos)
+                why = "a quoted key (the engine finds keys by their bare text)";
             else if (ParseValue(line.substr(equals + 1), &entry.value, &why))
                 entries->push_back(entry);
         }
@@ -77,6 +79,10 @@ bool ConfigSource_Parse(const std::string& text, std::vector<ConfigSourceEntry>*
                 why = "\"}\" without a block";
             else
                 --depth;
+        }
+        else if (bare.back() == '{' && bare.find('"') != std::string::npos)
+        {
+            why = "a quoted block name (the engine finds keys by their bare text)";
         }
         else if (bare.back() == '{' && !Trim(bare.substr(0, bare.size() - 1)).empty())
         {

@@ -299,7 +299,7 @@ protected:
     void SetUp() override
     {
         test::WriteFile("pack/DATA/a.bin", Blob());
-        test::WriteFile("pack/DATA/b.bin", "bee");
+        test::WriteFile("pack/DATA/b.bin", std::string("be\0e", 4)); // bytes, not text
         std::string error;
         ASSERT_TRUE(WadPack_Write("pack", "game.wad", true, &error)) << error;
         archive = test::ReadFile("game.wad");
