@@ -1,10 +1,10 @@
 #include "BenchFolder.h"
 
 #include "Engine/App.h"
-#include "Engine/Engine.h"
 #include "Engine/Hash.h"
 #include "Engine/Pool.h"
 #include "Engine/Process.h"
+#include "Main/Main.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,9 @@
 #include "BenchFolder.h"
 
 #include "Engine/App.h"
-#include "Engine/Engine.h"
 #include "Engine/Maths.h"
+#include "Kits/Graphics/RwCore.h"
+#include "Main/Main.h"
 #include "Platform/Window.h"
 #include "Scene/Camera.h"
 #include "Scene/Node.h"
@@ -64,6 +65,7 @@ intptr_t Proc(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 }
 
 // A frame of one or four viewports, each cleared, then presented; offscreen.
+// Each frame is waited for, so the clock measures the drawing, not the queueing.
 void BM_RenderEmptyViewports(benchmark::State& state)
 {
     bench::ScopedWorkingFolder folder;
@@ -91,6 +93,7 @@ void BM_RenderEmptyViewports(benchmark::State& state)
             Camera_Clear(vp, 1, 1);
         Camera_MainUpdate(0);
         Camera_Present();
+        RwEngineFinish();
     };
     frame(); // the device objects are made on first use
     for (auto _ : state)
@@ -100,5 +103,5 @@ void BM_RenderEmptyViewports(benchmark::State& state)
     Window_Destroy(window);
     Window_UnregisterClass("Bench");
 }
-BENCHMARK(BM_RenderEmptyViewports)->Arg(1)->Arg(4);
+BENCHMARK(BM_RenderEmptyViewports)->Arg(1)->Arg(4)->UseRealTime();
 } // namespace

@@ -3,12 +3,9 @@
 #include "Engine/CmdLine.h"
 #include "Engine/DInput.h"
 #include "Engine/Engine.h"
-#include "Engine/FileSys.h"
 #include "Engine/Strings.h"
 #include "Engine/VideoMode.h"
 #include "Kits/Graphics/RwCore.h"
-#include "Platform/Instance.h"
-#include "Platform/MessageBox.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +17,6 @@ namespace
 constexpr int kMaxArgs = 10;
 constexpr const char* kClassName = "ZoltAppClass";
 constexpr const char* kTitle = "RwKILN Application";
-constexpr const char* kInformation = "Important Information";
 constexpr const char* kBackdropClass = "Blank";
 
 struct AppGlobals
@@ -45,91 +41,7 @@ struct AppGlobals
 AppRecord g_record;
 AppRecord* g_app = nullptr;
 AppGlobals g_globals;
-
-void ShowInformation(const char* text)
-{
-    MessageBox_Show(nullptr, text, kInformation, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
-}
-
-int RunMainLoop()
-{
-    MSG message{};
-    while (!g_globals.quit)
-    {
-        if (Message_Peek(&message))
-        {
-            if (message.message == WM_QUIT)
-                break;
-            Message_Dispatch(&message);
-        }
-        else if (g_globals.active)
-        {
-            Engine_Update();
-        }
-        else
-        {
-            Message_Wait();
-        }
-        App_PumpBackdrop();
-    }
-    return static_cast<int>(message.wParam);
-}
 } // namespace
-
-int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand)
-{
-    if (!Instance_ClaimMutex("Zolt Mutex"))
-    {
-        ShowInformation("Unable to run this game as another 'KILN' game is already running. Please exit the other "
-                        "game, and try again.");
-        return 0;
-    }
-    if (!App_InitGlobals() || !App_InitRecord())
-        return 0;
-
-    App_SetCommandLine(commandLine);
-    CmdLine_GetFlags(g_globals.argCount, g_globals.args, 1, {{"PAL", &g_globals.pal}});
-
-    if (!App_RegisterClass(instance))
-        return 0;
-    HWND window = App_CreateWindow(instance);
-    g_app->window = window;
-    g_app->showCommand = showCommand;
-    if (!window)
-    {
-        App_UnregisterClass();
-        return 0;
-    }
-    g_app->instance = instance;
-    Display_GetDesktopSize(&g_globals.desktopWidth, &g_globals.desktopHeight);
-
-    Engine_PreStart();
-    if (!App_StartEngine(window))
-    {
-        App_DestroyWindow();
-        App_UnregisterClass();
-        return 0;
-    }
-    App_LockSystemKeys(0);
-    if (g_app->fullscreen)
-        Window_SetStyle(window, WS_POPUP);
-    Window_Show(window, g_app->showCommand);
-
-    Engine_Init();
-    if (!File_Exists("[Cache]\\cache.dir"))
-    {
-        ShowInformation("Unable to run this game as no game data was found. Ensure that the data exists, and that "
-                        "the working directory is correct.");
-        App_Terminate();
-    }
-
-    const int exitCode = RunMainLoop();
-    Engine_Shutdown();
-    App_StopEngine();
-    App_DestroyWindow();
-    App_UnregisterClass();
-    return exitCode;
-}
 
 void App_SetCommandLine(const char* commandLine)
 {
@@ -279,6 +191,12 @@ void App_PumpBackdrop()
 
 HWND App_GetBackdrop() { return g_globals.backdrop; }
 
+void App_SetDesktopSize(int width, int height)
+{
+    g_globals.desktopWidth = width;
+    g_globals.desktopHeight = height;
+}
+
 void App_DestroyWindow()
 {
     if (g_app)
@@ -311,6 +229,7 @@ void App_SetScreenSize(int width, int height)
 
 HWND App_GetWindow() { return g_app ? g_app->window : nullptr; }
 int App_IsPAL() { return g_globals.pal; }
+void App_SetPAL(int pal) { g_globals.pal = pal; }
 void App_SetLanguage(int language) { g_globals.language = language; }
 int App_GetLanguage() { return g_globals.language; }
 

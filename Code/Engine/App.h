@@ -1,5 +1,6 @@
-// The application shell: single instance, command line, main window, the
-// message loop that runs one engine frame whenever no message is waiting.
+// The application shell: command line, main window and its procedure, the
+// movie backdrop and the global accessors. Its start and main loop (WinMain)
+// sit in the layer above (Main/Main.h).
 #pragma once
 
 #include "Platform/Window.h"
@@ -13,8 +14,6 @@ struct AppRecord
     int showCommand;
     int32_t fullscreen; // 1 when the video mode is exclusive full-screen
 };
-
-int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
 
 // Makes the shared token list from the command-line text: at most ten
 // tokens, a double-quoted run being one.
@@ -33,6 +32,8 @@ void App_HideBackdrop();
 void App_PumpBackdrop();
 intptr_t App_BackdropWndProc(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 HWND App_GetBackdrop();
+// Measured once at start, for the backdrop.
+void App_SetDesktopSize(int width, int height);
 void App_DestroyWindow();
 [[noreturn]] void App_Terminate();
 // The local date and time in the C library's calendar form: 24 characters and
@@ -45,6 +46,7 @@ int App_GetHeight();
 void App_SetScreenSize(int width, int height);
 HWND App_GetWindow();
 int App_IsPAL();
+void App_SetPAL(int pal);
 void App_SetLanguage(int language);
 int App_GetLanguage();
 // The shared token list of the command line; *count gets the token count.

@@ -2,8 +2,6 @@
 
 #include "Engine/Engine.h"
 #include "Engine/Pool.h"
-#include "Scene/Camera.h"
-#include "Scene/Node.h"
 
 namespace
 {
@@ -22,7 +20,19 @@ struct ProcessStack
 };
 
 ProcessStack g_stack;
+ProcessHooks g_hooks;
+
+void RunHook(void (*hook)())
+{
+    if (hook)
+        hook();
+}
 } // namespace
+
+void Process_SetHooks(const ProcessHooks* hooks)
+{
+    g_hooks = hooks ? *hooks : ProcessHooks{};
+}
 
 void Process_Init()
 {
@@ -91,9 +101,9 @@ int Process_Update(float frameTime)
     {
         if (p->render)
         {
-            Camera_MainUpdate(1);
+            RunHook(g_hooks.renderBegin);
             p->render(p);
-            Camera_MainUpdate(0);
+            RunHook(g_hooks.renderEnd);
         }
         return 1;
     }
@@ -117,7 +127,7 @@ void Process_End(Process* process)
         return;
     if (process->shutdown && !process->init)
         process->shutdown(process);
-    Node_CompactNames();
+    RunHook(g_hooks.ended);
     Pool_Free(g_stack.pool, process);
 }
 

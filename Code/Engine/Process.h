@@ -20,6 +20,18 @@ struct Process
     void* userValue;
 };
 
+// What the stack needs of the layers above it: a process's render runs
+// between renderBegin and renderEnd, and ended runs once a process has ended.
+// A null entry is skipped.
+struct ProcessHooks
+{
+    void (*renderBegin)();
+    void (*renderEnd)();
+    void (*ended)();
+};
+
+// Copied; none takes the hooks away. Process_Init keeps them.
+void Process_SetHooks(const ProcessHooks* hooks);
 void Process_Init();
 // The first process made while the stack is empty becomes current at once.
 Process* Process_Create();

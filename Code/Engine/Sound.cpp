@@ -5,7 +5,6 @@
 #include "Engine/Memory.h"
 #include "Engine/SoundInternal.h"
 #include "Platform/Audio.h"
-#include "Scene/Node.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,7 @@ constexpr float kMinimumLevel = 0.00001f;
 constexpr float kMaximumGain = 10.0f;
 
 SoundModule g_module;
+SoundNodeMatrixFn g_nodeMatrix = nullptr;
 
 bool Ready()
 {
@@ -138,8 +138,9 @@ struct Ears
 // Volume and pan from the loudest of the listeners.
 void Update3D(Sound* sound, const Ears& ears)
 {
-    Vector3d position;
-    Node_GetWorldPosition(sound->node, &position);
+    Matrix world;
+    g_nodeMatrix(sound->node, &world);
+    const Vector3d position = world.pos;
     float left = 0.0f;
     float right = 0.0f;
     for (int slot = 0; slot < kSoundListeners; ++slot)
@@ -179,11 +180,16 @@ int UpdateVoice(void* entry, void* data)
         Sound_SetVolume(sound, sound->volume);
     if (sound->stream)
         Sound_RefillStream(sound);
-    if (sound->node)
+    if (sound->node && g_nodeMatrix)
         Update3D(sound, *ears);
     return 0;
 }
 } // namespace
+
+void Sound_SetNodeMatrixFn(SoundNodeMatrixFn fn)
+{
+    g_nodeMatrix = fn;
+}
 
 SoundModule& Sound_GetModule()
 {
@@ -222,10 +228,10 @@ void Sound_Update(float dt)
     Ears ears{};
     for (int slot = 0; slot < kSoundListeners; ++slot)
     {
-        if (!g_module.listeners[slot])
+        if (!g_module.listeners[slot] || !g_nodeMatrix)
             continue;
         Matrix world;
-        Node_GetWorldMatrix(g_module.listeners[slot], &world);
+        g_nodeMatrix(g_module.listeners[slot], &world);
         Matrix_Invert(&ears.inverse[slot], &world);
         ears.present[slot] = true;
     }

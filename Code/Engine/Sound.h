@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct AudioBuffer;
+struct Matrix;
 struct Node;
 struct SoundStream;
 
@@ -43,6 +44,11 @@ struct Sound
     float range;         // where a positioned sound falls silent
     float rolloff;       // the exponent of the fall-off with distance
 };
+
+// Reads a node's world matrix: listeners and positioned sounds are nodes of
+// the scene above. Kept over Sound_Init; without one no sound is positioned.
+typedef void (*SoundNodeMatrixFn)(Node* node, Matrix* world);
+void Sound_SetNodeMatrixFn(SoundNodeMatrixFn fn);
 
 void Sound_Init();
 void Sound_Update(float dt);

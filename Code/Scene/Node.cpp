@@ -147,6 +147,12 @@ void Orientation(const Matrix& m, Vector3d* at, Vector3d* up)
 }
 
 // The world matrix is right; the node is clean and its subtree dirty.
+// A static node whose world matrix was computed once keeps it.
+bool IsKept(const Node* node)
+{
+    return (node->flags & kNodeStatic) && (node->flags & kNodeWorldComputed);
+}
+
 void WorldChanged(Node* node)
 {
     Node_SetWorldMatrix(node, &node->world);
@@ -429,16 +435,20 @@ void Node_SetOrientation(Node* node, const Vector3d* at, const Vector3d* up)
 
 void Node_SyncWorld(Node* node)
 {
-    if ((node->flags & kNodeStatic) && (node->flags & kNodeWorldComputed))
-        return;
+    // Every dirty ancestor, the root too, so that no node is left clean on a
+    // stale parent (the walk would then skip it). A root's world is its local,
+    // as the walk makes it; a static node once computed is kept.
     std::vector<Node*>& chain = g_nodes.chain;
     chain.clear();
-    for (Node* n = node; (n->flags & kNodeDirty) && n->parent; n = n->parent)
+    for (Node* n = node; n && (n->flags & kNodeDirty) && !IsKept(n); n = n->parent)
         chain.push_back(n);
     for (size_t i = chain.size(); i-- > 0;)
     {
         Node* n = chain[i];
-        Matrix_Multiply(&n->world, &n->local, &n->parent->world);
+        if (n->parent)
+            Matrix_Multiply(&n->world, &n->local, &n->parent->world);
+        else
+            n->world = n->local;
         n->flags &= ~kNodeDirty;
     }
 }

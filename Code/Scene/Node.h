@@ -93,7 +93,8 @@ void Node_Rotate(Node* node, const Vector3d* axis, float angle, int own);
 void Node_SetRotation(Node* node, const Vector3d* axis, float angle);
 void Node_SetOrientation(Node* node, const Vector3d* at, const Vector3d* up);
 
-// Brings the world matrices of the node and its dirty ancestors up to date.
+// Brings the world matrices of the node and its dirty ancestors, the root too,
+// up to date.
 void Node_SyncWorld(Node* node);
 void Node_GetWorldMatrix(Node* node, Matrix* out);
 void Node_GetWorldPosition(Node* node, Vector3d* out);

@@ -2,6 +2,7 @@
 #include "Engine/Input.h"
 #include "Engine/Strings.h"
 #include "Kits/Graphics/RwCore.h"
+#include "Main/Main.h"
 #include "Platform/Instance.h"
 #include "Support/TestSupport.h"
 #include "Support/VirtualInput.h"

@@ -1,8 +1,8 @@
 #include "Engine/App.h"
-#include "Engine/Engine.h"
 #include "Engine/Input.h"
 #include "Engine/Memory.h"
 #include "Engine/Process.h"
+#include "Main/Main.h"
 #include "Platform/Input.h"
 #include "Support/VirtualInput.h"
 

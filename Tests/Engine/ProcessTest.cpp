@@ -153,4 +153,23 @@ TEST_F(ProcessTest, RenderParentDrawsTheProcessBelow)
     Process_RenderParent(nullptr);
     EXPECT_EQ(g_log, Log{});
 }
+
+TEST_F(ProcessTest, HooksWrapTheRenderAndFollowAnEndedProcess)
+{
+    static const ProcessHooks hooks{[] { g_log.push_back("begin"); }, [] { g_log.push_back("end"); },
+                                    [] { g_log.push_back("ended"); }};
+    Process_SetHooks(&hooks);
+    Process_Init(); // keeps them
+    Process* p = Make("parent");
+    EXPECT_EQ(Frame(0.1f), (Log{"parent:init", "parent:update 0.00", "begin", "parent:render", "end"}));
+    Process_SetRender(p, nullptr);
+    EXPECT_EQ(Frame(0.1f), (Log{"parent:update 0.10"})); // nothing to draw, nothing wrapped
+    g_endAfter = 1;
+    EXPECT_EQ(Frame(0.1f), (Log{"parent:update 0.10", "parent:shutdown", "ended"}));
+
+    Process_SetHooks(nullptr);
+    g_endAfter = 1 << 30;
+    Make("parent");
+    EXPECT_EQ(Frame(0.1f), (Log{"parent:init", "parent:update 0.00", "parent:render"}));
+}
 } // namespace

@@ -60,6 +60,7 @@ protected:
     {
         SoundFixture::SetUp();
         Node_InitPool();
+        Sound_SetNodeMatrixFn(Node_GetWorldMatrix);
         SoundList_Init();
         Music_Init();
     }
@@ -69,6 +70,7 @@ protected:
         SoundList_Shutdown();
         Music_Shutdown();
         Node_DestroyAll();
+        Sound_SetNodeMatrixFn(nullptr);
         SoundFixture::TearDown();
     }
 };

@@ -16,6 +16,7 @@ protected:
     {
         SoundFixture::SetUp();
         Node_InitPool();
+        Sound_SetNodeMatrixFn(Node_GetWorldMatrix);
         root_ = Node_Create(nullptr);
         Write("DATA/Engine.wav", CountingWave(4000));
         loaded_ = Sound_Load("Engine.wav", 0);
@@ -26,6 +27,7 @@ protected:
     {
         Sound_Shutdown();
         Node_DestroyAll();
+        Sound_SetNodeMatrixFn(nullptr);
         SoundFixture::TearDown();
     }
 

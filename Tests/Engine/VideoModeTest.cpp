@@ -1,9 +1,9 @@
 #include "Engine/App.h"
-#include "Engine/Engine.h"
 #include "Engine/EngineFlags.h"
 #include "Engine/Input.h"
 #include "Engine/VideoMode.h"
 #include "Kits/Graphics/RwCore.h"
+#include "Main/Main.h"
 #include "Support/TestSupport.h"
 #include "Support/VirtualInput.h"
 

@@ -83,11 +83,14 @@ TEST_F(NodeTest, DestroyingAParentLeavesItsChildrenAsRoots)
         EXPECT_EQ(child->nextSibling, nullptr);
         EXPECT_EQ(child->prevSibling, nullptr);
     }
-    // A root is never recomputed by synchronisation: the world matrix stays.
-    Node_SetPosition(first, &moved);
+    // They keep their world matrices until they move; then a read is current,
+    // a root's world matrix being its local one, as a walk makes it.
     Vector3d world;
     Node_GetWorldPosition(first, &world);
     ExpectVec(world, 1, 2, 3);
+    Node_SetPosition(first, &moved);
+    Node_GetWorldPosition(first, &world);
+    ExpectVec(world, 5, 0, 0);
     Node_Destroy(&parent); // null node
     Node_Destroy(nullptr);
     EXPECT_EQ(Node_GetMesh(nullptr), nullptr);
@@ -189,6 +192,12 @@ TEST_F(NodeTest, StaticNodesAreComputedOnceUntilAskedAgain)
     Node_GetWorldPosition(fixed, &pos);
     ExpectVec(pos, 1, 0, 0);
 
+    // Nor does a read below it move it.
+    Node* below = Node_Create(fixed);
+    Node_GetWorldPosition(below, &pos);
+    ExpectVec(pos, 1, 0, 0);
+    ExpectVec(fixed->world.pos, 1, 0, 0);
+
     // Clearing bit 128 recomputes it exactly once, dirty or not.
     Node_SetFlags(fixed, kNodeWorldComputed, 0);
     fixed->flags &= ~kNodeDirty;
@@ -257,6 +266,61 @@ TEST_F(NodeTest, WorldPositionSetOnCleanAndDirtyNodes)
         Vector3d gotAt;
         Node_GetWorldOrientation(node, &gotAt, nullptr);
         ExpectVec(gotAt, 1, 0, 0);
+    }
+}
+
+// A world read or a world setter under a dirty root: before the first walk and
+// after the root has moved. The read is current at once, and the walk that
+// follows leaves the node where it was put, its child with it.
+TEST_F(NodeTest, WorldReadsAndSettersUnderADirtyRootStayCurrent)
+{
+    enum Op { kGet, kSetPosition, kSetOrientation };
+    const struct
+    {
+        const char* name;
+        Op op;
+        bool walkedBefore;
+        Vector3d pos; // where the node ends up in the world
+        Vector3d at;
+    } cases[] = {
+        {"read before the first walk", kGet, false, {10, 0, 1}, {0, 0, 1}},
+        {"read after the root moved", kGet, true, {10, 0, 1}, {0, 0, 1}},
+        {"position set before the first walk", kSetPosition, false, {3, 4, 5}, {0, 0, 1}},
+        {"position set after the root moved", kSetPosition, true, {3, 4, 5}, {0, 0, 1}},
+        {"orientation set before the first walk", kSetOrientation, false, {10, 0, 1}, {1, 0, 0}},
+        {"orientation set after the root moved", kSetOrientation, true, {10, 0, 1}, {1, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Node* root = Node_Create(nullptr);
+        Node* node = Node_Create(root);
+        Node* child = Node_Create(node);
+        const Vector3d rootAt{10, 0, 0}, nodeAt{0, 0, 1}, childAt{0, 1, 0};
+        Node_SetPosition(node, &nodeAt);
+        Node_SetPosition(child, &childAt);
+        if (c.walkedBefore)
+            Walk(root);
+        Node_SetPosition(root, &rootAt);
+
+        Vector3d world;
+        if (c.op == kSetPosition)
+            Node_SetWorldPosition(node, &c.pos);
+        if (c.op == kSetOrientation)
+            Node_SetWorldOrientation(node, &c.at, &g_upAxis);
+        Node_GetWorldPosition(node, &world);
+        ExpectVec(world, c.pos.x, c.pos.y, c.pos.z);
+        for (Node* n : {node, child})
+            EXPECT_TRUE((n->flags & kNodeDirty) || !(n->parent->flags & kNodeDirty)) << "clean on a dirty parent";
+
+        Walk(root);
+        ExpectVec(root->world.pos, 10, 0, 0);
+        ExpectVec(node->world.pos, c.pos.x, c.pos.y, c.pos.z);
+        ExpectVec(node->world.at, c.at.x, c.at.y, c.at.z);
+        ExpectVec(child->world.pos, c.pos.x, c.pos.y + 1, c.pos.z);
+        Node_Destroy(&child);
+        Node_Destroy(&node);
+        Node_Destroy(&root);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "Kits/Graphics/RwIm3D.h"
 #include "Kits/Graphics/RwRender.h"
 #include "Kits/Graphics/RwRenderState.h"
+#include "Main/Main.h"
 #include "Platform/Window.h"
 #include "Scene/Camera.h"
 #include "Scene/Node.h"

@@ -41,6 +41,9 @@ RwBool RwEngineTerm();
 RwBool RwEngineSetFocus(RwBool focus);
 RwBool RwEngineGetFocus();
 const RwMemoryFunctions* RwEngineGetMemoryFunctions();
+// Waits until the device has carried out everything asked of it so far, such
+// as the last frame shown; FALSE while no device is started.
+RwBool RwEngineFinish();
 
 // Sub-systems (display devices) and their video modes.
 struct RwSubSystemInfo

@@ -104,3 +104,11 @@ void DeviceSetSwapInterval(int interval)
     SDL_GL_SetSwapInterval(interval);
 }
 } // namespace kit
+
+RwBool RwEngineFinish()
+{
+    if (!kit::DeviceReady())
+        return FALSE;
+    glFinish();
+    return TRUE;
+}

@@ -51,9 +51,12 @@ TEST_F(KitDisplay, LifeCycleRunsInOrder)
     EXPECT_FALSE(RwEngineStart()); // not opened
     ASSERT_TRUE(RwEngineOpen(Window_GetNativeHandle(window)));
     EXPECT_FALSE(RpWorldPluginAttach()); // plugins attach before open
+    EXPECT_FALSE(RwEngineFinish());      // no device yet
     EXPECT_TRUE(RwEngineStart());
+    EXPECT_TRUE(RwEngineFinish());
     EXPECT_FALSE(RwEngineClose()); // stop first
     EXPECT_TRUE(RwEngineStop());
+    EXPECT_FALSE(RwEngineFinish());
     EXPECT_TRUE(RwEngineClose());
     EXPECT_TRUE(RwEngineTerm());
 }

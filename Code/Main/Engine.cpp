@@ -1,7 +1,8 @@
-#include "Engine/Engine.h"
+#include "Main/Main.h"
 
 #include "Engine/App.h"
 #include "Engine/Config.h"
+#include "Engine/Engine.h"
 #include "Engine/EngineFlags.h"
 #include "Engine/FileSys.h"
 #include "Engine/Input.h"
@@ -16,7 +17,6 @@
 #include "Engine/Wad.h"
 #include "Kits/Graphics/RwCore.h"
 #include "Kits/Graphics/RwFrame.h"
-#include "Platform/Clock.h"
 #include "Scene/Camera.h"
 #include "Scene/Node.h"
 
@@ -27,20 +27,9 @@
 namespace
 {
 constexpr RwUInt32 kResourceArenaSize = 2048000;
-constexpr int kRingSize = 16;
 constexpr int kCacheFolderBits = 6;
 
-struct FrameClock
-{
-    float frameTime;
-    uint32_t lastReading; // 0: no reading yet
-    float ring[kRingSize];
-    int ringIndex;
-};
-
-FrameClock g_clock;
 RwMemoryFunctions g_memoryFunctions;
-RwFrame* g_rootFrame = nullptr;
 
 void* KitAlloc(size_t size)
 {
@@ -52,12 +41,18 @@ void KitFree(void* block)
     operator delete(block);
 }
 
-uint32_t TakeReading()
+// What the engine's own modules need of the scene above them.
+void BeginProcessRender()
 {
-    // 0 means "no reading"; a clock that reads 0 counts as 1 ms later.
-    const uint32_t now = Timer_GetMs();
-    return now ? now : 1;
+    Camera_MainUpdate(1);
 }
+
+void EndProcessRender()
+{
+    Camera_MainUpdate(0);
+}
+
+constexpr ProcessHooks kProcessHooks{BeginProcessRender, EndProcessRender, Node_CompactNames};
 } // namespace
 
 void Engine_PreStart()
@@ -119,8 +114,10 @@ void Engine_Init()
 {
     const uint32_t width = static_cast<uint32_t>(App_GetWidth());
     const uint32_t height = static_cast<uint32_t>(App_GetHeight());
-    if (!g_rootFrame)
-        g_rootFrame = RwFrameCreate();
+    Process_SetHooks(&kProcessHooks);
+    Sound_SetNodeMatrixFn(Node_GetWorldMatrix);
+    if (!Engine_GetRootFrame())
+        Engine_SetRootFrame(RwFrameCreate());
     Engine_ResetFrameClock();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     Input_Init();
@@ -140,24 +137,17 @@ void Engine_Init()
 
 void Engine_Update()
 {
-    const float dt = g_clock.frameTime;
+    const float dt = Engine_GetFrameTime();
     Input_Update(dt);
     if (!Process_Update(dt))
     {
         App_SetQuit(1);
         return;
     }
-    if (g_clock.lastReading == 0)
-        g_clock.lastReading = TakeReading();
+    Engine_StartFrameTimer();
     Sound_Update(dt);
     Camera_Present();
-
-    const uint32_t now = TakeReading();
-    float raw = static_cast<float>(now - g_clock.lastReading) / 1000.0f;
-    if (raw > 1.0f)
-        raw = 1.0f;
-    g_clock.frameTime = Timer_GetAverageFrameTime(raw);
-    g_clock.lastReading = now;
+    Engine_EndFrameTimer();
 }
 
 void Engine_Shutdown()
@@ -170,38 +160,10 @@ void Engine_Shutdown()
     LocalText_Shutdown();
     Music_Shutdown();
     Node_DestroyAll();
-    RwFrameDestroyHierarchy(g_rootFrame);
-    g_rootFrame = nullptr;
+    RwFrameDestroyHierarchy(Engine_GetRootFrame());
+    Engine_SetRootFrame(nullptr);
     RwFreeListPurgeAllFreeLists();
     RwResourcesEmptyArena();
-}
-
-RwFrame* Engine_GetRootFrame()
-{
-    return g_rootFrame;
-}
-
-void Engine_ResetFrameClock()
-{
-    g_clock = FrameClock{};
-}
-
-void Engine_RestartFrameTimer()
-{
-    g_clock.lastReading = 0;
-}
-
-uint32_t Timer_GetMs()
-{
-    return Clock_GetMs();
-}
-
-float Timer_GetAverageFrameTime(float seconds)
-{
-    g_clock.ring[g_clock.ringIndex] = seconds;
-    g_clock.ringIndex = (g_clock.ringIndex + 1) % kRingSize;
-    float sum = 0.0f;
-    for (float slot : g_clock.ring)
-        sum += slot;
-    return sum * 0.0625f;
+    Sound_SetNodeMatrixFn(nullptr);
+    Process_SetHooks(nullptr);
 }

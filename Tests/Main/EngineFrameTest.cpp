@@ -2,6 +2,7 @@
 #include "Engine/Input.h"
 #include "Engine/Engine.h"
 #include "Engine/Process.h"
+#include "Main/Main.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>

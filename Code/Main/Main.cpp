@@ -1,5 +1,5 @@
 // The program entry: joins the arguments into one command-line text.
-#include "Engine/App.h"
+#include "Main/Main.h"
 
 #include <string>
 

@@ -1,0 +1,23 @@
+// The top layer: the program's entry and main loop, the graphics kit's
+// start-up, and the engine start-up, frame and shut-down that call every
+// module of the layers below.
+#pragma once
+
+#include "Platform/Window.h"
+
+struct RwMemoryFunctions;
+
+int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
+
+void Engine_PreStart();
+// Starts the graphics kit on the window; 0 when it cannot.
+int App_StartEngine(HWND window);
+void App_StopEngine();
+const RwMemoryFunctions* App_GetMemoryFunctions();
+int App_AttachPlugins();
+
+void Engine_Init();
+// One frame: input, the process stack, sound, present. Sets the quit flag once
+// the process stack is empty.
+void Engine_Update();
+void Engine_Shutdown();
