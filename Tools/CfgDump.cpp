@@ -1,8 +1,8 @@
 // kiln-cfgdump: prints a compiled configuration file as the engine reads it.
 #include "Engine/Config.h"
-#include "Engine/FileSys.h"
 #include "Kits/Graphics/RwStream.h"
 #include "Platform/Files.h"
+#include "Tools/ConfigSource.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,36 +18,6 @@ const char* const kUsage =
     "its depth, its key hash, and the key and value indented by depth. A record\n"
     "that does not fit in the file ends the list, as it does in the engine; the\n"
     "tool then says so and ends with 1, as it does for an empty file.\n";
-
-// Where the records stop fitting the file: "" when every record is whole.
-std::string CheckRecords(const std::vector<uint8_t>& bytes)
-{
-    const uint64_t size = bytes.size();
-    uint64_t at = 0;
-    auto word = [&](uint32_t* value) {
-        if (size - at < 4)
-            return false;
-        std::memcpy(value, &bytes[size_t(at)], 4);
-        at += 4;
-        return true;
-    };
-    auto text = [&](uint32_t length) {
-        const uint64_t field = Stream_PaddedLength(length);
-        if (size - at < field)
-            return false;
-        at += field;
-        return true;
-    };
-    for (uint32_t record = 1; at < size; ++record)
-    {
-        const uint64_t start = at;
-        uint32_t length = 0, hash = 0, depth = 0;
-        if (!word(&length) || !text(length) || !word(&hash) || !word(&length) || !text(length) || !word(&depth))
-            return "record " + std::to_string(record) + " (at byte " + std::to_string(start) +
-                   ") is cut short: the file ends at byte " + std::to_string(size);
-    }
-    return std::string();
-}
 
 bool ReadAll(const char* path, std::vector<uint8_t>* bytes)
 {
@@ -99,7 +69,7 @@ int main(int argc, char** argv)
         std::printf("%u\t%08x\t%*s%s = %s\n", entry->depth, entry->keyHash, indent, "", entry->key, entry->value);
     }
     Config_Release(handle);
-    const std::string cut = CheckRecords(bytes);
+    const std::string cut = ConfigSource_CheckRecords(bytes.data(), bytes.size());
     if (!cut.empty())
     {
         std::fprintf(stderr, "kiln-cfgdump: %s: %s\n", path, cut.c_str());

@@ -23,42 +23,6 @@ struct PackEntry
     std::vector<size_t> children;
 };
 
-// A file of a text extension, or whose bytes are UTF-8 text without control
-// characters other than tab, line feed, form feed and carriage return.
-bool HoldsText(const fs::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-    if (extension == ".txt" || extension == ".cfg" || extension == ".lws")
-        return true;
-    for (size_t i = 0; i < bytes.size();)
-    {
-        const uint8_t lead = bytes[i];
-        if (lead < 0x80)
-        {
-            if ((lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\f' && lead != '\r') || lead == 0x7F)
-                return false;
-            ++i;
-            continue;
-        }
-        // Multi-byte sequences: no overlong forms, surrogates or code points past U+10FFFF.
-        const int extra = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
-                          : lead >= 0xF0 && lead <= 0xF4 ? 3 : -1;
-        if (extra < 0 || bytes.size() - i <= size_t(extra))
-            return false;
-        const uint8_t second = bytes[i + 1];
-        const uint8_t low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-        const uint8_t high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-        if (second < low || second > high)
-            return false;
-        for (int k = 2; k <= extra; ++k)
-            if ((bytes[i + size_t(k)] & 0xC0) != 0x80)
-                return false;
-        i += size_t(extra) + 1;
-    }
-    return true;
-}
-
 std::vector<uint8_t> DropCarriageReturns(const std::vector<uint8_t>& bytes)
 {
     std::vector<uint8_t> text;
@@ -164,7 +128,7 @@ bool AddFolder(const fs::path& folder, size_t self, Packing* packing)
             bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (!in && !in.eof())
             return Fail(packing, "cannot read " + item.path().string());
-        if (HoldsText(item.path(), bytes))
+        if (WadPack_HoldsText(name, bytes.data(), bytes.size()))
         {
             entries.push_back(MakeFile(name, 0, DropCarriageReturns(bytes), packing->compress));
             entries[self].children.push_back(entries.size() - 1);
@@ -176,6 +140,40 @@ bool AddFolder(const fs::path& folder, size_t self, Packing* packing)
     return true;
 }
 } // namespace
+
+bool WadPack_HoldsText(const std::string& name, const uint8_t* bytes, size_t size)
+{
+    std::string extension = fs::path(name).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+    if (extension == ".txt" || extension == ".cfg" || extension == ".lws")
+        return true;
+    for (size_t i = 0; i < size;)
+    {
+        const uint8_t lead = bytes[i];
+        if (lead < 0x80)
+        {
+            if ((lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\f' && lead != '\r') || lead == 0x7F)
+                return false;
+            ++i;
+            continue;
+        }
+        // Multi-byte sequences: no overlong forms, surrogates or code points past U+10FFFF.
+        const int extra = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
+                          : lead >= 0xF0 && lead <= 0xF4 ? 3 : -1;
+        if (extra < 0 || size - i <= size_t(extra))
+            return false;
+        const uint8_t second = bytes[i + 1];
+        const uint8_t low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        const uint8_t high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+        if (second < low || second > high)
+            return false;
+        for (int k = 2; k <= extra; ++k)
+            if ((bytes[i + size_t(k)] & 0xC0) != 0x80)
+                return false;
+        i += size_t(extra) + 1;
+    }
+    return true;
+}
 
 std::vector<uint8_t> WadPack_Compress(const uint8_t* data, size_t size)
 {

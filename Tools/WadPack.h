@@ -9,6 +9,9 @@
 // Codes of the archive's Huffman trees are at most this long.
 constexpr int kWadPackMaxCodeBits = 25;
 
+// A file of a .txt, .cfg or .lws name, or whose bytes are UTF-8 text without
+// control characters other than tab, line feed, form feed and carriage return.
+bool WadPack_HoldsText(const std::string& name, const uint8_t* bytes, size_t size);
 // The compressed form of an entry's bytes (decoded-size word, symbol table,
 // code bits); empty when there is nothing to compress.
 std::vector<uint8_t> WadPack_Compress(const uint8_t* data, size_t size);
