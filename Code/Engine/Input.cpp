@@ -351,6 +351,7 @@ void Input_Shutdown()
 
 void Input_ResetForTests()
 {
+    Input_Shutdown();
     g_input = kUnstarted;
 }
 

@@ -100,7 +100,7 @@ struct InputAliasTable
 // no starting again after Input_Shutdown.
 void Input_Init();
 void Input_Shutdown();
-// Test seam: after Input_Shutdown, input is as before its first start (pad
+// Test seam: shuts input down and leaves it as before its first start (pad
 // limit and model too), so that a test can start it again.
 void Input_ResetForTests();
 // Last frame's values become the previous ones, and every device is read.
