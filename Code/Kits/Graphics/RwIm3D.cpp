@@ -1,10 +1,12 @@
 #include "Kits/Graphics/KitGL.h"
 #include "Kits/Graphics/KitInternal.h"
 #include "Kits/Graphics/RwIm3D.h"
+#include "Platform/OpenGL.h"
 
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 namespace
 {
@@ -106,41 +108,11 @@ struct Batch
 };
 Batch g_batch;
 
-GLuint Compile(GLenum kind, const char* shade, const char* body)
-{
-    const char* parts[] = {"#version 330 core\n#define SHADE ", shade, "\n", body};
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 4, parts, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok)
-    {
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 bool Link(Program& p, const char* shade)
 {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, shade, kVertexShader);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, shade, kFragmentShader);
-    if (!vs || !fs)
-    {
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        return false;
-    }
-    p.id = glCreateProgram();
-    glAttachShader(p.id, vs);
-    glAttachShader(p.id, fs);
-    glLinkProgram(p.id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok)
+    const std::string header = std::string("#version 330 core\n#define SHADE ") + shade + "\n";
+    p.id = OpenGL_BuildProgram(header.c_str(), kVertexShader, kFragmentShader);
+    if (!p.id)
         return false;
     p.modelView = glGetUniformLocation(p.id, "uModelView");
     p.projection = glGetUniformLocation(p.id, "uProjection");
