@@ -194,6 +194,7 @@ TEST(InputPadModels, NamesAndDetection)
         Input_DetectPadModel(c.product);
         EXPECT_EQ(Input_GetPadModel(), c.model) << (c.product ? c.product : "none");
     }
+    Input_ResetForTests(); // the detected model
 }
 
 TEST_F(InputTest, PadModelsBindButtons)
@@ -526,6 +527,7 @@ TEST_F(InputTest, MouseInClientPixelsWithinTheWindow)
     Frame();
     EXPECT_EQ(Input_JustReleased(mouse, MOUSE_LEFT_BUTTON), 1);
     EXPECT_EQ(Input_IsDown(mouse, MOUSE_RIGHT_BUTTON), 1);
+    App_WndProc(main, WM_RBUTTONUP, 0, 0);
     Window_Destroy(other);
     Window_Destroy(main);
 }

@@ -43,6 +43,7 @@ protected:
         App_DestroyWindow();
         App_UnregisterClass();
         test::PumpMessages(); // the quit message the window left
+        MoviePlayer_ForgetKeyAbort();
     }
 
     // Plays the movie; returns its result and the milliseconds it took.
