@@ -4,6 +4,7 @@
 #include "Objects/Physics/Vehicle/Vehicle.h"
 
 #include "Engine/Config.h"
+#include "Engine/Pool.h"
 #include "Objects/Physics/Physics.h"
 #include "Scene/Node.h"
 
@@ -14,6 +15,7 @@
 struct KhVehicle
 {
     KhRaycastVehicle* physics = nullptr;
+    KhListEntry* entry = nullptr; // in the world's list of vehicles
     char name[kKhVehicleNameSize] = {};
     char shortName[kKhVehicleNameSize] = {};
     float turboRate = 0;
@@ -142,6 +144,9 @@ KhVehicle* KhVehicle_Create(KhWorld* world, const char* path, Node* parent, Havo
     }
     auto* v = new KhVehicle;
     v->physics = physics;
+    v->entry = static_cast<KhListEntry*>(Pool_Alloc(world->vehicles));
+    if (v->entry)
+        v->entry->item = v;
     ReadSettings(config, *v);
     Config_Release(config);
 
@@ -181,6 +186,7 @@ void KhVehicle_Destroy(KhWorld* world, KhVehicle** vehicle)
     Node_Destroy(&v->visualNode);
     Node_Destroy(&v->rootNode);
     KhRaycastVehicle_Destroy(world, &v->physics);
+    Pool_Free(world->vehicles, v->entry);
     delete v;
     *vehicle = nullptr;
 }

@@ -425,4 +425,14 @@ TEST_F(VehicleRecordTest, AbsentKeysKeepTheirDefaults)
     WriteConfig("NumberOfEVCs = 1", "NumberOfEVCs = 0");
     EXPECT_EQ(Record(), nullptr) << "no physics vehicle, no record";
 }
+
+TEST_F(VehicleRecordTest, TheWorldTakesItsVehiclesWithIt)
+{
+    WriteConfig();
+    KhVehicleNulls lookup = {FindNull, &nulls};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(KhVehicle_Create(world, kConfig, parent, KhPick_GetSolver(), 0, &lookup), nullptr);
+    KhWorld_Destroy(world);
+    world = nullptr;
+}
 } // namespace test
