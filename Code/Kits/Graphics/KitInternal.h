@@ -108,6 +108,8 @@ void MatrixToFloats(const RwMatrix& m, float out[16]);
 // 4 by 4 matrices for row vectors.
 void CameraViewMatrix(RwCamera* camera, float out[16]);
 void CameraProjectionMatrix(const RwCamera* camera, float out[16]);
+// Counts camera updates begun, so that what is sent once per update can tell them apart.
+unsigned long CameraUpdateSerial();
 
 // The render states as last set.
 struct RenderStates
