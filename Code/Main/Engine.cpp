@@ -18,6 +18,7 @@
 #include "Kits/Graphics/RwCore.h"
 #include "Kits/Graphics/RwFrame.h"
 #include "Scene/Camera.h"
+#include "Scene/Light.h"
 #include "Scene/Lwo.h"
 #include "Scene/Node.h"
 
@@ -127,6 +128,7 @@ void Engine_Init()
     Wad_Init();
     SaveDevice_Init();
     Node_InitPool();
+    Light_Init();
     Camera_Init(width, height);
     Process_Init();
     Config_Init();
@@ -157,6 +159,7 @@ void Engine_Shutdown()
     Input_Shutdown();
     Sound_Shutdown();
     SoundList_Shutdown();
+    Light_Shutdown();
     FileSys_Shutdown();
     LocalText_Shutdown();
     Music_Shutdown();

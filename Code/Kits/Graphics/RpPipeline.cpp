@@ -82,10 +82,10 @@ void main()
         if (type != 0)
         {
             vec3 d = uLightPosition[i].xyz - world.xyz;
-            float distance = length(d);
-            toLight = distance > 0.0 ? d / distance : vec3(0.0);
+            float away = length(d);
+            toLight = away > 0.0 ? d / away : vec3(0.0);
             float radius = uLightRadius[i].x;
-            reach = radius > 0.0 ? max(0.0, 1.0 - distance / radius) : 0.0;
+            reach = radius > 0.0 ? max(0.0, 1.0 - away / radius) : 0.0;
             if (type >= 2)
             {
                 float c = dot(-toLight, uLightDirection[i].xyz);
