@@ -254,3 +254,14 @@ enum : RwInt32
 {
     rpWORLDMAXDRAWNLIGHTS = 8,
 };
+
+// Chunked streams: a chunk's library stamp as a version, and whether the kit
+// reads that version (0x31000 to 0x35000).
+struct RwStream;
+RwUInt32 RwStreamStampVersion(RwUInt32 stamp);
+RwBool RwStreamVersionReadable(RwUInt32 version);
+// Reads an atomic whose chunk header was just found: its struct, geometry
+// (materials, textures read by name through the texture-read callback,
+// environment maps) and extension. None for a short read, a chunk of another
+// version, or a count or index that does not fit what it names.
+RpAtomic* RpAtomicStreamRead(RwStream* stream);
