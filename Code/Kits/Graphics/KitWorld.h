@@ -107,16 +107,7 @@ bool GeometryPrepare(RpGeometry* geometry);
 // Forgets every geometry's device objects (deleting them while the device lives).
 void GeometryDropDeviceObjects();
 void PipelineDropDeviceObjects();
-// What atomic drawing has sent since the kit was loaded; for the kit's tests and benchmarks.
-struct PipelineCounts
-{
-    unsigned long programsMade;
-    unsigned long passUploads;
-    unsigned long lightUploads;
-    unsigned long modelUploads;
-    unsigned long drawCalls;
-};
-const PipelineCounts& PipelineGetCounts();
+
 void CollisionDestroy(CollisionTree* tree);
 // Material plugins registered go when the kit ends.
 void MaterialsReset();

@@ -191,7 +191,7 @@ struct Pipeline
     unsigned long lightsSerial = ~0ul;
     const RpWorld* lightsWorld = nullptr;
     unsigned long draws = 0;
-    kit::PipelineCounts counts;
+    RpAtomicDrawCounts counts;
 };
 Pipeline g_pipeline;
 
@@ -471,16 +471,16 @@ void PipelineDropDeviceObjects()
         if (g_pipeline.lightsBuffer)
             glDeleteBuffers(1, &g_pipeline.lightsBuffer);
     }
-    const PipelineCounts counts = g_pipeline.counts;
+    const RpAtomicDrawCounts counts = g_pipeline.counts;
     g_pipeline = Pipeline{};
     g_pipeline.counts = counts;
 }
-
-const PipelineCounts& PipelineGetCounts()
-{
-    return g_pipeline.counts;
-}
 } // namespace kit
+
+const RpAtomicDrawCounts* RpAtomicGetDrawCounts()
+{
+    return &g_pipeline.counts;
+}
 
 RpAtomic* AtomicDefaultRenderCallBack(RpAtomic* atomic)
 {

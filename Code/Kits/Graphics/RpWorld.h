@@ -205,6 +205,16 @@ RpAtomic* RpAtomicSetRenderCallBack(RpAtomic* atomic, RpAtomicCallBackRender cal
 RpAtomicCallBackRender RpAtomicGetRenderCallBack(const RpAtomic* atomic);
 // The kit's own callback: draws the geometry into the updating camera.
 RpAtomic* AtomicDefaultRenderCallBack(RpAtomic* atomic);
+// What atomic drawing has sent to the device since the kit was loaded.
+struct RpAtomicDrawCounts
+{
+    unsigned long programsMade;
+    unsigned long passUploads;  // camera blocks
+    unsigned long lightUploads; // light blocks
+    unsigned long modelUploads; // atomic matrices
+    unsigned long drawCalls;
+};
+const RpAtomicDrawCounts* RpAtomicGetDrawCounts();
 // Calls the render callback when the atomic has rpATOMICRENDER.
 RpAtomic* RpAtomicRender(RpAtomic* atomic);
 RpWorld* RpAtomicGetWorld(const RpAtomic* atomic);

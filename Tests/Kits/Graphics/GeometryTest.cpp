@@ -210,12 +210,12 @@ TEST_F(KitGeometry, CameraValuesGoOncePerUpdateAndTheMatrixOncePerDraw)
 
     for (int frame = 0; frame < 2; ++frame)
     {
-        const kit::PipelineCounts before = kit::PipelineGetCounts();
+        const RpAtomicDrawCounts before = *RpAtomicGetDrawCounts();
         Begin();
         for (RpAtomic* a : many)
             RpAtomicRender(a);
         RwCameraEndUpdate(camera);
-        const kit::PipelineCounts& after = kit::PipelineGetCounts();
+        const RpAtomicDrawCounts& after = *RpAtomicGetDrawCounts();
         EXPECT_EQ(after.passUploads - before.passUploads, 1u);
         EXPECT_EQ(after.lightUploads - before.lightUploads, 1u);
         EXPECT_EQ(after.modelUploads - before.modelUploads, 10u); // both materials share one program
