@@ -198,17 +198,7 @@ Pipeline g_pipeline;
 GLuint Compile(GLenum kind, const std::string& defines, const char* body)
 {
     const char* parts[] = {"#version 330 core\n", defines.c_str(), kCommon, body};
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 4, parts, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok)
-    {
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
+    return kit::CompileShader(kind, parts, 4);
 }
 
 Program& Variant(unsigned mask)
@@ -225,24 +215,10 @@ Program& Variant(unsigned mask)
     for (const auto& d : kDefines)
         if (mask & d.bit)
             defines += std::string("#define ") + d.name + "\n";
-    const GLuint vs = Compile(GL_VERTEX_SHADER, defines, kVertexShader);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, defines, kFragmentShader);
-    GLint ok = GL_FALSE;
-    if (vs && fs)
+    p.id = kit::LinkProgram(Compile(GL_VERTEX_SHADER, defines, kVertexShader),
+                            Compile(GL_FRAGMENT_SHADER, defines, kFragmentShader));
+    if (!p.id)
     {
-        p.id = glCreateProgram();
-        glAttachShader(p.id, vs);
-        glAttachShader(p.id, fs);
-        glLinkProgram(p.id);
-        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    }
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    if (!ok)
-    {
-        if (p.id)
-            glDeleteProgram(p.id);
-        p = Program{};
         p.failed = true;
         return p;
     }
@@ -368,19 +344,6 @@ void SendLights(const RpWorld* world)
     ++g_pipeline.counts.lightUploads;
 }
 
-GLenum BlendFactor(RwInt32 blend)
-{
-    switch (blend)
-    {
-    case rwBLENDZERO: return GL_ZERO;
-    case rwBLENDONE: return GL_ONE;
-    case rwBLENDSRCCOLOR: return GL_SRC_COLOR;
-    case rwBLENDINVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case rwBLENDSRCALPHA: return GL_SRC_ALPHA;
-    default: return GL_ONE_MINUS_SRC_ALPHA;
-    }
-}
-
 bool BindTextureOf(RwTexture* texture, float uvMap[4])
 {
     RwRaster* raster = texture ? RwTextureGetRaster(texture) : nullptr;
@@ -449,7 +412,7 @@ void DrawSplit(RpAtomic* atomic, RwCamera* camera, const GeometrySplit& split, u
         glUniform1f(p.envCoefficient, m->envCoefficient);
     }
     const bool blend = s.vertexAlpha != 0 || m->colour.alpha < 255 || g->preLitAlpha;
-    kit::gl::Blend(blend, BlendFactor(s.srcBlend), BlendFactor(s.destBlend));
+    kit::gl::Blend(blend, kit::BlendFactor(s.srcBlend), kit::BlendFactor(s.destBlend));
     const size_t size = g->wideIndices ? 4 : 2;
     glDrawElements(GL_TRIANGLES, GLsizei(split.indexCount), g->wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                    reinterpret_cast<void*>(size_t(split.firstIndex) * size));

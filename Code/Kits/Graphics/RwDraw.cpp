@@ -102,38 +102,14 @@ Device g_device;
 GLuint Compile(GLenum kind, const char* shade, const char* body)
 {
     const char* parts[] = {"#version 330 core\n#define SHADE ", shade, "\n", body};
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 4, parts, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok)
-    {
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
+    return kit::CompileShader(kind, parts, 4);
 }
 
 bool Link(Program& p, const char* shade)
 {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, shade, kVertexShader);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, shade, kFragmentShader);
-    if (!vs || !fs)
-    {
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        return false;
-    }
-    p.id = glCreateProgram();
-    glAttachShader(p.id, vs);
-    glAttachShader(p.id, fs);
-    glLinkProgram(p.id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok)
+    p.id = kit::LinkProgram(Compile(GL_VERTEX_SHADER, shade, kVertexShader),
+                            Compile(GL_FRAGMENT_SHADER, shade, kFragmentShader));
+    if (!p.id)
         return false;
     p.modelView = glGetUniformLocation(p.id, "uModelView");
     p.projection = glGetUniformLocation(p.id, "uProjection");
@@ -163,9 +139,6 @@ bool MakeDevice()
         g_device.failed = true;
         return false;
     }
-    // Flat shading takes the first vertex's colour; depth passes when nearer or equal.
-    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-    glDepthFunc(GL_LEQUAL);
     g_device.made = true;
     return true;
 }
@@ -203,18 +176,6 @@ void SendVec4(GLint location, float (&sent)[4], const float* value)
     glUniform4fv(location, 1, value);
 }
 
-GLenum BlendFactor(RwInt32 blend)
-{
-    switch (blend)
-    {
-    case rwBLENDZERO: return GL_ZERO;
-    case rwBLENDONE: return GL_ONE;
-    case rwBLENDSRCCOLOR: return GL_SRC_COLOR;
-    case rwBLENDINVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case rwBLENDSRCALPHA: return GL_SRC_ALPHA;
-    default: return GL_ONE_MINUS_SRC_ALPHA;
-    }
-}
 } // namespace
 
 namespace kit
@@ -268,7 +229,7 @@ bool DrawPrepare(RwCamera* camera, const float modelView[16], const float projec
     gl::ColourMask(true);
     // Blending follows the vertex-alpha state and a texture with alpha.
     const bool blend = s.vertexAlpha != 0 || (textured && RwRasterHasAlpha(RasterRoot(texture)));
-    gl::Blend(blend, BlendFactor(s.srcBlend), BlendFactor(s.destBlend));
+    gl::Blend(blend, kit::BlendFactor(s.srcBlend), kit::BlendFactor(s.destBlend));
     gl::Cull(s.cull != rwCULLMODECULLNONE, s.cull == rwCULLMODECULLFRONT ? GL_FRONT : GL_BACK);
 
     const bool fogOn = fog && s.fog;
