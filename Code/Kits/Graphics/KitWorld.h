@@ -102,6 +102,27 @@ struct RpWorld
 
 namespace kit
 {
+// Atomics and lights are kept in their world's lists, newest first.
+template <typename T> void WorldLink(T*& first, T* item)
+{
+    item->prevInWorld = nullptr;
+    item->nextInWorld = first;
+    if (first)
+        first->prevInWorld = item;
+    first = item;
+}
+
+template <typename T> void WorldUnlink(T*& first, T* item)
+{
+    if (item->prevInWorld)
+        item->prevInWorld->nextInWorld = item->nextInWorld;
+    else
+        first = item->nextInWorld;
+    if (item->nextInWorld)
+        item->nextInWorld->prevInWorld = item->prevInWorld;
+    item->prevInWorld = item->nextInWorld = nullptr;
+}
+
 // Builds the geometry's device buffers when they are out of date; false without a device.
 bool GeometryPrepare(RpGeometry* geometry);
 // Forgets every geometry's device objects (deleting them while the device lives).

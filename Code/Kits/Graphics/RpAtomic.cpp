@@ -136,11 +136,7 @@ RpWorld* RpWorldAddAtomic(RpWorld* world, RpAtomic* atomic)
     if (atomic->world)
         RpWorldRemoveAtomic(atomic->world, atomic);
     atomic->world = world;
-    atomic->prevInWorld = nullptr;
-    atomic->nextInWorld = world->firstAtomic;
-    if (world->firstAtomic)
-        world->firstAtomic->prevInWorld = atomic;
-    world->firstAtomic = atomic;
+    kit::WorldLink(world->firstAtomic, atomic);
     ++world->atomicCount;
     return world;
 }
@@ -149,14 +145,8 @@ RpWorld* RpWorldRemoveAtomic(RpWorld* world, RpAtomic* atomic)
 {
     if (!world || !atomic || atomic->world != world)
         return nullptr;
-    if (atomic->prevInWorld)
-        atomic->prevInWorld->nextInWorld = atomic->nextInWorld;
-    else
-        world->firstAtomic = atomic->nextInWorld;
-    if (atomic->nextInWorld)
-        atomic->nextInWorld->prevInWorld = atomic->prevInWorld;
+    kit::WorldUnlink(world->firstAtomic, atomic);
     atomic->world = nullptr;
-    atomic->prevInWorld = atomic->nextInWorld = nullptr;
     --world->atomicCount;
     return world;
 }

@@ -112,11 +112,7 @@ RpWorld* RpWorldAddLight(RpWorld* world, RpLight* light)
     if (light->world)
         RpWorldRemoveLight(light->world, light);
     light->world = world;
-    light->prevInWorld = nullptr;
-    light->nextInWorld = world->firstLight;
-    if (world->firstLight)
-        world->firstLight->prevInWorld = light;
-    world->firstLight = light;
+    kit::WorldLink(world->firstLight, light);
     ++world->lightCount;
     return world;
 }
@@ -125,14 +121,8 @@ RpWorld* RpWorldRemoveLight(RpWorld* world, RpLight* light)
 {
     if (!world || !light || light->world != world)
         return nullptr;
-    if (light->prevInWorld)
-        light->prevInWorld->nextInWorld = light->nextInWorld;
-    else
-        world->firstLight = light->nextInWorld;
-    if (light->nextInWorld)
-        light->nextInWorld->prevInWorld = light->prevInWorld;
+    kit::WorldUnlink(world->firstLight, light);
     light->world = nullptr;
-    light->prevInWorld = light->nextInWorld = nullptr;
     --world->lightCount;
     return world;
 }
