@@ -1,4 +1,4 @@
-#include "BenchFolder.h"
+#include "BenchEngine.h"
 
 #include "Engine/App.h"
 #include "Engine/Maths.h"
@@ -60,51 +60,11 @@ void BM_NodeTreeUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_NodeTreeUpdate);
 
-intptr_t Proc(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam)
-{
-    return Window_DefaultProc(window, message, wParam, lParam);
-}
-
-// The engine started on an offscreen window in a fresh working folder.
-class BenchEngine
-{
-public:
-    BenchEngine()
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        App_InitGlobals();
-        App_InitRecord();
-        Window_RegisterClass("Bench", Proc);
-        window_ = Window_Create("Bench", "bench", WS_POPUP | WS_CAPTION, CW_USEDEFAULT, CW_USEDEFAULT, 640, 480);
-        App_GetRecord()->window = window_;
-        App_SetCommandLine("-quiet");
-        started_ = window_ && App_StartEngine(window_);
-        if (started_)
-            Engine_Init();
-    }
-    ~BenchEngine()
-    {
-        if (started_)
-        {
-            Engine_Shutdown();
-            App_StopEngine();
-        }
-        Window_Destroy(window_);
-        Window_UnregisterClass("Bench");
-    }
-    bool Started() const { return started_; }
-
-private:
-    bench::ScopedWorkingFolder folder_;
-    HWND window_ = nullptr;
-    bool started_ = false;
-};
-
 // A frame of one or four viewports, each cleared, then presented; offscreen.
 // Each frame is waited for, so the clock measures the drawing, not the queueing.
 void BM_RenderEmptyViewports(benchmark::State& state)
 {
-    BenchEngine engine;
+    bench::ScopedEngine engine;
     if (!engine.Started())
     {
         state.SkipWithError("no graphics device");
@@ -164,7 +124,7 @@ RpAtomic* MakeBox(RpMaterial* material, RwFrame* frame)
 // uploads per atomic drawn.
 void BM_DrawAtomics(benchmark::State& state)
 {
-    BenchEngine engine;
+    bench::ScopedEngine engine;
     if (!engine.Started())
     {
         state.SkipWithError("no graphics device");

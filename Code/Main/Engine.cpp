@@ -17,10 +17,13 @@
 #include "Engine/Wad.h"
 #include "Kits/Graphics/RwCore.h"
 #include "Kits/Graphics/RwFrame.h"
+#include "Kits/Graphics/RwImage.h"
+#include "Kits/Graphics/RwTexture.h"
 #include "Scene/Camera.h"
 #include "Scene/Light.h"
 #include "Scene/Lwo.h"
 #include "Scene/Node.h"
+#include "Scene/Sprite.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -77,6 +80,13 @@ int App_AttachPlugins()
     return 1;
 }
 
+int App_RegisterImageFormats()
+{
+    if (!RwImageRegisterImageFormat("bmp", RtBMPImageRead, RtBMPImageWrite))
+        return 0;
+    return RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite) ? 1 : 0;
+}
+
 int App_StartEngine(HWND window)
 {
     if (!RwEngineInit(App_GetMemoryFunctions(), 0, 0))
@@ -102,6 +112,7 @@ int App_StartEngine(HWND window)
         RwEngineTerm();
         return 0;
     }
+    App_RegisterImageFormats();
     return 1;
 }
 
@@ -128,6 +139,7 @@ void Engine_Init()
     Wad_Init();
     SaveDevice_Init();
     Node_InitPool();
+    Sprite_Init(width, height);
     Light_Init();
     Camera_Init(width, height);
     Process_Init();
@@ -136,6 +148,8 @@ void Engine_Init()
     SoundList_Init();
     Sound_Init();
     Music_Init();
+    RwTextureSetMipmapping(FALSE);
+    RwTextureSetAutoMipmapping(FALSE);
 }
 
 void Engine_Update()
@@ -157,6 +171,7 @@ void Engine_Shutdown()
 {
     Camera_Shutdown();
     Input_Shutdown();
+    Sprite_Shutdown();
     Sound_Shutdown();
     SoundList_Shutdown();
     Light_Shutdown();

@@ -68,7 +68,7 @@ protected:
 
 TEST_F(ToolsTest, EachToolExplainsItself)
 {
-    for (const char* tool : {KILN_CFGC, KILN_CFGDUMP, KILN_WADPACK})
+    for (const char* tool : {KILN_CFGC, KILN_CFGDUMP, KILN_WADPACK, KILN_SPLASHGEN})
     {
         const test::ProcessResult help = Run(tool, {"--help"});
         EXPECT_EQ(help.exitCode, 0) << tool;

@@ -151,10 +151,6 @@ unsigned long StateCalls();
 void Forget();
 } // namespace gl
 
-// A shader of the parts joined; 0 when it does not compile.
-unsigned CompileShader(unsigned kind, const char* const* parts, int count);
-// Links the two shaders and deletes them; 0 when either is 0 or the link fails.
-unsigned LinkProgram(unsigned vertexShader, unsigned fragmentShader);
 // The GL factor of a kit blend function.
 unsigned BlendFactor(RwInt32 blend);
 

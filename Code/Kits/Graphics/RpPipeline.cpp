@@ -5,6 +5,7 @@
 #include "Kits/Graphics/KitGL.h"
 #include "Kits/Graphics/KitWorld.h"
 #include "Kits/Graphics/RwTexture.h"
+#include "Platform/OpenGL.h"
 
 #include <cmath>
 #include <cstring>
@@ -195,18 +196,12 @@ struct Pipeline
 };
 Pipeline g_pipeline;
 
-GLuint Compile(GLenum kind, const std::string& defines, const char* body)
-{
-    const char* parts[] = {"#version 330 core\n", defines.c_str(), kCommon, body};
-    return kit::CompileShader(kind, parts, 4);
-}
-
 Program& Variant(unsigned mask)
 {
     Program& p = g_pipeline.programs[mask];
     if (p.id || p.failed)
         return p;
-    std::string defines;
+    std::string header = "#version 330 core\n";
     static const struct
     {
         unsigned bit;
@@ -214,9 +209,9 @@ Program& Variant(unsigned mask)
     } kDefines[] = {{kLit, "LIT"}, {kPrelit, "PRELIT"}, {kTextured, "TEXTURED"}, {kEnvMap, "ENVMAP"}, {kFog, "FOG"}};
     for (const auto& d : kDefines)
         if (mask & d.bit)
-            defines += std::string("#define ") + d.name + "\n";
-    p.id = kit::LinkProgram(Compile(GL_VERTEX_SHADER, defines, kVertexShader),
-                            Compile(GL_FRAGMENT_SHADER, defines, kFragmentShader));
+            header += std::string("#define ") + d.name + "\n";
+    header += kCommon;
+    p.id = OpenGL_BuildProgram(header.c_str(), kVertexShader, kFragmentShader);
     if (!p.id)
     {
         p.failed = true;

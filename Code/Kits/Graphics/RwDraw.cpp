@@ -1,8 +1,9 @@
 #include "Kits/Graphics/KitGL.h"
 #include "Kits/Graphics/KitInternal.h"
+#include "Platform/OpenGL.h"
 
 #include <cstring>
-#include <initializer_list>
+#include <string>
 
 // The programs and GL state of immediate-mode drawing, set from the render
 // states before each draw.
@@ -33,8 +34,7 @@ SHADE in vec4 vColour;
 in vec2 vUv;
 in float vDepth;
 uniform sampler2D uTexture;
-uniform int uTextured;
-uniform int uFogType;    // 0 off, then the kit's fog types
+uniform int uFogType;    // the kit's fog types
 uniform vec3 uFogColour;
 uniform float uFogStart;
 uniform float uFogEnd;
@@ -43,9 +43,10 @@ out vec4 fragColour;
 void main()
 {
     vec4 colour = vColour;
-    if (uTextured != 0)
-        colour *= texture(uTexture, vUv);
-    if (uFogType != 0)
+#ifdef TEXTURED
+    colour *= texture(uTexture, vUv);
+#endif
+#ifdef FOG
     {
         float keep;
         if (uFogType == 1)
@@ -56,6 +57,7 @@ void main()
             keep = exp(-(uFogDensity * vDepth) * (uFogDensity * vDepth));
         colour.rgb = mix(uFogColour, colour.rgb, clamp(keep, 0.0, 1.0));
     }
+#endif
     fragColour = colour;
 }
 )";
@@ -66,7 +68,6 @@ struct Uniforms
     float modelView[16] = {};
     float projection[16] = {};
     float uvMap[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
-    int textured = -1;
     int fogType = -1;
     float fogColour[3] = {-1.0f, -1.0f, -1.0f};
     float fogStart = -1.0f;
@@ -80,7 +81,6 @@ struct Program
     GLint modelView = -1;
     GLint projection = -1;
     GLint uvMap = -1;
-    GLint textured = -1;
     GLint fogType = -1;
     GLint fogColour = -1;
     GLint fogStart = -1;
@@ -89,32 +89,37 @@ struct Program
     Uniforms sent;
 };
 
+// One program a variant, linked when first drawn with: flat shading,
+// texturing and fog each compiled in or out.
+enum : int
+{
+    kFlat = 1,
+    kTextured = 2,
+    kFog = 4,
+    kVariants = 8,
+};
+
 struct Device
 {
     bool made = false;
     bool failed = false;
-    Program flat;
-    Program gouraud;
+    Program programs[kVariants];
     unsigned long matrixUploads = 0;
 };
 Device g_device;
 
-GLuint Compile(GLenum kind, const char* shade, const char* body)
+bool Link(Program& p, int variant)
 {
-    const char* parts[] = {"#version 330 core\n#define SHADE ", shade, "\n", body};
-    return kit::CompileShader(kind, parts, 4);
-}
-
-bool Link(Program& p, const char* shade)
-{
-    p.id = kit::LinkProgram(Compile(GL_VERTEX_SHADER, shade, kVertexShader),
-                            Compile(GL_FRAGMENT_SHADER, shade, kFragmentShader));
+    const std::string header = std::string("#version 330 core\n") +
+                               (variant & kFlat ? "#define SHADE flat\n" : "#define SHADE\n") +
+                               (variant & kTextured ? "#define TEXTURED\n" : "") +
+                               (variant & kFog ? "#define FOG\n" : "");
+    p.id = OpenGL_BuildProgram(header.c_str(), kVertexShader, kFragmentShader);
     if (!p.id)
         return false;
     p.modelView = glGetUniformLocation(p.id, "uModelView");
     p.projection = glGetUniformLocation(p.id, "uProjection");
     p.uvMap = glGetUniformLocation(p.id, "uUvMap");
-    p.textured = glGetUniformLocation(p.id, "uTextured");
     p.fogType = glGetUniformLocation(p.id, "uFogType");
     p.fogColour = glGetUniformLocation(p.id, "uFogColour");
     p.fogStart = glGetUniformLocation(p.id, "uFogStart");
@@ -133,14 +138,23 @@ bool MakeDevice()
         return true;
     if (g_device.failed || !kit::DeviceReady())
         return false;
-    if (!Link(g_device.flat, "flat") || !Link(g_device.gouraud, ""))
-    {
-        kit::DrawDropDeviceObjects();
-        g_device.failed = true;
-        return false;
-    }
     g_device.made = true;
     return true;
+}
+
+// The variant's program, linked on first use; none when it cannot be.
+Program* Variant(int variant)
+{
+    Program& p = g_device.programs[variant];
+    if (!p.id && !Link(p, variant))
+    {
+        if (p.id)
+            glDeleteProgram(p.id);
+        p = Program{};
+        g_device.failed = true;
+        return nullptr;
+    }
+    return &p;
 }
 
 void SendInt(GLint location, int& sent, int value)
@@ -175,7 +189,6 @@ void SendVec4(GLint location, float (&sent)[4], const float* value)
     std::memcpy(sent, value, sizeof sent);
     glUniform4fv(location, 1, value);
 }
-
 } // namespace
 
 namespace kit
@@ -213,14 +226,20 @@ bool DrawPrepare(RwCamera* camera, const float modelView[16], const float projec
     // A camera texture is never read while it is drawn into.
     if (texture && RasterRoot(texture) == RasterRoot(camera->frameBuffer))
         return false;
-    Program& p = s.shadeMode == rwSHADEMODEFLAT ? g_device.flat : g_device.gouraud;
+    float uvMap[4] = {1.0f, 0.0f, 1.0f, 0.0f};
+    const bool textured = texture && BindTexture(texture, s.filter, s.addressU, s.addressV, uvMap);
+    // Making or resolving a camera texture binds framebuffers of its own.
+    if (textured && !BindTarget(camera->frameBuffer, camera->zBuffer))
+        return false;
+    const bool fogOn = fog && s.fog;
+    Program* program = Variant((s.shadeMode == rwSHADEMODEFLAT ? kFlat : 0) | (textured ? kTextured : 0) |
+                               (fogOn ? kFog : 0));
+    if (!program)
+        return false;
+    Program& p = *program;
     gl::UseProgram(p.id);
     SendMatrix(p.modelView, p.sent.modelView, modelView);
     SendMatrix(p.projection, p.sent.projection, projection);
-
-    float uvMap[4] = {1.0f, 0.0f, 1.0f, 0.0f};
-    const bool textured = texture && BindTexture(texture, s.filter, s.addressU, s.addressV, uvMap);
-    SendInt(p.textured, p.sent.textured, textured ? 1 : 0);
     if (textured)
         SendVec4(p.uvMap, p.sent.uvMap, uvMap);
 
@@ -232,10 +251,9 @@ bool DrawPrepare(RwCamera* camera, const float modelView[16], const float projec
     gl::Blend(blend, kit::BlendFactor(s.srcBlend), kit::BlendFactor(s.destBlend));
     gl::Cull(s.cull != rwCULLMODECULLNONE, s.cull == rwCULLMODECULLFRONT ? GL_FRONT : GL_BACK);
 
-    const bool fogOn = fog && s.fog;
-    SendInt(p.fogType, p.sent.fogType, fogOn ? s.fogType : 0);
     if (fogOn)
     {
+        SendInt(p.fogType, p.sent.fogType, s.fogType);
         const float colour[3] = {((s.fogColour >> 16) & 0xFF) / 255.0f, ((s.fogColour >> 8) & 0xFF) / 255.0f,
                                  (s.fogColour & 0xFF) / 255.0f};
         if (std::memcmp(colour, p.sent.fogColour, sizeof colour) != 0)
@@ -285,9 +303,9 @@ unsigned long MatrixUploads()
 void DrawDropDeviceObjects()
 {
     if (DeviceReady())
-        for (Program* p : {&g_device.flat, &g_device.gouraud})
-            if (p->id)
-                glDeleteProgram(p->id);
+        for (Program& p : g_device.programs)
+            if (p.id)
+                glDeleteProgram(p.id);
     const unsigned long uploads = g_device.matrixUploads;
     g_device = Device{};
     g_device.matrixUploads = uploads;

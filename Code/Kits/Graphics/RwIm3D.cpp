@@ -39,7 +39,7 @@ bool Prepare(RwPrimitiveType type)
 void* RwIm3DTransform(RwIm3DVertex* vertices, RwUInt32 count, const RwMatrix* matrix, RwUInt32 flags)
 {
     RwCamera* camera = RwCameraGetCurrentCamera();
-    if (!vertices || count == 0 || count > 65536 || !camera)
+    if (!vertices || count == 0 || !camera)
         return nullptr;
     const long base = kit::StreamVertices(kit::VertexLayout::Im3D, vertices, count);
     if (base < 0)

@@ -94,6 +94,19 @@ void RenderStatesForgetRaster(const RwRaster* raster)
         g_states.textureRaster = nullptr;
 }
 
+unsigned BlendFactor(RwInt32 blend)
+{
+    switch (blend)
+    {
+    case rwBLENDZERO: return GL_ZERO;
+    case rwBLENDONE: return GL_ONE;
+    case rwBLENDSRCCOLOR: return GL_SRC_COLOR;
+    case rwBLENDINVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case rwBLENDSRCALPHA: return GL_SRC_ALPHA;
+    default: return GL_ONE_MINUS_SRC_ALPHA;
+    }
+}
+
 namespace gl
 {
 void DepthTest(bool on)

@@ -62,18 +62,25 @@ bool Make()
     MakeRing(g_stream.indices, kIndexBytes);
     glGenVertexArrays(2, g_stream.arrays);
     // Attributes: 0 position, 1 colour, 2 texture coordinates.
-    glBindVertexArray(g_stream.arrays[0]);
-    glBindBuffer(GL_ARRAY_BUFFER, g_stream.vertices.buffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_stream.indices.buffer);
-    Attribute(0, 3, GL_FLOAT, GL_FALSE, sizeof(RwIm3DVertex), offsetof(RwIm3DVertex, position));
-    Attribute(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RwIm3DVertex), offsetof(RwIm3DVertex, colour));
-    Attribute(2, 2, GL_FLOAT, GL_FALSE, sizeof(RwIm3DVertex), offsetof(RwIm3DVertex, u));
-    glBindVertexArray(g_stream.arrays[1]);
-    glBindBuffer(GL_ARRAY_BUFFER, g_stream.vertices.buffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_stream.indices.buffer);
-    Attribute(0, 3, GL_FLOAT, GL_FALSE, sizeof(RwIm2DVertex), offsetof(RwIm2DVertex, x));
-    Attribute(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RwIm2DVertex), offsetof(RwIm2DVertex, colour));
-    Attribute(2, 2, GL_FLOAT, GL_FALSE, sizeof(RwIm2DVertex), offsetof(RwIm2DVertex, u));
+    struct Layout
+    {
+        GLsizei stride;
+        size_t position, colour, uv;
+    };
+    const Layout layouts[2] = {
+        {sizeof(RwIm3DVertex), offsetof(RwIm3DVertex, position), offsetof(RwIm3DVertex, colour),
+         offsetof(RwIm3DVertex, u)},
+        {sizeof(RwIm2DVertex), offsetof(RwIm2DVertex, x), offsetof(RwIm2DVertex, colour), offsetof(RwIm2DVertex, u)},
+    };
+    for (int i = 0; i < 2; ++i)
+    {
+        glBindVertexArray(g_stream.arrays[i]);
+        glBindBuffer(GL_ARRAY_BUFFER, g_stream.vertices.buffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_stream.indices.buffer);
+        Attribute(0, 3, GL_FLOAT, GL_FALSE, layouts[i].stride, layouts[i].position);
+        Attribute(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, layouts[i].stride, layouts[i].colour);
+        Attribute(2, 2, GL_FLOAT, GL_FALSE, layouts[i].stride, layouts[i].uv);
+    }
     g_stream.made = true;
     return true;
 }

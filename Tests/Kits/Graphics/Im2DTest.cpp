@@ -112,6 +112,34 @@ TEST_F(KitIm2D, AddressingWrapsOrClampsPerDirection)
     RwRasterDestroy(texture);
 }
 
+TEST_F(KitIm2D, MipmappedTexturesAverageWhenMinified)
+{
+    // An 8 by 8 checker of red and blue drawn into one pixel.
+    std::vector<RwRGBA> checker;
+    for (int i = 0; i < 64; ++i)
+        checker.push_back(((i % 8) + (i / 8)) % 2 ? RwRGBA{255, 0, 0, 255} : RwRGBA{0, 0, 255, 255});
+    RwRaster* plain = Texture(8, 8, checker);
+    RwRaster* mipmapped = RwRasterCreate(8, 8, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888 | rwRASTERFORMATMIPMAP);
+    std::memcpy(RwRasterLock(mipmapped, 0, rwRASTERLOCKWRITE), checker.data(), 64 * 4);
+    RwRasterUnlock(mipmapped);
+    Begin();
+    RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, Value(rwFILTERLINEARMIPLINEAR));
+    RwRenderStateSet(rwRENDERSTATETEXTURERASTER, mipmapped);
+    ASSERT_TRUE(DrawRect(10, 10, 11, 11, 0xFFFFFFFFu));
+    // Without mipmaps the same filter samples the top level (which a
+    // mipmapped filter alone would leave incomplete, drawing black).
+    RwRenderStateSet(rwRENDERSTATETEXTURERASTER, plain);
+    ASSERT_TRUE(DrawRect(20, 10, 21, 11, 0xFFFFFFFFu));
+    RwCameraEndUpdate(camera);
+    const RwRGBA averaged = Pixel(colour, 10, 10);
+    EXPECT_NEAR(averaged.red, 128, 8);
+    EXPECT_NEAR(averaged.blue, 128, 8);
+    const RwRGBA sampled = Pixel(colour, 20, 10);
+    EXPECT_GT(sampled.red + sampled.blue, 200);
+    RwRasterDestroy(plain);
+    RwRasterDestroy(mipmapped);
+}
+
 TEST_F(KitIm2D, SubRastersSampleTheirRectangle)
 {
     RwRaster* texture = Texture(2, 2, {RwRGBA{255, 0, 0, 255}, RwRGBA{0, 255, 0, 255}, RwRGBA{0, 0, 255, 255},
@@ -146,6 +174,21 @@ TEST_F(KitIm2D, ACameraTextureIsNeverSampledWhileDrawnInto)
     EXPECT_TRUE(DrawRect(0, 0, 64, 64, 0xFFFFFFFFu));
     RwCameraEndUpdate(camera);
     RwRasterDestroy(picture);
+}
+
+TEST_F(KitIm2D, AFreshCameraTextureIsReadWhileTheTargetStaysBound)
+{
+    // Its device objects are made when it is first read; the draw still goes
+    // into the camera's raster.
+    RwRaster* fresh = RwRasterCreate(8, 8, 0, rwRASTERTYPECAMERATEXTURE);
+    Begin();
+    const RwRGBA green{0, 255, 0, 255};
+    RwCameraClear(camera, &green, rwCAMERACLEARIMAGE);
+    RwRenderStateSet(rwRENDERSTATETEXTURERASTER, fresh);
+    ASSERT_TRUE(DrawRect(0, 0, 64, 64, 0xFFFFFFFFu));
+    RwCameraEndUpdate(camera);
+    EXPECT_FALSE(Near(Pixel(colour, 32, 32), 0, 255, 0));
+    RwRasterDestroy(fresh);
 }
 
 TEST_F(KitIm2D, DrawsShareOneStreamAndSendMatricesOnlyWhenTheyChange)

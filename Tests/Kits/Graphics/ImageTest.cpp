@@ -134,8 +134,9 @@ TEST_F(KitImages, BitmapsOfEveryDepthRead)
 TEST_F(KitImages, BadBitmapsFailToRead)
 {
     const std::string good = Bitmap(2, 2, 24, 0, "", std::string(16, '\x7F'));
-    ASSERT_NE(Decode(good), nullptr);
-    RwImageDestroy(Decode(good));
+    RwImage* image = Decode(good);
+    ASSERT_NE(image, nullptr);
+    RwImageDestroy(image);
     const std::string palette(8, '\0');
     struct Case
     {
