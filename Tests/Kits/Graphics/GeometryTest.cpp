@@ -153,6 +153,44 @@ TEST_F(KitGeometry, LitTexturedSquareTakesTheWorldsLights)
     EXPECT_EQ(RpWorldGetNumLights(world), 0);
 }
 
+TEST_F(KitGeometry, PointAndSpotLightsReachByDistanceAndCone)
+{
+    // Lit per corner: each corner is 12.25 from the light at the camera, at
+    // cosine 0.8165 both to the square's normal and to the light's axis (+z).
+    RpAtomic* lit = Atomic(Square(0, 0, 10, 5, rpGEOMETRYLIGHT, Material({255, 255, 255, 255})));
+    const float d = std::sqrt(150.0f), c = 10 / d;
+    const float full = (1 - d / 100) * c;
+    struct Case
+    {
+        RwInt32 type;
+        float cone;
+        float expected;
+    } cases[] = {
+        {rpLIGHTPOINT, 0, full},
+        {rpLIGHTSPOT, 0.7f, full},                                             // inside the cone
+        {rpLIGHTSPOT, 0.5f, 0},                                                // outside it
+        {rpLIGHTSPOTSOFT, 0.7f, full * (c - std::cos(0.7f)) / (1 - std::cos(0.7f))}, // fading to the edge
+    };
+    RwFrame* at = RwFrameCreate();
+    RwRenderStateSet(rwRENDERSTATEZTESTENABLE, Value(0));
+    for (const Case& k : cases)
+    {
+        RpLight* light = RpLightCreate(k.type);
+        RpLightSetFrame(light, at);
+        RpLightSetRadius(light, 100);
+        RpLightSetConeAngle(light, k.cone);
+        RpWorldAddLight(world, light);
+        Begin();
+        RpAtomicRender(lit);
+        const int v = int(255 * k.expected + 0.5f);
+        EXPECT_TRUE(Near(Pixel(colour, 32, 32), v, v, v)) << k.type << " " << k.cone << " " << v;
+        RwCameraEndUpdate(camera);
+        RpLightDestroy(light);
+    }
+    RwFrameDestroy(at);
+    End();
+}
+
 TEST_F(KitGeometry, TranslucentMaterialBlendsOverWhatIsBehind)
 {
     RpAtomic* back = Atomic(Square(0, 0, 20, 10, rpGEOMETRYPRELIT, Material({0, 0, 255, 255})));
