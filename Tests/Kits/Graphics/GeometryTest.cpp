@@ -191,6 +191,24 @@ TEST_F(KitGeometry, PointAndSpotLightsReachByDistanceAndCone)
     End();
 }
 
+TEST_F(KitGeometry, GeometryDrawsAgainAfterTheDeviceIsRemade)
+{
+    RpAtomic* a = Atomic(Square(0, 0, 10, 5, rpGEOMETRYPRELIT, Material({0, 255, 0, 255})));
+    for (int round = 0; round < 2; ++round)
+    {
+        Begin();
+        RpAtomicRender(a);
+        EXPECT_TRUE(Near(Pixel(colour, 32, 32), 0, 255, 0)) << round;
+        RwCameraEndUpdate(camera);
+        // A new context: the geometry's buffers and the programs are made again.
+        ASSERT_TRUE(RwEngineStop());
+        ASSERT_TRUE(RwEngineStart());
+        kit::RenderStatesReset();
+        RwRenderStateSet(rwRENDERSTATECULLMODE, Value(rwCULLMODECULLNONE));
+    }
+    End();
+}
+
 TEST_F(KitGeometry, TranslucentMaterialBlendsOverWhatIsBehind)
 {
     RpAtomic* back = Atomic(Square(0, 0, 20, 10, rpGEOMETRYPRELIT, Material({0, 0, 255, 255})));
