@@ -151,6 +151,9 @@ unsigned long StateCalls();
 void Forget();
 } // namespace gl
 
+// GLSL of FogKeep(type, start, end, density, depth): the share of a colour
+// that fog of the kit's type leaves at that eye depth.
+const char* FogShaderFunction();
 // The GL factor of a kit blend function.
 unsigned BlendFactor(RwInt32 blend);
 

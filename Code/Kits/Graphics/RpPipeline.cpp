@@ -134,14 +134,7 @@ void main()
     colour.rgb = min(colour.rgb + texture(uEnvTexture, at).rgb * uEnvCoefficient, vec3(1.0));
 #endif
 #ifdef FOG
-    float keep;
-    if (uFog.x == 1.0)
-        keep = (uFog.z - vDepth) / max(uFog.z - uFog.y, 1e-6);
-    else if (uFog.x == 2.0)
-        keep = exp(-uFog.w * vDepth);
-    else
-        keep = exp(-(uFog.w * vDepth) * (uFog.w * vDepth));
-    colour.rgb = mix(uFogColour.rgb, colour.rgb, clamp(keep, 0.0, 1.0));
+    colour.rgb = mix(uFogColour.rgb, colour.rgb, FogKeep(int(uFog.x), uFog.y, uFog.z, uFog.w, vDepth));
 #endif
     fragColour = colour;
 }
@@ -211,6 +204,7 @@ Program& Variant(unsigned mask)
         if (mask & d.bit)
             header += std::string("#define ") + d.name + "\n";
     header += kCommon;
+    header += kit::FogShaderFunction();
     p.id = OpenGL_BuildProgram(header.c_str(), kVertexShader, kFragmentShader);
     if (!p.id)
     {

@@ -47,16 +47,7 @@ void main()
     colour *= texture(uTexture, vUv);
 #endif
 #ifdef FOG
-    {
-        float keep;
-        if (uFogType == 1)
-            keep = (uFogEnd - vDepth) / max(uFogEnd - uFogStart, 1e-6);
-        else if (uFogType == 2)
-            keep = exp(-uFogDensity * vDepth);
-        else
-            keep = exp(-(uFogDensity * vDepth) * (uFogDensity * vDepth));
-        colour.rgb = mix(uFogColour, colour.rgb, clamp(keep, 0.0, 1.0));
-    }
+    colour.rgb = mix(uFogColour, colour.rgb, FogKeep(uFogType, uFogStart, uFogEnd, uFogDensity, vDepth));
 #endif
     fragColour = colour;
 }
@@ -113,7 +104,7 @@ bool Link(Program& p, int variant)
     const std::string header = std::string("#version 330 core\n") +
                                (variant & kFlat ? "#define SHADE flat\n" : "#define SHADE\n") +
                                (variant & kTextured ? "#define TEXTURED\n" : "") +
-                               (variant & kFog ? "#define FOG\n" : "");
+                               (variant & kFog ? "#define FOG\n" : "") + kit::FogShaderFunction();
     p.id = OpenGL_BuildProgram(header.c_str(), kVertexShader, kFragmentShader);
     if (!p.id)
         return false;

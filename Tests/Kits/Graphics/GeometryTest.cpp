@@ -209,6 +209,24 @@ TEST_F(KitGeometry, GeometryDrawsAgainAfterTheDeviceIsRemade)
     End();
 }
 
+TEST_F(KitGeometry, LinearFogRunsFromTheFogDistanceToTheFarPlane)
+{
+    RpAtomic* a = Atomic(Square(0, 0, 10, 5, 0, Material({0, 0, 0, 255})));
+    RwCameraSetFogDistance(camera, 5);
+    RwCameraSetFarClipPlane(camera, 20);
+    RwRenderStateSet(rwRENDERSTATEFOGENABLE, Value(1));
+    RwRenderStateSet(rwRENDERSTATEFOGTYPE, Value(rwFOGTYPELINEAR));
+    RwRenderStateSet(rwRENDERSTATEFOGCOLOR, Value(int32_t(0xFFFFFFFFu)));
+    Begin();
+    RpAtomicRender(a);
+    // Depth 10 of 5 to 20 keeps two thirds of the black square.
+    EXPECT_TRUE(Near(Pixel(colour, 32, 32), 85, 85, 85));
+    RwRenderStateSet(rwRENDERSTATEFOGENABLE, Value(0));
+    RpAtomicRender(a);
+    EXPECT_TRUE(Near(Pixel(colour, 32, 32), 0, 0, 0));
+    End();
+}
+
 TEST_F(KitGeometry, TranslucentMaterialBlendsOverWhatIsBehind)
 {
     RpAtomic* back = Atomic(Square(0, 0, 20, 10, rpGEOMETRYPRELIT, Material({0, 0, 255, 255})));
