@@ -77,6 +77,26 @@ TEST_F(KartTest, BrakingStopsIt)
     EXPECT_TRUE(Finite(kart));
 }
 
+TEST_F(KartTest, TheHandbrakeLocksTheRearWheels)
+{
+    Ground();
+    Kart& kart = Build(KartBlueprints());
+    Controls(kart, 0, -1);
+    for (int frame = 0; frame < 5 * 25; ++frame)
+        KhWorld_Step(world, kFrame);
+    const float before = Speed(kart);
+    Controls(kart, 0, 0, true);
+    for (int frame = 0; frame < 25; ++frame)
+        KhWorld_Step(world, kFrame);
+    const auto& wheels = kart.vehicle->wheels->records;
+    EXPECT_EQ(wheels[2].spinRate, 0.0f);
+    EXPECT_EQ(wheels[3].spinRate, 0.0f);
+    EXPECT_GT(wheels[0].spinRate, 10.0f) << "the front wheels still roll";
+    EXPECT_GT(wheels[2].skidForce, 0.0f) << "the locked wheels skid";
+    EXPECT_LT(Speed(kart), before - 2.0f);
+    EXPECT_TRUE(Finite(kart));
+}
+
 TEST_F(KartTest, AtRestStaysStillForAMinute)
 {
     Ground();
