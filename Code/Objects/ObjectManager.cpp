@@ -3,6 +3,7 @@
 
 #include "Engine/Memory.h"
 #include "Engine/Pool.h"
+#include "Objects/ConstraintObject.h"
 #include "Scene/Node.h"
 
 namespace
@@ -21,6 +22,13 @@ int DestroyOne(void* entry, void*)
     return 0;
 }
 
+int DestroyConstraintObject(void* entry, void*)
+{
+    auto* object = static_cast<GameObject*>(entry);
+    if (Hinge_IsType(object) || Point2Point_IsType(object))
+        Object_Destroy(object);
+    return 0;
+}
 } // namespace
 
 ObjectManager* Objects_GetManager()
@@ -100,6 +108,8 @@ void Objects_DestroyPool(Pool* pool)
     for (Pool*& slot : g_manager->pools)
         if (slot == pool)
         {
+            // Constraints go before the bodies they hold.
+            Pool_ForEach(pool, DestroyConstraintObject, nullptr);
             Pool_ForEach(pool, DestroyOne, nullptr);
             Pool_Release(&slot);
             return;
