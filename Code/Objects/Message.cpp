@@ -250,7 +250,7 @@ Variable* Message_GetArg(const Message* message, uint32_t i)
     return VariableList_GetAt(message->args, static_cast<int32_t>(message->firstArg + i));
 }
 
-int Message_Send(MessageReceiver* receiver, uint32_t nameHash, uint32_t acceptKey, uint32_t sender,
+int Message_Send(MessageReceiver* receiver, uint32_t nameHash, uint32_t acceptKey, MessageReceiver* sender,
                  VariableList* args, uint32_t firstArg, MessageHandlerTable* table, void* word)
 {
     if (!g_system || !receiver || acceptKey == 0 || !Message_Accepts(receiver, acceptKey))

@@ -53,7 +53,7 @@ struct Message
     float time;
     VariableList* args;
     uint32_t firstArg;
-    uint32_t sender;
+    MessageReceiver* sender;
     uint32_t acceptKey;
 };
 
@@ -93,5 +93,5 @@ uint32_t Message_GetArgCount(const Message* message);
 Variable* Message_GetArg(const Message* message, uint32_t i);
 
 // 1 when delivered.
-int Message_Send(MessageReceiver* receiver, uint32_t nameHash, uint32_t acceptKey, uint32_t sender,
+int Message_Send(MessageReceiver* receiver, uint32_t nameHash, uint32_t acceptKey, MessageReceiver* sender,
                  VariableList* args, uint32_t firstArg, MessageHandlerTable* table, void* word);

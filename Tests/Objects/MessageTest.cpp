@@ -48,7 +48,7 @@ TEST(MessageTest, ListsParseAtMostSixNames)
 TEST(MessageTest, WithoutTheMessageSystemNothingIsMadeOrSent)
 {
     EXPECT_EQ(Message_CreateReceiver("MSG_APPLY_DAMAGE", nullptr), nullptr);
-    EXPECT_EQ(Message_Send(nullptr, Message_HashName("MSG_APPLY_DAMAGE"), 1, 0, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(Message_Send(nullptr, Message_HashName("MSG_APPLY_DAMAGE"), 1, nullptr, nullptr, 0, nullptr, nullptr), 0);
 }
 
 class MessageSystemTest : public ::testing::Test
@@ -90,10 +90,10 @@ TEST_F(MessageSystemTest, SendingRunsTheFirstMatchingHandlerOfTheTableOnly)
     const uint32_t damage = Message_HashName("MSG_APPLY_DAMAGE");
     int word = 0;
     // A key the receiver does not accept, and the key 0, deliver nothing.
-    EXPECT_EQ(Message_Send(receiver, damage, Message_HashName("Barrel"), 0, nullptr, 0, table, &word), 0);
-    EXPECT_EQ(Message_Send(receiver, damage, 0, 0, nullptr, 0, table, &word), 0);
+    EXPECT_EQ(Message_Send(receiver, damage, Message_HashName("Barrel"), nullptr, nullptr, 0, table, &word), 0);
+    EXPECT_EQ(Message_Send(receiver, damage, 0, nullptr, nullptr, 0, table, &word), 0);
     EXPECT_EQ(calls.first, 0);
-    EXPECT_EQ(Message_Send(receiver, damage, Message_HashName("Crate"), 0, nullptr, 0, table, &word), 1);
+    EXPECT_EQ(Message_Send(receiver, damage, Message_HashName("Crate"), nullptr, nullptr, 0, table, &word), 1);
     EXPECT_EQ(calls.first, 1);
     EXPECT_EQ(calls.second, 0);
     EXPECT_EQ(calls.word, &word);

@@ -120,7 +120,9 @@ TEST_F(ObjectCollisionTest, AnObjectDestroyedByTheFirstCallbackIsNotCalled)
     for (const Hit& hit : g_hits)
     {
         if (hit.self == ground)
+        {
             EXPECT_EQ(hit.other, nullptr);
+        }
     }
 }
 
