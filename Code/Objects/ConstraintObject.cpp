@@ -59,6 +59,31 @@ GameObject* ParentObject()
     return parent && parent->body ? parent : nullptr;
 }
 
+// The type data with its constraint on the parent's body, none without a
+// physical parent.
+template <typename Data>
+Data* CreateData(GameObject* object, int32_t type)
+{
+    GameObject* parent = ParentObject();
+    KhWorld* world = Objects_GetWorld();
+    if (!parent || !world)
+        return nullptr;
+    KhConstraint* constraint = KhConstraint_Create(world, parent->body, nullptr, type);
+    auto* data = static_cast<Data*>(Mem_Calloc(sizeof(Data), alignof(Data)));
+    if (!constraint || !data)
+    {
+        if (constraint)
+            KhConstraint_Destroy(world, constraint);
+        Mem_Free(data);
+        return nullptr;
+    }
+    data->constraint = constraint;
+    data->parent = parent;
+    data->parentSerial = parent->serial;
+    object->typeData = data;
+    return data;
+}
+
 template <typename Data>
 void DestroyData(GameObject* object, Data* data)
 {
@@ -103,23 +128,11 @@ void Point2Point_Update(GameObject* object, void*, uintptr_t)
 
 void Point2Point_Constructor(GameObject* object, void* shared, uintptr_t)
 {
-    GameObject* parent = ParentObject();
+    auto* data = CreateData<Point2PointData>(object, kKhConstraintBall);
+    if (!data)
+        return;
     KhWorld* world = Objects_GetWorld();
-    if (!parent || !world)
-        return;
-    KhConstraint* constraint = KhConstraint_Create(world, parent->body, nullptr, kKhConstraintBall);
-    auto* data = static_cast<Point2PointData*>(Mem_Calloc(sizeof(Point2PointData), alignof(Point2PointData)));
-    if (!constraint || !data)
-    {
-        if (constraint)
-            KhConstraint_Destroy(world, constraint);
-        Mem_Free(data);
-        return;
-    }
-    object->typeData = data;
-    data->parent = parent;
-    data->parentSerial = parent->serial;
-    data->constraint = constraint;
+    KhConstraint* constraint = data->constraint;
     Vector3d pivot;
     Node_GetWorldPosition(ObjectDefs_GetCurrentNode(), &pivot);
     KhConstraint_SetPivot(constraint, &pivot);
@@ -150,21 +163,11 @@ void Point2Point_SetupRestoreValues(GameObject* object, void*, uintptr_t)
 
 void Hinge_Constructor(GameObject* object, void* shared, uintptr_t)
 {
-    GameObject* parent = ParentObject();
+    auto* data = CreateData<HingeData>(object, kKhConstraintHinge);
+    if (!data)
+        return;
     KhWorld* world = Objects_GetWorld();
-    if (!parent || !world)
-        return;
-    KhConstraint* constraint = KhConstraint_Create(world, parent->body, nullptr, kKhConstraintHinge);
-    auto* data = static_cast<HingeData*>(Mem_Calloc(sizeof(HingeData), alignof(HingeData)));
-    if (!constraint || !data)
-    {
-        if (constraint)
-            KhConstraint_Destroy(world, constraint);
-        Mem_Free(data);
-        return;
-    }
-    object->typeData = data;
-    data->constraint = constraint;
+    KhConstraint* constraint = data->constraint;
     Node* node = ObjectDefs_GetCurrentNode();
     Vector3d pivot, forward, up;
     Node_GetWorldPosition(node, &pivot);
@@ -184,8 +187,6 @@ void Hinge_Constructor(GameObject* object, void* shared, uintptr_t)
         KhConstraint_SetDamping(constraint, values[4]);
     if (values[5] > 0.0f)
         KhConstraint_SetStrength(constraint, values[5]);
-    data->parent = parent;
-    data->parentSerial = parent->serial;
     KhWorld_AddConstraint(world, constraint, 0);
 }
 
