@@ -23,7 +23,7 @@ class ProjectileTest : public test::ObjectsTest
     void SetUp() override
     {
         ObjectsTest::SetUp();
-        for (const char* name : {"projectileDefs", "Rocket", "Bomb", "SampleSet"})
+        for (const char* name : {"projectileDefs", "Rocket", "Bomb", "Seeker", "Drone", "SampleSet"})
         {
             const std::string source = std::string(KILN_SOURCE_DIR "/Data/DATA/Configs/Projectiles/") + name + ".cfg";
             const std::string cacheName = std::string("Configs\\Projectiles\\") + name + ".cfg";
@@ -81,7 +81,7 @@ class ProjectileTest : public test::ObjectsTest
 
 TEST_F(ProjectileTest, TypesSetsAndModesLoadFromTheirFiles)
 {
-    EXPECT_EQ(set->groupCount, 2u);
+    EXPECT_EQ(set->groupCount, 3u);
     ProjectileEntry* rocket = Entry("Front", "Rocket");
     ProjectileEntry* wild = Entry("Front", "WildRocket");
     ProjectileEntry* bomb = Entry("Back", "Bomb");
@@ -109,7 +109,7 @@ TEST_F(ProjectileTest, TypesSetsAndModesLoadFromTheirFiles)
     EXPECT_FLOAT_EQ(lob->pitchChange, 0.17453293f);
     EXPECT_FLOAT_EQ(lob->yawChange, 1.5707964f);
     EXPECT_FLOAT_EQ(lob->holdTime, 0.5f);
-    EXPECT_EQ(Pool_GetCount(Projectiles_GetPool()), 5);
+    EXPECT_EQ(Pool_GetCount(Projectiles_GetPool()), 8);
 
     // Both rocket entries draw on one store; the bomb has no limit; the
     // default for mines, which nothing names, is ignored.
@@ -235,6 +235,63 @@ TEST_F(ProjectileTest, ARocketFliesStraightAndExplodesOnABox)
     EXPECT_EQ(Projectile_GetFirer(rocket), nullptr);
     EXPECT_FLOAT_EQ(Projectile_GetDataValue(rocket, 0), 0.0f);
     EXPECT_EQ(Projectile_GetHitMessage(box), 0u);
+}
+
+TEST_F(ProjectileTest, ASeekerTurnsOnlyAboutTheVerticalTowardsItsTarget)
+{
+    const Vector3d none = {0, 0, 0};
+    KhWorld_SetGravity(world, &none);
+    const Vector3d target = {30, 0, 10};
+    ProjectileSet_SetTarget(set, nullptr, &target, nullptr);
+    Projectiles_Update(1.0f);
+    GameObject* seeker = Fire(Entry("Special", "Seeker"), {0, 0, 0});
+    ASSERT_NE(seeker, nullptr);
+    Fly(1.0f);
+    Vector3d p;
+    Object_GetPosition(seeker, &p, nullptr, nullptr);
+    EXPECT_NEAR(p.y, 0.0f, 1e-3f);
+    EXPECT_GT(p.x, 1.0f);
+    // Speeding up by 10 a second, but never past 5 over its own speed.
+    const Vector3d v = Velocity(seeker);
+    EXPECT_NEAR(Vec3_Length(&v), 25.0f, 0.01f);
+    EXPECT_NEAR(v.y, 0.0f, 1e-3f);
+}
+
+TEST_F(ProjectileTest, DronesFollowTheirNodeUntilCalledBack)
+{
+    Node* left = Node_Create(nullptr);
+    Node* right = Node_Create(nullptr);
+    const Vector3d l = {-3, 4, 5}, r = {3, 4, 5};
+    Node_SetWorldPosition(left, &l);
+    Node_SetWorldPosition(right, &r);
+    GameObject* drones[2];
+    Node* nodes[2] = {left, right};
+    for (int i = 0; i < 2; ++i)
+    {
+        drones[i] = Projectile_Prepare(Entry("Special", "Drone"), firer, set);
+        ASSERT_NE(drones[i], nullptr);
+        Projectiles_SetLaunchSource(nodes[i]);
+        const Vector3d forward = {0, 0, 1};
+        ASSERT_TRUE(Projectile_Launch(drones[i], &l, &forward, &g_upAxis, firer, nullptr));
+    }
+    Fly(0.1f);
+    Vector3d p;
+    Object_GetPosition(drones[1], &p, nullptr, nullptr);
+    EXPECT_NEAR(p.x, 3.0f, 1e-4f);
+    const Vector3d moved = {-3, 9, 5};
+    Node_SetWorldPosition(left, &moved);
+    Fly(0.1f);
+    Object_GetPosition(drones[0], &p, nullptr, nullptr);
+    EXPECT_NEAR(p.y, 9.0f, 1e-4f);
+
+    Projectile_DeactivateFrameFollow(nullptr, left); // another firer's: nothing
+    Projectile_DeactivateFrameFollow(firer, left);
+    EXPECT_EQ(Projectile_GetFirer(drones[0]), nullptr);
+    EXPECT_EQ(Projectile_GetFirer(drones[1]), firer);
+    Projectile_DeactivateFrameFollow(firer, nullptr);
+    EXPECT_EQ(Projectile_GetFirer(drones[1]), nullptr);
+    Node_Destroy(&left);
+    Node_Destroy(&right);
 }
 
 TEST_F(ProjectileTest, RestartingParksEveryProjectile)
