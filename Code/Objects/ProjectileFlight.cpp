@@ -252,6 +252,11 @@ void Projectile_Type_Destructor(GameObject* object, void*, uintptr_t)
     ProjectileInstance* p = InstanceOf(object);
     if (!p)
         return;
+    // Its definition's stock forgets it, whoever destroys it.
+    if (p->def && p->def->type)
+        for (uint32_t i = 0; i < p->def->type->numInWorld; ++i)
+            if (p->def->objects[i] == object)
+                p->def->objects[i] = nullptr;
     Mem_Free(p->state);
     Mem_Free(p);
     object->typeData = nullptr;

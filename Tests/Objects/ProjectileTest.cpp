@@ -323,6 +323,19 @@ TEST_F(ProjectileTest, ASetFreedWhileItsProjectilesFlyParksThemFirst)
     EXPECT_NE(Fire(Entry("Front", "Rocket")), nullptr);
 }
 
+TEST_F(ProjectileTest, ADestroyedStockObjectLeavesItsStock)
+{
+    ProjectileEntry* bomb = Entry("Back", "Bomb");
+    Object_Destroy(bomb->def->objects[0]);
+    EXPECT_EQ(bomb->def->objects[0], nullptr);
+    Projectiles_Update(1.0f);
+    GameObject* fired = Fire(bomb);
+    ASSERT_NE(fired, nullptr);
+    EXPECT_EQ(fired, bomb->def->objects[1]);
+    Projectiles_Update(1.0f);
+    EXPECT_EQ(Fire(bomb), nullptr);
+}
+
 TEST_F(ProjectileTest, TargetsAreNodesWithAnOffsetOrPositions)
 {
     Node* node = Node_Create(nullptr);
