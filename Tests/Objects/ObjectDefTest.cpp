@@ -1,6 +1,7 @@
 #include "ObjectsFixture.h"
 
 #include "Engine/Pool.h"
+#include "Objects/ObjectInternal.h"
 
 #include <cstring>
 
@@ -168,6 +169,28 @@ TEST_F(ObjectDefTest, ConfigPathsTryTheFolderWithOrWithoutItsBackslash)
     EXPECT_STREQ(path, "Objects\\Crate.cfg");
     EXPECT_FALSE(ObjectDef_ConfigPath(directories, "Crate", 1, path, sizeof path));
     EXPECT_FALSE(ObjectDef_ConfigPath(plain, "Crate", 1, path, sizeof path));
+}
+
+TEST_F(ObjectDefTest, CollisionScaleComesFromThePlacingNodeOnly)
+{
+    Node* node = Node_Create(nullptr);
+    Node_SetName(node, "Rock_01");
+    const Vector3d scale = {2, 3, 4};
+    Node_Scale(node, &scale, 0);
+    ObjectDefs_SetCurrentNode(node);
+    Vector3d s;
+    ObjectDefs_GetPlacementScale(&s);
+    EXPECT_NEAR(s.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(s.z, 4.0f, 1e-5f);
+    // Once its object is made the node is forgotten: it may go with its scene.
+    const char* const directories[2] = {"Objects", nullptr};
+    ObjectDefs_CreateForNode(node, directories, pool);
+    EXPECT_EQ(ObjectDefs_GetCurrentNode(), nullptr);
+    Node_Destroy(&node);
+    ObjectDefs_GetPlacementScale(&s);
+    EXPECT_FLOAT_EQ(s.x, 1.0f);
+    EXPECT_FLOAT_EQ(s.y, 1.0f);
+    EXPECT_FLOAT_EQ(s.z, 1.0f);
 }
 
 TEST_F(ObjectDefTest, SceneNodesBecomeObjectsPlacedWhereTheyWere)
