@@ -10,6 +10,7 @@
 #include "Engine/LocalText.h"
 #include "Engine/Process.h"
 #include "Engine/SoundList.h"
+#include "Interface/KiFrontEnd.h"
 #include "Interface/KiInterface.h"
 #include "Support/TestSupport.h"
 #include "Tools/ConfigSource.h"
@@ -96,6 +97,16 @@ protected:
             c = c == '\\' ? '/' : c;
         std::filesystem::create_directories(std::filesystem::path(file).parent_path());
         ASSERT_TRUE(ConfigSource_Write(entries, file.c_str()));
+    }
+
+    // A front end of one configuration source, loaded and not yet ticked.
+    static KiFrontEnd* LoadFrontEnd(const std::string& source, const char* name = "Configs\\Interface\\Test.cfg")
+    {
+        WriteConfig(name, source);
+        KiFrontEnd* fe = KiFrontEnd_Create();
+        EXPECT_NE(fe, nullptr);
+        EXPECT_EQ(KiFrontEnd_Load(fe, name), 1);
+        return fe;
     }
 
     TempDir dir_;
