@@ -9,9 +9,11 @@
 #include "Engine/Input.h"
 #include "Engine/LocalText.h"
 #include "Engine/Process.h"
+#include "Engine/Sound.h"
 #include "Engine/SoundList.h"
 #include "Interface/KiFrontEnd.h"
 #include "Interface/KiInterface.h"
+#include "Platform/Audio.h"
 #include "Support/TestSupport.h"
 #include "Tools/ConfigSource.h"
 
@@ -38,13 +40,17 @@ protected:
         App_InitRecord();
         App_SetScreenSize(640, 480);
         FileSys_Init();
-        Cache_Init(1); // two cache folders are enough here
+        if (!gameData_.empty())
+            std::filesystem::copy(gameData_ + "/DATA", "DATA", std::filesystem::copy_options::recursive);
+        Cache_Init(gameData_.empty() ? 1 : 6); // the game's data is built for 64 cache folders
         Config_Init();
         Process_Init();
         // The input devices are made once a process and stay.
         Input_Init();
         ClearInput();
         LocalText_Init();
+        Audio_SetPulledByCaller(1);
+        Sound_Init();
         SoundList_Init();
         KiInterface_Init();
     }
@@ -53,6 +59,8 @@ protected:
     {
         KiInterface_Shutdown();
         SoundList_Shutdown();
+        Sound_Shutdown();
+        Audio_SetPulledByCaller(0);
         LocalText_Shutdown();
         ClearInput();
         FileSys_Shutdown();
@@ -109,6 +117,7 @@ protected:
         return fe;
     }
 
+    std::string gameData_; // a working folder whose DATA the test starts with
     TempDir dir_;
     std::unique_ptr<ScopedWorkingDir> cwd_;
 };
