@@ -54,6 +54,7 @@ protected:
                                                               100 - 100 * std::sin(84 * kRad))) +
             Page("Angles86", Button("From", 100, 100) + Button("At86", 100 + 100 * std::cos(86 * kRad),
                                                                 100 - 100 * std::sin(86 * kRad))) +
+            Page("Weights", Button("Start", 100, 240) + Button("Ahead", 400, 240) + Button("Near", 150, 200)) +
             Page("Stack", Button("Low", 300, 200, 5) + Button("High", 310, 205, 10) + Button("Lone", 50, 50) +
                               "Fire {\n Type = KiElement_Type_Action\n Action = FeFire\n}\n");
         fe_ = LoadFrontEnd("KiFrontEnd {\n Pages {\n" + pages + " }\n}\n");
@@ -159,6 +160,11 @@ TEST_F(KiPageTest, NavigationScoresTiesInPoolOrderAndAnglesUnder85Degrees)
     const float right[2] = {1.0f, 0.0f};
     EXPECT_EQ(KiPage_Navigate(ties, nullptr, right), 1);
     EXPECT_EQ(ties->focus, Find(ties, "Upper"));
+
+    // Near: 64 away at 38.7 degrees scores 88 + 90; Ahead: 300 away at 0 degrees 40 + 100.
+    KiPage* weights = Show("Weights");
+    EXPECT_EQ(KiPage_Navigate(weights, nullptr, right), 1);
+    EXPECT_EQ(weights->focus, Find(weights, "Near"));
 
     KiPage* at84 = Show("Angles");
     EXPECT_EQ(KiPage_Navigate(at84, nullptr, right), 1);
