@@ -13,6 +13,7 @@
 #include "Interface/KiInterface.h"
 #include "Tools/ConfigSource.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* name = "Configs\\Interface\\Fuzz.cfg";
     char path[64];
     Cache_PathForName(path, sizeof path, name, 0, "cfb");
-    if (!ConfigSource_Write(entries, (std::string("DATA/") + path).c_str()))
+    std::string file = std::string("DATA/") + path;
+    for (char& c : file)
+        c = c == '\\' ? '/' : c;
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ignored);
+    if (!ConfigSource_Write(entries, file.c_str()))
         return 0;
 
     KiController* controller = KiController_Create();
