@@ -213,3 +213,27 @@ TEST_F(KiFrontEndTest, ATransitionOfNoLengthIsAlreadyOver)
     EXPECT_EQ(KiPage_GetTransitionProgress(b_), 1.0f);
 }
 } // namespace
+
+namespace
+{
+TEST_F(KiFrontEndTest, PageCallbacksRequestOrSwitchAtOnce)
+{
+    TicksUntilFocus(a_);
+    VariableList* args = VariableList_Create();
+    VariableList_ParseArgs(args, "B");
+    KiCallback_Call(KiCallback_Find("KiCallback_SetNewImmediatePage"), args, a_, fe_);
+    EXPECT_EQ(KiFrontEnd_GetCurrentPage(fe_), b_);
+    EXPECT_EQ(b_->previous, a_);
+    EXPECT_FALSE(b_->flags & (KI_PAGE_TRANSITION_IN | KI_PAGE_TRANSITION_OUT));
+    VariableList_Destroy(&args);
+
+    args = VariableList_Create();
+    VariableList_ParseArgs(args, "C");
+    KiCallback_Call(KiCallback_Find("KiCallback_SetPageNoHistory"), args, b_, fe_);
+    EXPECT_EQ(fe_->pendingPage, c_);
+    EXPECT_TRUE(b_->flags & KI_PAGE_TRANSITION_OUT);
+    EXPECT_GT(TicksUntilCurrent(c_), 0);
+    EXPECT_EQ(c_->previous, nullptr);
+    VariableList_Destroy(&args);
+}
+} // namespace
