@@ -21,15 +21,16 @@ int Movie_FindStream(int fromParent, const char* name, const char* extension, ch
     return 1;
 }
 
-void Movie_Play(const char* name)
+int Movie_Play(const char* name, uint32_t, uint32_t)
 {
     char file[512];
     std::snprintf(file, sizeof file, "Video\\%s", name ? name : "");
     char path[1024];
     if (!Movie_FindStream(0, file, "mpg", path, sizeof path) && !Movie_FindStream(1, file, "mpg", path, sizeof path))
-        return;
+        return 0;
     App_ShowBackdrop();
     const AppRecord* record = App_GetRecord();
     PlayCutscene(path, record ? record->instance : nullptr);
     App_HideBackdrop();
+    return 1;
 }

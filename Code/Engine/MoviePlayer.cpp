@@ -1,6 +1,8 @@
 #include "Engine/MoviePlayer.h"
 
 #include "Engine/App.h"
+#include "Engine/Sound.h"
+#include "Platform/Audio.h"
 #include "Platform/MediaGraph.h"
 #include "Platform/MessageBox.h"
 
@@ -49,13 +51,19 @@ int32_t PlayCutscene(const char* path, void* instance)
 {
     if (!MoviePlayer_CreateWindow(path))
         return MEDIA_E_FAIL;
-    const int32_t created = MoviePlayer_CreateGraph();
-    if (created < 0)
-        return created;
-    int32_t result = MoviePlayer_Run(path);
-    if (result == 0 && g_keyAbort)
-        result = 1;
-    MoviePlayer_Close();
+    // The start-up movies play before the sound system starts: the sound
+    // output is then open for the movie alone.
+    const bool ownOutput = !Audio_IsOpen() && Audio_Open(Sound_GetChosenOutput());
+    int32_t result = MoviePlayer_CreateGraph();
+    if (result >= 0)
+    {
+        result = MoviePlayer_Run(path);
+        if (result == 0 && g_keyAbort)
+            result = 1;
+        MoviePlayer_Close();
+    }
+    if (ownOutput)
+        Audio_Close();
     return result;
 }
 

@@ -48,16 +48,21 @@ int AddDevice(int deviceIndex, const char* description, void*)
     return 1;
 }
 
-// The option's record, or the default device for 0, none or an index past the list.
-int ChosenDevice()
+// Looks for the device of that place in the list the system gives.
+struct OutputSearch
 {
-    int count = 0;
-    char** args = System_GetArgs(&count);
-    int32_t choice = 0;
-    CmdLine_GetInts(count, args, 0, {{"SoundDevice", &choice}});
-    if (choice > 0 && choice < g_module.deviceCount)
-        return g_module.devices[choice].deviceIndex;
-    return -1;
+    int32_t wanted; // in the order of the device list, the default device first
+    int32_t seen;
+    int found;
+};
+
+int FindOutput(int deviceIndex, const char*, void* data)
+{
+    OutputSearch* search = static_cast<OutputSearch*>(data);
+    if (search->seen++ != search->wanted)
+        return 1;
+    search->found = deviceIndex;
+    return 0;
 }
 
 void Link(Sound* sound)
@@ -201,7 +206,7 @@ void Sound_Init()
     g_module = SoundModule{};
     FillAttenuationTable();
     Audio_EnumerateDevices(AddDevice, nullptr);
-    if (!Audio_Open(ChosenDevice()))
+    if (!Audio_Open(Sound_GetChosenOutput()))
         return;
     g_module.device = 1;
     g_module.voices = Pool_Create(sizeof(Sound), 4);
@@ -210,6 +215,18 @@ void Sound_Init()
     g_module.masterVolume = 1.0f;
     g_module.defaultRange = 40.0f;
     g_module.rangeScale = 1.0f;
+}
+
+int Sound_GetChosenOutput()
+{
+    int count = 0;
+    char** args = System_GetArgs(&count);
+    int32_t choice = 0;
+    CmdLine_GetInts(count, args, 0, {{"SoundDevice", &choice}});
+    OutputSearch search{choice, 0, -1};
+    if (choice > 0)
+        Audio_EnumerateDevices(FindOutput, &search);
+    return search.found;
 }
 
 void Sound_Update(float dt)

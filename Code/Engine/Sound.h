@@ -51,6 +51,9 @@ typedef void (*SoundNodeMatrixFn)(Node* node, Matrix* world);
 void Sound_SetNodeMatrixFn(SoundNodeMatrixFn fn);
 
 void Sound_Init();
+// The sound output the "SoundDevice" option picks (0 or none the system's
+// default, 1 and up its playback devices in their order), as Audio_Open takes it.
+int Sound_GetChosenOutput();
 void Sound_Update(float dt);
 void Sound_Shutdown();
 

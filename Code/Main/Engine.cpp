@@ -15,10 +15,18 @@
 #include "Engine/SoundList.h"
 #include "Engine/VideoMode.h"
 #include "Engine/Wad.h"
+#include "Kits/Graphics/Rt2d.h"
 #include "Kits/Graphics/RwCore.h"
 #include "Kits/Graphics/RwFrame.h"
+#include "Kits/Graphics/RwImage.h"
+#include "Kits/Graphics/RwTexture.h"
 #include "Scene/Camera.h"
+#include "Scene/Font.h"
+#include "Scene/Lwo.h"
 #include "Scene/Node.h"
+#include "Scene/Particle.h"
+#include "Scene/QuadBatch.h"
+#include "Scene/Sprite.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -47,9 +55,11 @@ void BeginProcessRender()
     Camera_MainUpdate(1);
 }
 
+// The quad batch holds a render's quads only until the render ends.
 void EndProcessRender()
 {
     Camera_MainUpdate(0);
+    QuadBatch_Reset();
 }
 
 constexpr ProcessHooks kProcessHooks{BeginProcessRender, EndProcessRender, Node_CompactNames};
@@ -73,6 +83,13 @@ int App_AttachPlugins()
         return 0;
     EngineFlags_Load();
     return 1;
+}
+
+int App_RegisterImageFormats()
+{
+    if (!RwImageRegisterImageFormat("bmp", RtBMPImageRead, RtBMPImageWrite))
+        return 0;
+    return RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite) ? 1 : 0;
 }
 
 int App_StartEngine(HWND window)
@@ -100,6 +117,7 @@ int App_StartEngine(HWND window)
         RwEngineTerm();
         return 0;
     }
+    App_RegisterImageFormats();
     return 1;
 }
 
@@ -126,12 +144,20 @@ void Engine_Init()
     Wad_Init();
     SaveDevice_Init();
     Node_InitPool();
+    Sprite_Init(width, height);
     Camera_Init(width, height);
     Process_Init();
     Config_Init();
+    Lwo_Init();
+    QuadBatch_Init();
+    Particle_Init();
     SoundList_Init();
+    Rt2dDeviceSetMetric(0.0f, 0.0f, static_cast<RwReal>(width), static_cast<RwReal>(height));
+    Font_Init(width, height);
     Sound_Init();
     Music_Init();
+    RwTextureSetMipmapping(FALSE);
+    RwTextureSetAutoMipmapping(FALSE);
 }
 
 void Engine_Update()
@@ -153,12 +179,17 @@ void Engine_Shutdown()
 {
     Camera_Shutdown();
     Input_Shutdown();
+    Sprite_Shutdown();
     Sound_Shutdown();
     SoundList_Shutdown();
     FileSys_Shutdown();
     LocalText_Shutdown();
     Music_Shutdown();
+    Font_Shutdown();
     Node_DestroyAll();
+    QuadBatch_Shutdown();
+    Particle_Shutdown();
+    Rt2dClose();
     RwFrameDestroyHierarchy(Engine_GetRootFrame());
     Engine_SetRootFrame(nullptr);
     RwFreeListPurgeAllFreeLists();

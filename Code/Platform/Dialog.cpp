@@ -1,5 +1,6 @@
 #include "Platform/Dialog.h"
 
+#include "Platform/OpenGL.h"
 #include "Platform/PlatformEvents.h"
 
 #include <SDL.h>
@@ -208,19 +209,9 @@ bool StartRunner(HWND owner)
         return false;
     g_runner.previousWindow = SDL_GL_GetCurrentWindow();
     g_runner.previousContext = SDL_GL_GetCurrentContext();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GLContext context = SDL_GL_CreateContext(window);
+    SDL_GLContext context = OpenGL_CreateContext(window);
     if (!context)
         return false;
-    if (SDL_GL_MakeCurrent(window, context) != 0)
-    {
-        SDL_GL_DeleteContext(context);
-        SDL_GL_MakeCurrent(g_runner.previousWindow, g_runner.previousContext);
-        return false;
-    }
     g_runner.owner = owner;
     g_runner.window = window;
     g_runner.context = context;
@@ -257,7 +248,7 @@ void StopRunner()
         SDL_GL_SwapWindow(g_runner.window);
     }
     SDL_GL_MakeCurrent(g_runner.previousWindow, g_runner.previousContext);
-    SDL_GL_DeleteContext(g_runner.context);
+    OpenGL_DeleteContext(g_runner.context);
     g_runner.owner = nullptr;
     g_runner.window = nullptr;
     g_runner.context = nullptr;

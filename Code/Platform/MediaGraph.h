@@ -1,7 +1,8 @@
 // Movie playback: a demuxer and decoders for one MPEG file, its pictures drawn
-// over the whole of a window and its sound played on the sound device. The
-// graph plays on the caller's thread while the caller waits in MediaGraph_Wait.
-// Calls return 0 on success or a negative failure code.
+// over the whole of a window and its sound played through the sound output
+// (Platform/Audio) while that is open; the sound is then the movie's clock.
+// The graph plays on the caller's thread while the caller waits in
+// MediaGraph_Wait. Calls return 0 on success or a negative failure code.
 #pragma once
 
 #include "Platform/Window.h"

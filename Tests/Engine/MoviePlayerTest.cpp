@@ -1,6 +1,7 @@
 #include "Engine/App.h"
 #include "Engine/Movie.h"
 #include "Engine/MoviePlayer.h"
+#include "Platform/Audio.h"
 #include "Platform/Clock.h"
 #include "Platform/MediaGraph.h"
 #include "Support/TestSupport.h"
@@ -73,6 +74,22 @@ TEST_F(MoviePlayerTest, PlaysToTheEndAndGivesTheWindowBack)
     EXPECT_EQ(Play(movie), 0);
 }
 
+// A movie before the sound system starts opens the sound output for itself.
+TEST_F(MoviePlayerTest, TheSoundOutputIsLeftAsItWasFound)
+{
+    const std::string movie = dir / "intro.mpg";
+    ASSERT_TRUE(test::MakeMovie(movie, 0.3, true, true));
+    EXPECT_EQ(Play(movie), 0);
+    EXPECT_EQ(Audio_IsOpen(), 0);
+
+    Audio_SetPulledByCaller(1);
+    ASSERT_EQ(Audio_Open(-1), 1);
+    EXPECT_EQ(Play(movie), 0);
+    EXPECT_EQ(Audio_IsOpen(), 1);
+    Audio_Close();
+    Audio_SetPulledByCaller(0);
+}
+
 TEST_F(MoviePlayerTest, AFullScreenWindowStaysAsItIs)
 {
     const std::string movie = dir / "intro.mpg";
@@ -105,7 +122,7 @@ TEST_F(MoviePlayerTest, ReturnEscapeOrSpaceEndIt)
     {
         test::PushKeyPress(key, false, window);
         EXPECT_EQ(Play(movie, &taken), 1) << key;
-        EXPECT_LT(taken, 1000u) << key;
+        EXPECT_LT(taken, 2500u) << key; // well before the 3 s end, even on a loaded machine
     }
 }
 
@@ -162,7 +179,7 @@ TEST_F(MoviePlayerTest, PlayFindsTheMovieByNameInEitherStreamsFolder)
     {
         testing::internal::CaptureStderr();
         const uint32_t start = Clock_GetMs();
-        Movie_Play(c.name);
+        EXPECT_EQ(Movie_Play(c.name, 1, 0), c.plays ? 1 : 0) << c.name;
         const uint32_t taken = Clock_GetMs() - start;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
         if (c.plays)

@@ -1,8 +1,11 @@
+#include "Engine/App.h"
 #include "Engine/SoundInternal.h"
 #include "SoundFixture.h"
 
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -18,6 +21,37 @@ int32_t Voices()
 int32_t BufferVolume(const Sound* sound)
 {
     return AudioBuffer_GetVolume(sound->buffer);
+}
+
+int ListDevice(int deviceIndex, const char*, void* data)
+{
+    static_cast<std::vector<int>*>(data)->push_back(deviceIndex);
+    return 1;
+}
+
+// The option counts the entries of the device list, the default device first.
+TEST(SoundOutputChoice, TheSoundDeviceOptionPicksAnEntryOfTheDeviceList)
+{
+    std::vector<int> listed;
+    Audio_EnumerateDevices(ListDevice, &listed);
+    ASSERT_GE(listed.size(), 1u);
+    const struct
+    {
+        std::string commandLine;
+        int output;
+    } cases[] = {
+        {"", -1},
+        {"-SoundDevice 0", -1},
+        {"-SoundDevice 1", listed.size() > 1 ? listed[1] : -1},
+        {"-SoundDevice " + std::to_string(listed.size()), -1},
+        {"-SoundDevice -2", -1},
+    };
+    for (const auto& c : cases)
+    {
+        App_SetCommandLine(c.commandLine.c_str());
+        EXPECT_EQ(Sound_GetChosenOutput(), c.output) << c.commandLine;
+    }
+    App_SetCommandLine("");
 }
 
 TEST(SoundAttenuation, TableRunsInHundredthsOfADecibel)

@@ -1,6 +1,8 @@
 #include "Kits/Graphics/KitGL.h"
 #include "Kits/Graphics/KitInternal.h"
 
+#include "Platform/OpenGL.h"
+
 #include <SDL.h>
 
 namespace
@@ -8,14 +10,6 @@ namespace
 SDL_GLContext g_context = nullptr;
 SDL_Window* g_window = nullptr;
 int g_swapInterval = -2;
-
-void SetContextAttributes()
-{
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-}
 } // namespace
 
 namespace kit
@@ -37,16 +31,9 @@ bool DeviceStart(SDL_Window* window, bool exclusive, const RwVideoMode& mode)
             SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
             return false;
     }
-    SetContextAttributes();
-    g_context = SDL_GL_CreateContext(window);
+    g_context = OpenGL_CreateContext(window);
     if (!g_context)
         return false;
-    if (SDL_GL_MakeCurrent(window, g_context) != 0 || epoxy_gl_version() < 33)
-    {
-        SDL_GL_DeleteContext(g_context);
-        g_context = nullptr;
-        return false;
-    }
     g_window = window;
     g_swapInterval = -2;
     kit::gl::Forget();
@@ -59,7 +46,7 @@ void DeviceStop()
     if (g_context)
     {
         SDL_GL_MakeCurrent(g_window, nullptr);
-        SDL_GL_DeleteContext(g_context);
+        OpenGL_DeleteContext(g_context);
     }
     if (g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN))
         SDL_SetWindowFullscreen(g_window, 0);
@@ -83,16 +70,15 @@ RwUInt32 DeviceMaxSamples(SDL_Window* window)
         return samples > 1 ? static_cast<RwUInt32>(samples) : 1;
     }
     // Asked before the device starts: a short-lived context on the window answers.
-    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
-    SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
-    SetContextAttributes();
-    SDL_GLContext probe = SDL_GL_CreateContext(window);
     GLint samples = 0;
-    if (probe && SDL_GL_MakeCurrent(window, probe) == 0)
-        glGetIntegerv(GL_MAX_SAMPLES, &samples);
-    SDL_GL_MakeCurrent(previousWindow, previousContext);
-    if (probe)
-        SDL_GL_DeleteContext(probe);
+    void* probe = nullptr;
+    {
+        OpenGLKeepCurrent keep;
+        probe = OpenGL_CreateContext(window);
+        if (probe)
+            glGetIntegerv(GL_MAX_SAMPLES, &samples);
+    }
+    OpenGL_DeleteContext(probe);
     return samples > 1 ? static_cast<RwUInt32>(samples) : 1;
 }
 
