@@ -10,6 +10,8 @@
 #include "Interface/KiFrontEnd.h"
 #include "Interface/KiInterface.h"
 #include "Interface/KiPage.h"
+#include "Scene/Font.h"
+#include "Scene/Sprite.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -42,6 +44,10 @@ void FreeBlock(KiElementState** block)
     for (VariableList*& args : s->stateCallbackArgs)
         VariableList_Destroy(&args);
     VariableList_Destroy(&s->textCallbackArgs);
+    if (s->font)
+        Font_Destroy(&s->font);
+    if (s->sprite)
+        Sprite_Destroy(&s->sprite);
     Mem_Free(s);
     *block = nullptr;
 }
@@ -106,6 +112,16 @@ void Inherit(KiElementState* target, const KiElementState* source, uint32_t mask
     }
     if (take & KI_FIELD_MOVE_RANGE)
         std::memcpy(target->moveRange, source->moveRange, sizeof target->moveRange);
+    if ((take & KI_FIELD_TEXT_FONT) && !target->font)
+        target->font = Font_AddRef(source->font);
+    if (take & KI_FIELD_TEXT_HEIGHT)
+        target->textHeight = source->textHeight;
+    if (take & KI_FIELD_TEXT_ALIGN)
+        target->textAlign = source->textAlign;
+    if (take & KI_FIELD_BLEND_MODE)
+        target->blendMode = source->blendMode;
+    if ((take & KI_FIELD_SPRITE) && !target->sprite)
+        target->sprite = Sprite_AddRef(source->sprite);
     target->fieldMask |= take;
 }
 
@@ -122,6 +138,47 @@ uint32_t ParseTransition(const char* text, float* time)
     if (strncasecmp(text, "Curve", 5) == 0)
         return KI_TRANSITION_CURVE;
     return KI_TRANSITION_SNAP;
+}
+
+uint32_t HashOf(ConfigEntry* config, const char* key)
+{
+    const char* value = Config_GetValue(config, key);
+    return value && *value ? Hash_String(value, 1, 1) : 0;
+}
+
+// An image file, or four numbers red, green, blue and alpha for a rectangle
+// of that colour, which is also the block's colour when it has none.
+void LoadVisual(KiElementState* s, const char* visual)
+{
+    if (String_FindNoCase(visual, ".png") || String_FindNoCase(visual, ".bmp"))
+    {
+        s->sprite = Sprite_Load(visual);
+    }
+    else
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s", visual);
+        char* parts[5] = {};
+        if (String_Tokenise(text, parts, 5, ",", 0) != 4)
+            return;
+        uint8_t rgba[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            const int32_t v = String_ReadInt(parts[i]);
+            rgba[i] = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+        }
+        s->sprite = Sprite_Create();
+        if (s->sprite)
+            Sprite_SetColour(s->sprite, rgba[0], rgba[1], rgba[2], rgba[3]);
+        if (!(s->fieldMask & KI_FIELD_COLOUR))
+        {
+            CopyColour(s->colour, rgba);
+            CopyColour(s->pulseColour, rgba);
+            s->fieldMask |= KI_FIELD_COLOUR;
+        }
+    }
+    if (s->sprite)
+        s->fieldMask |= KI_FIELD_SPRITE;
 }
 
 // One block from the keys under the configuration's sub-section.
@@ -188,6 +245,26 @@ KiElementState* LoadStateData(ConfigEntry* config, KiElement* element, uint32_t 
     s->textCallback = KiCallback_FindText(Config_GetValue(config, "TextCallback"), &s->textCallbackArgs);
     if (s->textCallback)
         s->fieldMask |= KI_FIELD_TEXT_CALLBACK;
+    if (const char* font = Config_GetValue(config, "TextFont"))
+        if (*font && (s->font = Font_Load(font)) != nullptr)
+            s->fieldMask |= KI_FIELD_TEXT_FONT;
+    float heights[2];
+    if (Config_GetFloats(config, "TextHeight", heights, 2))
+    {
+        s->textHeight = heights[0];
+        s->fieldMask |= KI_FIELD_TEXT_HEIGHT;
+    }
+    if ((s->textAlign = HashOf(config, "TextAlign")) != 0)
+        s->fieldMask |= KI_FIELD_TEXT_ALIGN;
+    if (const char* blend = Config_GetValue(config, "BlendMode"))
+    {
+        s->blendMode = strcasecmp(blend, "Additive") == 0 ? kSpriteBlendAdditive
+                       : strcasecmp(blend, "Subtractive") == 0 ? kSpriteBlendSubtractive
+                                                                : kSpriteBlendAlpha;
+        s->fieldMask |= KI_FIELD_BLEND_MODE;
+    }
+    if (const char* visual = Config_GetValue(config, "Visual"))
+        LoadVisual(s, visual);
     s->loadedMask = s->fieldMask;
     return s;
 }
@@ -225,12 +302,6 @@ void LoadElementCallbacks(ConfigEntry* config, KiElement* element)
             VariableList_Destroy(&args);
             break;
         }
-}
-
-uint32_t HashOf(ConfigEntry* config, const char* key)
-{
-    const char* value = Config_GetValue(config, key);
-    return value && *value ? Hash_String(value, 1, 1) : 0;
 }
 
 void LoadElement(ConfigEntry* config, KiPage* page, const char* name, const char* path)
@@ -332,6 +403,29 @@ int DestroyCallback(void* entry, void*)
 {
     VariableList_Destroy(&static_cast<KiElementCallback*>(entry)->args);
     return 0;
+}
+
+// The element's text in its bounds, in the block's font at its text height:
+// left, right or centred by "TextAlign".
+void DrawText(const KiElement* e, KiElementState* s, const float* r)
+{
+    if (!s->textCallback || !s->font || !e->text || !e->text[0] || r[2] <= 0.0f || r[3] <= 0.0f)
+        return;
+    static const uint32_t left = Hash_String("Left", 1, 1);
+    static const uint32_t right = Hash_String("Right", 1, 1);
+    Font* font = s->font;
+    Font_SetSize(font, 1.0f);
+    const float unit = Font_GetHeight(font);
+    if (unit > 0.0f && s->textHeight > 0.0f)
+        Font_SetSize(font, s->textHeight / unit);
+    if (s->fieldMask & KI_FIELD_COLOUR)
+        Font_SetColour(font, s->currentColour[0], s->currentColour[1], s->currentColour[2], s->currentColour[3]);
+    // The kit's text hangs below its anchor, so the first line starts at the box's top.
+    const float y = r[1];
+    if (s->textAlign == right)
+        Font_PrintfRightInBox(font, r[0], y, r[2], r[3], 0, "%s", e->text);
+    else
+        Font_PrintfWrapped(font, r[0], y, r[2], r[3], s->textAlign != left, "%s", e->text);
 }
 
 KiElementState* EnsureOverride(KiElementState* s)
@@ -519,6 +613,21 @@ void KiElement_Render(KiElement* e)
 {
     if (!e || e->type == KI_TYPE_NONE || e->state == KI_STATE_DISABLED)
         return;
+    if (KiElementState* s = KiElement_GetCurrentState(e))
+    {
+        float r[4];
+        KiElement_GetBounds(e, r, 1);
+        const uint8_t* c = s->currentColour;
+        if (s->sprite)
+        {
+            Sprite_SetBlendMode(s->sprite, s->blendMode);
+            if (s->fieldMask & KI_FIELD_COLOUR)
+                Sprite_SetColour(s->sprite, c[0], c[1], c[2], c[3]);
+            const SpriteRect rect{r[0], r[1], r[2], r[3]};
+            Sprite_Render(s->sprite, 0, &rect, 0);
+        }
+        DrawText(e, s, r);
+    }
     KiElement_FireEvent(e, KI_EVENT_RENDER);
     e->layoutValid = 0;
 }

@@ -8,12 +8,14 @@
 #include <cstdint>
 
 struct ConfigEntry;
+struct Font;
 struct KiCallbackEntry;
 struct KiElement;
 struct KiController;
 struct KiFrontEnd;
 struct KiPage;
 struct Pool;
+struct Sprite;
 struct VariableList;
 
 constexpr size_t kKiElementTextSize = 1024;
@@ -46,7 +48,12 @@ enum : uint32_t
     KI_FIELD_PULSE_TIME = 1u << 9,
     KI_FIELD_PAGE_FADE = 1u << 10,
     KI_FIELD_Z_DEPTH = 1u << 11,
+    KI_FIELD_TEXT_FONT = 1u << 12,
+    KI_FIELD_TEXT_HEIGHT = 1u << 13,
+    KI_FIELD_TEXT_ALIGN = 1u << 15,
     KI_FIELD_TEXT_CALLBACK = 1u << 16,
+    KI_FIELD_BLEND_MODE = 1u << 17,
+    KI_FIELD_SPRITE = 1u << 19,
     KI_FIELD_PULSE_SIZE = 1u << 24,
     KI_FIELD_PULSE_OFFSET = 1u << 25,
     KI_FIELD_PULSE_COLOUR = 1u << 26,
@@ -89,8 +96,13 @@ struct KiElementState
     uint8_t pulseColour[4];
     int32_t zDepth;
     float moveRange[2];
+    Font* font; // a reference of the block's own
+    float textHeight;
+    uint32_t textAlign; // name hash of a dock position
     KiCallbackEntry* textCallback;
     VariableList* textCallbackArgs;
+    uint32_t blendMode; // as Sprite_SetBlendMode takes it
+    Sprite* sprite;     // image or colour visual, a reference of the block's own
     float currentPosition[2];
     float currentSize[2];
     uint8_t currentColour[4];
