@@ -11,6 +11,7 @@
 #include "Interface/KiController.h"
 #include "Interface/KiFrontEnd.h"
 #include "Interface/KiInterface.h"
+#include "Scene/Splash.h"
 #include "Tools/ConfigSource.h"
 
 #include <filesystem>
@@ -34,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LocalText_Init();
         SoundList_Init();
         KiInterface_Init();
+        Splash_SetSkipAll(1); // no logo list waits on a screen here
         ready = true;
     }
     std::vector<ConfigSourceEntry> entries;
