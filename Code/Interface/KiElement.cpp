@@ -13,6 +13,7 @@
 #include "Scene/Font.h"
 #include "Scene/Sprite.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -646,6 +647,10 @@ void KiElement_ComputeLayout(KiElement* e, uint32_t state)
     std::memcpy(s->currentSize, size, sizeof s->currentSize);
     std::memcpy(s->currentPosition, offset, sizeof s->currentPosition);
     CopyColour(s->currentColour, colour);
+    // A page fading in or out takes its fading elements' alpha with it.
+    const KiPage* page = e->page;
+    if (s->pageFade && (page->flags & (KI_PAGE_TRANSITION_IN | KI_PAGE_TRANSITION_OUT)))
+        s->currentColour[3] = uint8_t(std::lround(float(s->currentColour[3]) * KiPage_GetTransitionProgress(page)));
     if (state == e->state)
         e->inPosition = 1;
 }

@@ -123,6 +123,23 @@ TEST_F(KiFrontEndTest, FirstTickEntersTheDefaultPageAndFocusComesAfterItsTransit
     EXPECT_EQ((std::vector<std::string>{"InitA", "EnterA"}), g_events);
 }
 
+TEST_F(KiFrontEndTest, FadingElementsTakeTheirAlphaFromTheTransition)
+{
+    KiFrontEnd_Tick(fe_, 0.1f);
+    KiFrontEnd_Tick(fe_, 0.1f);
+    ASSERT_TRUE(a_->flags & KI_PAGE_TRANSITION_IN);
+    KiElementState* s = KiElement_GetCurrentState(go_);
+    s->colour[3] = 200;
+    KiElement_ComputeLayout(go_, go_->state);
+    EXPECT_FLOAT_EQ(KiPage_GetTransitionProgress(a_), 0.8f);
+    EXPECT_EQ(s->currentColour[3], 160);
+    TicksUntilFocus(a_);
+    s = KiElement_GetCurrentState(go_);
+    s->colour[3] = 200;
+    KiElement_ComputeLayout(go_, go_->state);
+    EXPECT_EQ(s->currentColour[3], 200);
+}
+
 TEST_F(KiFrontEndTest, RequestRunsOutTransitionThenSwitchesWithHistory)
 {
     TicksUntilFocus(a_);

@@ -69,6 +69,7 @@ TEST_F(KiRenderTest, TheSampleMainPageDrawsItsButtonsAndTextsWhereTheDataPlacesT
     {
         Process_Update(1.0f / 60.0f);
         KiFrontEnd_Tick(fe_, 1.0f / 60.0f);
+        KiFrontEnd_Render(fe_); // outside a camera update: the layouts of the frame end, nothing is drawn
     }
     ASSERT_TRUE(settled());
 
