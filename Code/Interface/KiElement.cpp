@@ -280,7 +280,7 @@ void LoadStates(ConfigEntry* config, KiElement* element, bool hasEntry, uint32_t
     element->states[state] = s;
     if (state != KI_STATE_DEFAULT && element->states[KI_STATE_DEFAULT])
         Inherit(s, element->states[KI_STATE_DEFAULT], ~s->fieldMask);
-    KiElement_ComputeLayout(element, state);
+    KiElement_ComputeLayout(element, state, 0);
 }
 
 void LoadElementCallbacks(ConfigEntry* config, KiElement* element)
@@ -603,10 +603,7 @@ void KiElement_Update(KiElement* e)
         KiCallback_Call(s->stateCallbacks[KI_STATE_CALLBACK_UPDATE], s->stateCallbackArgs[KI_STATE_CALLBACK_UPDATE],
                         e, fe);
     if (e->state != KI_STATE_DISABLED && !e->layoutValid)
-    {
-        KiElement_ComputeLayout(e, e->state);
-        e->layoutValid = 1;
-    }
+        KiElement_ComputeLayout(e, e->state, 1);
     e->previousState = e->state;
 }
 
@@ -633,7 +630,7 @@ void KiElement_Render(KiElement* e)
     e->layoutValid = 0;
 }
 
-void KiElement_ComputeLayout(KiElement* e, uint32_t state)
+void KiElement_ComputeLayout(KiElement* e, uint32_t state, int animate)
 {
     if (!e || state >= kKiElementStateCount)
         return;
@@ -653,6 +650,8 @@ void KiElement_ComputeLayout(KiElement* e, uint32_t state)
         s->currentColour[3] = uint8_t(std::lround(float(s->currentColour[3]) * KiPage_GetTransitionProgress(page)));
     if (state == e->state)
         e->inPosition = 1;
+    if (animate)
+        e->layoutValid = 1;
 }
 
 void KiElement_GetBounds(KiElement* e, float* rect, int withMovableOffset)
@@ -661,10 +660,7 @@ void KiElement_GetBounds(KiElement* e, float* rect, int withMovableOffset)
     if (!e)
         return;
     if (!e->layoutValid && e->state != KI_STATE_DISABLED)
-    {
-        KiElement_ComputeLayout(e, e->state);
-        e->layoutValid = 1;
-    }
+        KiElement_ComputeLayout(e, e->state, 1);
     const KiElementState* s = KiElement_GetCurrentState(e);
     if (!s)
         return;

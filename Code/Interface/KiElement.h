@@ -164,8 +164,9 @@ KiElementState* KiElement_GetCurrentState(const KiElement* element);
 int KiElement_IsButton(const KiElement* element);
 void KiElement_Update(KiElement* element);
 void KiElement_Render(KiElement* element);
-// Current targets into the state's current values; marks the element in position.
-void KiElement_ComputeLayout(KiElement* element, uint32_t state);
+// Current targets into the state's current values; marks the element in
+// position. Without animate (at load time) nothing of the frame is cached.
+void KiElement_ComputeLayout(KiElement* element, uint32_t state, int animate);
 // x, y, width and height on the 640 by 480 screen.
 void KiElement_GetBounds(KiElement* element, float* rect, int withMovableOffset);
 

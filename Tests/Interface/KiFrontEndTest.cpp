@@ -130,13 +130,13 @@ TEST_F(KiFrontEndTest, FadingElementsTakeTheirAlphaFromTheTransition)
     ASSERT_TRUE(a_->flags & KI_PAGE_TRANSITION_IN);
     KiElementState* s = KiElement_GetCurrentState(go_);
     s->colour[3] = 200;
-    KiElement_ComputeLayout(go_, go_->state);
+    KiElement_ComputeLayout(go_, go_->state, 0);
     EXPECT_FLOAT_EQ(KiPage_GetTransitionProgress(a_), 0.8f);
     EXPECT_EQ(s->currentColour[3], 160);
     TicksUntilFocus(a_);
     s = KiElement_GetCurrentState(go_);
     s->colour[3] = 200;
-    KiElement_ComputeLayout(go_, go_->state);
+    KiElement_ComputeLayout(go_, go_->state, 0);
     EXPECT_EQ(s->currentColour[3], 200);
 }
 
