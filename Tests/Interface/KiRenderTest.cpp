@@ -72,6 +72,13 @@ TEST_F(KiRenderTest, TheSampleMainPageDrawsItsButtonsAndTextsWhereTheDataPlacesT
         KiFrontEnd_Render(fe_); // outside a camera update: the layouts of the frame end, nothing is drawn
     }
     ASSERT_TRUE(settled());
+    // Half a second more, so the focus's change of colour has run its course.
+    for (int i = 0; i < 30; ++i)
+    {
+        Process_Update(1.0f / 60.0f);
+        KiFrontEnd_Tick(fe_, 1.0f / 60.0f);
+        KiFrontEnd_Render(fe_);
+    }
 
     Camera_MainUpdate(1);
     const RwRGBA black{0, 0, 0, 255};
@@ -86,10 +93,11 @@ TEST_F(KiRenderTest, TheSampleMainPageDrawsItsButtonsAndTextsWhereTheDataPlacesT
         EXPECT_TRUE(Near(Pixel(215, y), 50, 50, 80)) << "panel at y " << y;
         EXPECT_TRUE(Near(Pixel(205, y), 0, 0, 0)) << "left of the panel at y " << y;
     }
-    // The focused Play button's text in its highlighted colour, the others' in the plain one.
-    EXPECT_GT(CountNear(frame, 212, 182, 428, 218, 255, 230, 120), 20);
-    EXPECT_EQ(CountNear(frame, 212, 242, 428, 278, 255, 230, 120), 0);
-    EXPECT_GT(CountNear(frame, 212, 242, 428, 278, 200, 200, 220), 20);
+    // The focused Play button's text in its highlighted colour, the others' in the plain one; each
+    // text within its button's width and above the next button.
+    EXPECT_GT(CountNear(frame, 212, 180, 428, 240, 255, 230, 120), 20);
+    EXPECT_EQ(CountNear(frame, 212, 240, 428, 300, 255, 230, 120), 0);
+    EXPECT_GT(CountNear(frame, 212, 240, 428, 300, 200, 200, 220), 20);
     // The title above and the footer below, with nothing in the empty band between.
     EXPECT_GT(CountNear(frame, 120, 56, 520, 140, 255, 220, 120), 20);
     EXPECT_GT(CountNear(frame, 20, 440, 620, 480, 150, 150, 150), 10);
