@@ -54,3 +54,23 @@ function(kiln_add_game_data target source output)
   file(MAKE_DIRECTORY ${output}/DATA ${output}/Streams)
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
+
+# kiln_add_fonts(TARGET DATA_DIR FONT_DIR SPEC...)
+# Renders bitmap fonts into DATA_DIR with kiln-fontgen. Each SPEC is
+# "PATH.met:FONT.ttf:PIXELS", PATH below DATA_DIR and FONT in FONT_DIR.
+function(kiln_add_fonts target data fontDir)
+  set(outputs)
+  foreach(spec IN LISTS ARGN)
+    string(REPLACE ":" ";" parts ${spec})
+    list(GET parts 0 met)
+    list(GET parts 1 ttf)
+    list(GET parts 2 pixels)
+    add_custom_command(OUTPUT ${data}/${met}
+      COMMAND kiln-fontgen ${fontDir}/${ttf} -o ${data}/${met} --pixels ${pixels}
+      DEPENDS kiln-fontgen ${fontDir}/${ttf}
+      COMMENT "Rendering ${met}"
+      VERBATIM)
+    list(APPEND outputs ${data}/${met})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()

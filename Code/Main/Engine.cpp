@@ -15,13 +15,17 @@
 #include "Engine/SoundList.h"
 #include "Engine/VideoMode.h"
 #include "Engine/Wad.h"
+#include "Kits/Graphics/Rt2d.h"
 #include "Kits/Graphics/RwCore.h"
 #include "Kits/Graphics/RwFrame.h"
 #include "Kits/Graphics/RwImage.h"
 #include "Kits/Graphics/RwTexture.h"
 #include "Scene/Camera.h"
+#include "Scene/Font.h"
 #include "Scene/Lwo.h"
 #include "Scene/Node.h"
+#include "Scene/Particle.h"
+#include "Scene/QuadBatch.h"
 #include "Scene/Sprite.h"
 
 #include <cstdlib>
@@ -51,9 +55,11 @@ void BeginProcessRender()
     Camera_MainUpdate(1);
 }
 
+// The quad batch holds a render's quads only until the render ends.
 void EndProcessRender()
 {
     Camera_MainUpdate(0);
+    QuadBatch_Reset();
 }
 
 constexpr ProcessHooks kProcessHooks{BeginProcessRender, EndProcessRender, Node_CompactNames};
@@ -143,7 +149,11 @@ void Engine_Init()
     Process_Init();
     Config_Init();
     Lwo_Init();
+    QuadBatch_Init();
+    Particle_Init();
     SoundList_Init();
+    Rt2dDeviceSetMetric(0.0f, 0.0f, static_cast<RwReal>(width), static_cast<RwReal>(height));
+    Font_Init(width, height);
     Sound_Init();
     Music_Init();
     RwTextureSetMipmapping(FALSE);
@@ -175,7 +185,11 @@ void Engine_Shutdown()
     FileSys_Shutdown();
     LocalText_Shutdown();
     Music_Shutdown();
+    Font_Shutdown();
     Node_DestroyAll();
+    QuadBatch_Shutdown();
+    Particle_Shutdown();
+    Rt2dClose();
     RwFrameDestroyHierarchy(Engine_GetRootFrame());
     Engine_SetRootFrame(nullptr);
     RwFreeListPurgeAllFreeLists();
