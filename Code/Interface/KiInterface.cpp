@@ -6,6 +6,7 @@
 #include "Engine/Pool.h"
 #include "Interface/KiCallback.h"
 #include "Interface/KiController.h"
+#include "Interface/KiElement.h"
 #include "Interface/KiFrontEnd.h"
 #include "Interface/KiSerialise.h"
 
@@ -92,6 +93,7 @@ void KiInterface_Init()
         std::snprintf(g_ki->serialiseModeNames[i], kNameSize, "%s", kModeNames[i]);
     g_ki->serialiser = KiSerialise_Create();
     g_ki->initialised = 1;
+    KiElement_RegisterDockNames();
     KiCallback_RegisterStandard();
     KiSerialise_RegisterCallbacks();
 }

@@ -368,7 +368,7 @@ void KiPage_Finalise(KiPage* page)
         page,
         [](KiElement* e, void*) {
             for (uint32_t s = 0; s < kKiElementStateCount; ++s)
-                KiElement_ComputeLayout(e, s);
+                KiElement_ComputeLayout(e, s, 0);
         },
         nullptr);
 }
