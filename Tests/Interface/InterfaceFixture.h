@@ -27,6 +27,21 @@
 
 namespace test
 {
+// Compiles a configuration source to where Config_Load finds the name.
+inline void WriteInterfaceConfig(const char* name, const std::string& source)
+{
+    std::vector<ConfigSourceEntry> entries;
+    std::string error;
+    ASSERT_TRUE(ConfigSource_Parse(source, &entries, &error)) << error;
+    char path[64];
+    Cache_PathForName(path, sizeof path, name, 0, "cfb");
+    std::string file = std::string("DATA/") + path;
+    for (char& c : file)
+        c = c == '\\' ? '/' : c;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    ASSERT_TRUE(ConfigSource_Write(entries, file.c_str()));
+}
+
 class InterfaceTest : public ::testing::Test
 {
 protected:
@@ -92,20 +107,7 @@ protected:
 
     static void Key(uint32_t code, bool down) { Keyboard()->current[code] = down ? 1.0f : 0.0f; }
 
-    // Compiles a configuration source to where Config_Load finds the name.
-    static void WriteConfig(const char* name, const std::string& source)
-    {
-        std::vector<ConfigSourceEntry> entries;
-        std::string error;
-        ASSERT_TRUE(ConfigSource_Parse(source, &entries, &error)) << error;
-        char path[64];
-        Cache_PathForName(path, sizeof path, name, 0, "cfb");
-        std::string file = std::string("DATA/") + path;
-        for (char& c : file)
-            c = c == '\\' ? '/' : c;
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        ASSERT_TRUE(ConfigSource_Write(entries, file.c_str()));
-    }
+    static void WriteConfig(const char* name, const std::string& source) { WriteInterfaceConfig(name, source); }
 
     // A front end of one configuration source, loaded and not yet ticked.
     static KiFrontEnd* LoadFrontEnd(const std::string& source, const char* name = "Configs\\Interface\\Test.cfg")
