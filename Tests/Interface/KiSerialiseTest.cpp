@@ -526,3 +526,89 @@ TEST_F(KiSerialiseTest, DriveAndFileStatesOfElements)
     Call("KiSerialise_UpdateFileState,9", element);
 }
 } // namespace
+
+namespace
+{
+// The game's own flow pages, pressed through as a player would.
+class KiSerialiseDataTest : public test::InterfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        gameData_ = KILN_GAME_DIR;
+        InterfaceTest::SetUp();
+        fe_ = KiFrontEnd_Create();
+        ASSERT_EQ(KiFrontEnd_Load(fe_, "Configs\\Interface\\Serialisation.cfg"), 1);
+        KiFrontEnd_Tick(fe_, kFrame);
+        KiSerialise_SetSaveData(KiSerialise_CreateHeader(), data_, sizeof data_);
+        for (size_t i = 0; i < sizeof data_; ++i)
+            data_[i] = uint8_t(i * 3);
+    }
+
+    void TearDown() override
+    {
+        KiFrontEnd_Destroy(&fe_);
+        InterfaceTest::TearDown();
+    }
+
+    void Run(float seconds)
+    {
+        for (float t = 0.0f; t < seconds; t += kFrame)
+            KiFrontEnd_Tick(fe_, kFrame);
+    }
+
+    bool On(const char* name) const
+    {
+        return KiFrontEnd_GetCurrentPage(fe_) == KiFrontEnd_FindPageByName(fe_, name);
+    }
+
+    void Press(const char* name)
+    {
+        KiElement* e = KiPage_FindElement(KiFrontEnd_GetCurrentPage(fe_), Hash_String(name, 1, 1));
+        ASSERT_NE(e, nullptr) << name;
+        KiElement_FireEvent(e, KI_EVENT_PRESS_IN);
+        Run(0.5f);
+    }
+
+    KiFrontEnd* fe_ = nullptr;
+    uint8_t data_[1024] = {};
+};
+
+TEST_F(KiSerialiseDataTest, SaveIntoASlotAndLoadItBack)
+{
+    ASSERT_TRUE(On("SaveMenu"));
+    Press("Save");
+    ASSERT_TRUE(On("Serialisation_SelectCard"));
+    Run(2.5f);
+    Press("DriveA");
+    ASSERT_TRUE(On("Serialisation_ScanDrive"));
+    Run(5.0f);
+    ASSERT_TRUE(On("Serialisation_SelectFile"));
+    Press("Slot3");
+    ASSERT_TRUE(On("Serialisation_SaveFile"));
+    Run(2.5f);
+    ASSERT_TRUE(On("Serialisation_SaveSuccess"));
+    Press("Ok");
+    EXPECT_TRUE(On("SaveMenu"));
+    EXPECT_EQ(ReadBytes(SlotPath(3)).size(), sizeof data_ + 8);
+
+    const std::vector<uint8_t> saved(data_, data_ + sizeof data_);
+    std::memset(data_, 0, sizeof data_);
+    Press("Load");
+    Run(2.5f);
+    Press("DriveA");
+    Run(5.0f);
+    ASSERT_TRUE(On("Serialisation_SelectFile"));
+    // The used slot shows as Custom, the empty ones do not.
+    KiPage* page = KiFrontEnd_GetCurrentPage(fe_);
+    EXPECT_EQ(KiElement_GetState(KiPage_FindElement(page, Hash_String("Slot3", 1, 1))), uint32_t(KI_STATE_CUSTOM));
+    EXPECT_NE(KiElement_GetState(KiPage_FindElement(page, Hash_String("Slot4", 1, 1))), uint32_t(KI_STATE_CUSTOM));
+    Press("Slot3");
+    ASSERT_TRUE(On("Serialisation_LoadWarning"));
+    Run(2.5f);
+    Press("Yes");
+    Run(2.5f);
+    ASSERT_TRUE(On("Serialisation_LoadSuccess"));
+    EXPECT_EQ(std::vector<uint8_t>(data_, data_ + sizeof data_), saved);
+}
+} // namespace
