@@ -459,3 +459,88 @@ TEST_F(KiElementTest, OverridesHoldAcrossStates)
     EXPECT_EQ(std::memcmp(mover->states[KI_STATE_TOGGLED]->currentColour, colour, 4), 0);
 }
 } // namespace
+
+namespace
+{
+// The game's sample page of every kind of element.
+class KiElementSampleTest : public test::InterfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        gameData_ = KILN_GAME_DIR;
+        InterfaceTest::SetUp();
+        Font_Init(640, 480);
+        Sprite_Init(640, 480);
+        LocalText_LoadFile("language\\Elements.txt");
+        fe_ = KiFrontEnd_Create();
+        ASSERT_EQ(KiFrontEnd_Load(fe_, "Configs\\Interface\\Elements.cfg"), 1);
+        page_ = KiFrontEnd_FindPageByName(fe_, "Elements");
+        ASSERT_NE(page_, nullptr);
+    }
+
+    void TearDown() override
+    {
+        KiFrontEnd_Destroy(&fe_);
+        Sprite_Shutdown();
+        Font_Shutdown();
+        InterfaceTest::TearDown();
+    }
+
+    KiElement* Find(const char* name) const { return KiPage_FindElement(page_, Hash_String(name, 1, 1)); }
+
+    void Run(float seconds)
+    {
+        for (float t = 0.0f; t < seconds; t += kFrame)
+        {
+            KiFrontEnd_Tick(fe_, kFrame);
+            KiFrontEnd_Render(fe_);
+        }
+    }
+
+    KiFrontEnd* fe_ = nullptr;
+    KiPage* page_ = nullptr;
+};
+
+TEST_F(KiElementSampleTest, EveryKindOfElementLoadsAndRuns)
+{
+    Run(0.5f);
+    EXPECT_STREQ(KiElement_GetText(Find("Title")), "Elements");
+    EXPECT_STREQ(KiElement_GetText(Find("Start")), "Start");
+    EXPECT_EQ(Find("Start")->type, KI_TYPE_PUSH_BUTTON);
+    EXPECT_EQ(Find("Sound")->type, KI_TYPE_TOGGLE_BUTTON);
+    EXPECT_EQ(Find("Back")->type, KI_TYPE_ACTION);
+    // Without a graphics device the image cannot load; the colour visuals can.
+    EXPECT_TRUE(Find("Shade")->states[KI_STATE_INACTIVE]->fieldMask & KI_FIELD_SPRITE);
+    EXPECT_EQ(Find("Panel")->states[KI_STATE_INACTIVE]->blendMode, 2u);
+    // The template's blocks reach both buttons.
+    EXPECT_EQ(Find("Sound")->states[KI_STATE_HIGHLIGHTED]->size[0], 210.0f);
+    EXPECT_EQ(KiPage_GetFocus(page_), Find("Start"));
+
+    // The marker docks outside the start button's left edge, and follows its group.
+    float start[4], marker[4];
+    KiElement_GetBounds(Find("Start"), start, 1);
+    KiElement_GetBounds(Find("Marker"), marker, 1);
+    EXPECT_NEAR(marker[0] + marker[2] / 2.0f, start[0] - 12.0f, 0.5f);
+    EXPECT_NEAR(marker[1] + marker[3] / 2.0f, start[1] + start[3] / 2.0f, 0.5f);
+    EXPECT_EQ(KiElement_GetState(Find("Marker")), KiElement_GetState(Find("Start")));
+
+    // The slider turns Custom outside its box and back once dragged in.
+    KiElement* slider = Find("Slider");
+    EXPECT_EQ(KiElement_GetState(slider), uint32_t(KI_STATE_CUSTOM));
+    KiElement_SetMovableOffset(slider, 140.0f, 0.0f);
+    Run(0.5f);
+    EXPECT_EQ(KiElement_GetState(slider), uint32_t(KI_STATE_INACTIVE));
+
+    // The beacon pulses about every 2 pi x 0.25 seconds.
+    int fired = 0;
+    for (int frame = 0; frame < 600; ++frame)
+    {
+        KiFrontEnd_Tick(fe_, kFrame);
+        fired += Find("Beacon")->pulseFired ? 1 : 0;
+        KiFrontEnd_Render(fe_);
+    }
+    EXPECT_GE(fired, 6);
+    EXPECT_LE(fired, 7);
+}
+} // namespace
