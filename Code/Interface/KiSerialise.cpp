@@ -21,7 +21,7 @@ namespace
 constexpr float kPageHold = 2.5f;      // every page of the flow shows this long
 constexpr float kSlotInterval = 0.25f; // one slot probed this often
 constexpr float kDriveInterval = 0.1f;
-constexpr size_t kFileNameSize = 16;
+constexpr size_t kFileNameSize = 24;
 
 struct SerialiseState
 {
@@ -527,7 +527,9 @@ void KiSerialise_ScanDrives()
         return;
     char letters[kKiSerialiseSlots];
     const int count = std::clamp(SaveDevice_GetDriveLetters(letters), 0, kKiSerialiseSlots);
-    std::sort(letters, letters + count);
+    for (int i = 1; i < count; ++i) // ascending
+        for (int j = i; j > 0 && letters[j - 1] > letters[j]; --j)
+            std::swap(letters[j - 1], letters[j]);
     std::memcpy(s->drives, letters, size_t(count));
     s->driveCount = uint8_t(count);
     if (s->remembered)

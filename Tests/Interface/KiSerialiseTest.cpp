@@ -85,9 +85,9 @@ constexpr uint32_t kDataSize = 1024;
 
 std::string SlotPath(int slot)
 {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "FILE_%.2d", slot);
-    char folder[64];
+    char folder[96];
     std::snprintf(folder, sizeof folder, "SaveGame/%.8X-%s/%s", Hash_String(name, 0, 1), name, name);
     return folder;
 }
@@ -177,7 +177,7 @@ protected:
     void SaveSlot(int slot)
     {
         s_->error = 0;
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "FILE_%.2d", slot);
         ASSERT_EQ(KiSerialise_WriteSlot('A', 1, name), 1);
     }
