@@ -7,6 +7,8 @@
 #include "Interface/KiElement.h"
 #include "Interface/KiPage.h"
 #include "Scene/Sprite.h"
+#include "Engine/Pool.h"
+#include "Scene/Font.h"
 #include "Support/Png.h"
 
 namespace
@@ -47,6 +49,15 @@ KiFrontEnd {
                         TextCallback = KiCallback_StaticText,one two three four five six seven eight nine ten
                         Colour = 255:255:255:255
                         Transition = Snap
+                    }
+                }
+                Echo {
+                    Type = KiElement_Type_DynamicText
+                    Template = Words
+                    StateData {
+                        KiElement_State_Custom {
+                            Visual = Sprites\Red.png
+                        }
                     }
                 }
             }
@@ -181,5 +192,16 @@ TEST_F(KiElementDrawTest, TextWrapsInItsBoxAndAlignsRight)
     Draw(words, RwRGBA{0, 0, 0, 255});
     EXPECT_GT(CountLit(560, 200, 600, 400), centredRight);
     EXPECT_EQ(CountLit(0, 0, 640, 480), CountLit(300, 200, 600, 400));
+}
+TEST_F(KiElementDrawTest, SharedFontsAndSpritesAreReleasedWithTheirBlocks)
+{
+    const KiElementState* echo = Find("Echo")->states[KI_STATE_HIGHLIGHTED];
+    ASSERT_NE(echo->textFont, nullptr) << "the template's font is shared";
+    EXPECT_EQ(echo->textFont, Find("Words")->states[KI_STATE_DEFAULT]->textFont);
+    ASSERT_NE(Find("Echo")->states[KI_STATE_CUSTOM]->sprite, nullptr);
+    EXPECT_EQ(Find("Echo")->states[KI_STATE_CUSTOM]->sprite, Find("Picture")->states[KI_STATE_DEFAULT]->sprite);
+    KiFrontEnd_Destroy(&fe_);
+    EXPECT_EQ(Pool_GetCount(Font_GetPool()), 0) << "every reference given back";
+    EXPECT_EQ(Pool_GetCount(Sprite_GetPool()), 0);
 }
 } // namespace
