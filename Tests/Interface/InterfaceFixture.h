@@ -11,6 +11,7 @@
 #include "Engine/Process.h"
 #include "Engine/Sound.h"
 #include "Engine/SoundList.h"
+#include "Engine/VariableList.h"
 #include "Interface/KiFrontEnd.h"
 #include "Interface/KiInterface.h"
 #include "Platform/Audio.h"
@@ -40,6 +41,20 @@ inline void WriteInterfaceConfig(const char* name, const std::string& source)
         c = c == '\\' ? '/' : c;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     ASSERT_TRUE(ConfigSource_Write(entries, file.c_str()));
+}
+
+// The texts that the callback "Test_Event" was called with, in order.
+inline std::vector<std::string>& Events()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+inline uint32_t RecordEvent(VariableList* args, void*, KiFrontEnd*)
+{
+    const char* text = Variable_GetString(VariableList_GetAt(args, 0));
+    Events().push_back(text ? text : "?");
+    return 0;
 }
 
 class InterfaceTest : public ::testing::Test

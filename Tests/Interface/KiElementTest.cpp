@@ -13,14 +13,8 @@
 
 namespace
 {
-std::vector<std::string> g_events;
-
-uint32_t Event(VariableList* args, void*, KiFrontEnd*)
-{
-    const char* text = Variable_GetString(VariableList_GetAt(args, 0));
-    g_events.push_back(text ? text : "?");
-    return 0;
-}
+std::vector<std::string>& g_events = test::Events();
+constexpr KiCallbackFn Event = test::RecordEvent;
 
 const char* const kPage = R"(
 KiFrontEnd {
@@ -130,7 +124,8 @@ KiFrontEnd {
     }
 })";
 
-class KiElementTest : public test::InterfaceTest
+// Pages of elements with fonts and sprites at hand (without a graphics device).
+class ElementPageTest : public test::InterfaceTest
 {
 protected:
     void SetUp() override
@@ -138,11 +133,6 @@ protected:
         InterfaceTest::SetUp();
         Font_Init(640, 480);
         Sprite_Init(640, 480);
-        g_events.clear();
-        KiCallback_Register("Test_Event", Event);
-        fe_ = LoadFrontEnd(kPage);
-        page_ = KiFrontEnd_FindPageByName(fe_, "Main");
-        ASSERT_NE(page_, nullptr);
     }
 
     void TearDown() override
@@ -155,6 +145,23 @@ protected:
 
     KiElement* Find(const char* name) const { return KiPage_FindElement(page_, Hash_String(name, 1, 1)); }
 
+    KiFrontEnd* fe_ = nullptr;
+    KiPage* page_ = nullptr;
+};
+
+class KiElementTest : public ElementPageTest
+{
+protected:
+    void SetUp() override
+    {
+        ElementPageTest::SetUp();
+        g_events.clear();
+        KiCallback_Register("Test_Event", Event);
+        fe_ = LoadFrontEnd(kPage);
+        page_ = KiFrontEnd_FindPageByName(fe_, "Main");
+        ASSERT_NE(page_, nullptr);
+    }
+
     // The bounds at the given front-end time, laid out afresh.
     std::array<float, 4> BoundsAt(KiElement* e, float clock)
     {
@@ -166,9 +173,6 @@ protected:
     }
 
     static uint32_t H(const char* name) { return Hash_String(name, 1, 1); }
-
-    KiFrontEnd* fe_ = nullptr;
-    KiPage* page_ = nullptr;
 };
 
 TEST_F(KiElementTest, BlocksInheritFromTheTemplateThenTheirOwnDefault)
@@ -463,31 +467,19 @@ TEST_F(KiElementTest, OverridesHoldAcrossStates)
 namespace
 {
 // The game's sample page of every kind of element.
-class KiElementSampleTest : public test::InterfaceTest
+class KiElementSampleTest : public ElementPageTest
 {
 protected:
     void SetUp() override
     {
         gameData_ = KILN_GAME_DIR;
-        InterfaceTest::SetUp();
-        Font_Init(640, 480);
-        Sprite_Init(640, 480);
+        ElementPageTest::SetUp();
         LocalText_LoadFile("language\\Elements.txt");
         fe_ = KiFrontEnd_Create();
         ASSERT_EQ(KiFrontEnd_Load(fe_, "Configs\\Interface\\Elements.cfg"), 1);
         page_ = KiFrontEnd_FindPageByName(fe_, "Elements");
         ASSERT_NE(page_, nullptr);
     }
-
-    void TearDown() override
-    {
-        KiFrontEnd_Destroy(&fe_);
-        Sprite_Shutdown();
-        Font_Shutdown();
-        InterfaceTest::TearDown();
-    }
-
-    KiElement* Find(const char* name) const { return KiPage_FindElement(page_, Hash_String(name, 1, 1)); }
 
     void Run(float seconds)
     {
@@ -497,9 +489,6 @@ protected:
             KiFrontEnd_Render(fe_);
         }
     }
-
-    KiFrontEnd* fe_ = nullptr;
-    KiPage* page_ = nullptr;
 };
 
 TEST_F(KiElementSampleTest, EveryKindOfElementLoadsAndRuns)
