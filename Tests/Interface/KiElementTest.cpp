@@ -109,6 +109,30 @@ KiFrontEnd {
                         Visual = 9,8,7,6
                     }
                 }
+                PairA {
+                    Type = KiElement_Type_PushButton
+                    Group = Pair
+                    StateData {
+                        KiElement_State_Unhighlighted {
+                            CallbackStateOut = Test_Event,OutA
+                        }
+                        KiElement_State_Highlighted {
+                            CallbackStateIn = Test_Event,InA
+                        }
+                    }
+                }
+                PairB {
+                    Type = KiElement_Type_Visual
+                    Group = Pair
+                    StateData {
+                        KiElement_State_Inactive {
+                            CallbackStateOut = Test_Event,OutB
+                        }
+                        KiElement_State_Highlighted {
+                            CallbackStateIn = Test_Event,InB
+                        }
+                    }
+                }
                 Broken {
                     Type = KiElement_Type_Nonsense
                     Template = NoSuchElement
@@ -443,6 +467,40 @@ TEST_F(KiElementTest, EventsFromStatePairs)
         KiElement_Update(item);
         EXPECT_EQ(g_events, c.events);
     }
+}
+
+TEST_F(KiElementTest, AGroupChangesTogetherAndEachMemberCallsOnce)
+{
+    KiElement* a = Find("PairA");
+    KiElement* b = Find("PairB");
+    EXPECT_EQ(KiElement_GetState(b), uint32_t(KI_STATE_INACTIVE));
+    g_events.clear();
+    KiElement_SetState(a, KI_STATE_HIGHLIGHTED);
+    EXPECT_EQ(KiElement_GetState(b), uint32_t(KI_STATE_HIGHLIGHTED));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"OutA", "InA", "OutB", "InB"}));
+
+    // State 0 is Unhighlighted for a button and Inactive for a visual.
+    KiElement* pulser = Find("Pulser");
+    g_events.clear();
+    KiElement_SetState(pulser, KI_STATE_DEFAULT);
+    EXPECT_EQ(KiElement_GetState(pulser), uint32_t(KI_STATE_INACTIVE));
+    KiElement_SetState(a, KI_STATE_DEFAULT);
+    EXPECT_EQ(KiElement_GetState(a), uint32_t(KI_STATE_UNHIGHLIGHTED));
+}
+
+TEST_F(KiElementTest, AStateChangeStartsFromWhatIsOnTheScreen)
+{
+    KiElement* mover = Find("Mover");
+    BoundsAt(mover, 1.0f);
+    KiElement_SetState(mover, KI_STATE_HIGHLIGHTED);
+    const float halfway = BoundsAt(mover, 1.1f)[0];
+    EXPECT_GT(halfway, 10.0f);
+    EXPECT_LT(halfway, 90.0f);
+    // Back before the transition ends: no jump, then on to the old place.
+    KiElement_SetState(mover, KI_STATE_UNHIGHLIGHTED);
+    EXPECT_FLOAT_EQ(BoundsAt(mover, 1.1f)[0], halfway);
+    EXPECT_LT(BoundsAt(mover, 1.2f)[0], halfway);
+    EXPECT_FLOAT_EQ(BoundsAt(mover, 1.5f)[0], -5.0f);
 }
 
 TEST_F(KiElementTest, OverridesHoldAcrossStates)
