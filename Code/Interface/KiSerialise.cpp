@@ -104,6 +104,9 @@ uint32_t NeededBytes(const KiSerialise* s)
     return uint32_t(SaveDevice_SizeInKb(s->dataSize + kKiSerialiseHeaderSize)) * 1024u;
 }
 
+// The slot file's size must fit a 32-bit word.
+constexpr uint32_t kMaxDataSize = 0xFFFFFFFFu - 1024u - kKiSerialiseHeaderSize;
+
 float Elapsed(const KiSerialise* s, const KiFrontEnd* fe)
 {
     return KiFrontEnd_GetClock(fe) - s->lastPageChange;
@@ -497,9 +500,10 @@ void KiSerialise_SetSaveData(uint8_t* header, uint8_t* data, uint32_t size)
     KiSerialise* s = Record();
     if (!s)
         return;
-    s->header = header;
-    s->data = data;
-    s->dataSize = data ? size : 0;
+    const bool fits = size <= kMaxDataSize;
+    s->header = fits ? header : nullptr;
+    s->data = fits ? data : nullptr;
+    s->dataSize = fits && data ? size : 0;
 }
 
 void KiSerialise_RegisterCallbacks()

@@ -57,6 +57,7 @@ KiSerialise* KiSerialise_Create();
 void KiSerialise_Destroy(KiSerialise** record);
 // A zero-filled header block that lives as long as the record.
 uint8_t* KiSerialise_CreateHeader();
+// A size whose slot file would not fit 32 bits hands over nothing.
 void KiSerialise_SetSaveData(uint8_t* header, uint8_t* data, uint32_t size);
 void KiSerialise_RegisterCallbacks();
 

@@ -464,6 +464,15 @@ TEST_F(KiSerialiseTest, TheResultPageFollowsTheError)
         }
 }
 
+TEST_F(KiSerialiseTest, ASizeWhoseFileCannotBeWrittenHandsOverNothing)
+{
+    KiSerialise_SetSaveData(header_, data_, 0xFFFFFFFCu);
+    EXPECT_EQ(s_->data, nullptr);
+    EXPECT_EQ(s_->dataSize, 0u);
+    EXPECT_EQ(KiSerialise_WriteSlot('A', 1, "FILE_01"), 0);
+    EXPECT_EQ(s_->error, uint32_t(KI_SERIALISE_BAD_FILE));
+}
+
 TEST_F(KiSerialiseTest, ASaveBeforeTheGameGaveItsDataFails)
 {
     KiSerialise_SetSaveData(nullptr, nullptr, 0);
