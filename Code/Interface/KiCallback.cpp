@@ -78,31 +78,16 @@ KiElement* CurrentPageElement(const Args& a, KiFrontEnd* context)
     return page && a.count > 0 ? KiPage_FindElement(page, NameHash(a.v[0])) : nullptr;
 }
 
-uint32_t SetNewPage(VariableList* args, void*, KiFrontEnd* context)
+// The page-changing callbacks: a request with or without history, as a sub
+// page, or a switch at once.
+template <uint32_t History, uint32_t Mode, bool Immediate>
+uint32_t ChangePage(VariableList* args, void*, KiFrontEnd* context)
 {
-    if (KiPage* page = NamedPage(Args(args), context))
-        KiFrontEnd_SetActivePage(context, page, 1, 0);
-    return 0;
-}
-
-uint32_t SetNewImmediatePage(VariableList* args, void*, KiFrontEnd* context)
-{
-    if (KiPage* page = NamedPage(Args(args), context))
-        KiFrontEnd_SwitchPage(context, page, 1, 0);
-    return 0;
-}
-
-uint32_t SetNewSubPage(VariableList* args, void*, KiFrontEnd* context)
-{
-    if (KiPage* page = NamedPage(Args(args), context))
-        KiFrontEnd_SetActivePage(context, page, 1, 1);
-    return 0;
-}
-
-uint32_t SetPageNoHistory(VariableList* args, void*, KiFrontEnd* context)
-{
-    if (KiPage* page = NamedPage(Args(args), context))
-        KiFrontEnd_SetActivePage(context, page, 0, 0);
+    KiPage* page = NamedPage(Args(args), context);
+    if (page && Immediate)
+        KiFrontEnd_SwitchPage(context, page, History, Mode);
+    else if (page)
+        KiFrontEnd_SetActivePage(context, page, History, Mode);
     return 0;
 }
 
@@ -383,10 +368,10 @@ struct Standard
 };
 
 const Standard kStandard[] = {
-    {"KiCallback_SetNewPage", SetNewPage},
-    {"KiCallback_SetNewImmediatePage", SetNewImmediatePage},
-    {"KiCallback_SetNewSubPage", SetNewSubPage},
-    {"KiCallback_SetPageNoHistory", SetPageNoHistory},
+    {"KiCallback_SetNewPage", ChangePage<1, 0, false>},
+    {"KiCallback_SetNewImmediatePage", ChangePage<1, 0, true>},
+    {"KiCallback_SetNewSubPage", ChangePage<1, 1, false>},
+    {"KiCallback_SetPageNoHistory", ChangePage<0, 0, false>},
     {"KiCallback_PreviousPage", PreviousPage},
     {"KiCallback_PlaySound", PlaySound},
     {"KiCallback_PlaySoundOnPulse", PlaySoundOnPulse},

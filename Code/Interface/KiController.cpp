@@ -19,6 +19,10 @@ namespace
 {
 constexpr float kLatchRelease = 0.075f;
 constexpr size_t kBindingTextSize = 256;
+// Combos over combos read this deep at most, so a file that makes a combo a
+// member of its own member cannot read without end.
+constexpr int kMaxComboDepth = 8;
+int g_comboDepth = 0;
 
 float Clamp1(float v)
 {
@@ -132,14 +136,16 @@ void UpdateAction(KiControllerAction* a)
             }
             released = released || Input_JustReleased(device, code);
         }
-        else if ((a->flags & KI_ACTION_COMBO) && a->memberCount[slot] > 0)
+        else if ((a->flags & KI_ACTION_COMBO) && a->memberCount[slot] > 0 && g_comboDepth < kMaxComboDepth)
         {
             // The combo's value is its weakest member's, once every member has one.
             float minimum = 1.0f;
             bool all = true;
             for (int i = 0; i < a->memberCount[slot] && all; ++i)
             {
+                ++g_comboDepth;
                 const float m = std::fabs(RawValue(a->members[slot][i]));
+                --g_comboDepth;
                 all = m != 0.0f;
                 if (m < minimum)
                     minimum = m;

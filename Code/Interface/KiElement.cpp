@@ -190,9 +190,9 @@ uint32_t ParseColours(const char* text, uint8_t* out, uint32_t n)
 // Scene and animation visuals are not built yet: they load as nothing.
 void LoadVisual(KiElementState* s, const char* text)
 {
-    if (strcasestr(text, ".anim") || strcasestr(text, ".lws"))
+    if (String_FindNoCase(text, ".anim") || String_FindNoCase(text, ".lws"))
         return;
-    if (strcasestr(text, ".bmp") || strcasestr(text, ".png"))
+    if (String_FindNoCase(text, ".bmp") || String_FindNoCase(text, ".png"))
     {
         s->sprite = Sprite_Load(text);
         if (s->sprite)
@@ -674,7 +674,8 @@ void RenderText(KiElement* e, KiElementState* s, const float* r)
     if (s->fieldMask & KI_FIELD_COLOUR)
         Font_SetColour(font, s->currentColour[0], s->currentColour[1], s->currentColour[2], s->currentColour[3]);
     Font_SetCharSpacing(font, s->currentTextSpacing[0]);
-    const float y = r[1] + Font_GetHeight(font);
+    // The kit's text hangs below its anchor, so the first line starts at the box's top.
+    const float y = r[1];
     const int justify = TextJustify(e, s);
     if (justify == kFontRight)
         Font_PrintfRightInBox(font, r[0], y, r[2], r[3], 0, "%s", e->text);

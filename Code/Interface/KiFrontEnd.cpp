@@ -10,12 +10,15 @@
 #include "Interface/KiElement.h"
 #include "Interface/KiInterface.h"
 #include "Interface/KiPage.h"
+#include "Scene/Splash.h"
 
 #include <cstdio>
 #include <strings.h>
 
 namespace
 {
+constexpr float kLogoSeconds = 3.0f;
+
 constexpr const char* kEventKeys[KI_PAGE_EVENT_COUNT] = {
     "CallbackInitialise", "CallbackEnter", "CallbackUpdate", "CallbackLeave", "CallbackShutdown",
 };
@@ -91,6 +94,9 @@ int KiFrontEnd_Load(KiFrontEnd* fe, const char* path)
         return 0;
     Config_SetSection(config, "KiFrontEnd");
     Config_SetSubSection(config, nullptr);
+    for (ConfigEntry* e = Config_FirstChild(config, "LogoList"); e; e = Config_NextSibling(e))
+        if (e->value && *e->value)
+            Splash_Show(e->value, kLogoSeconds, 1, 1);
     SoundList_Load(config, "Sounds", &fe->soundGroup);
 
     KiPage* first = nullptr;

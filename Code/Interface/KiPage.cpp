@@ -490,7 +490,7 @@ void KiPage_UpdateInput(KiPage* page)
         return;
     page->focusRelease = 0;
     Pool_ForEach(KiInterface_GetControllerPool(), HandleController, page);
-    Pool_FreeAll(page->actionsHandled);
+    Pool_FreeAll(page->actionsHandled, 0);
     if (page->focusRelease)
     {
         if (page->focus && page->focus->state == KI_STATE_PRESSED)

@@ -136,6 +136,7 @@ void Engine_Init()
     Sound_SetNodeMatrixFn(Node_GetWorldMatrix);
     if (!Engine_GetRootFrame())
         Engine_SetRootFrame(RwFrameCreate());
+    Engine_ResetFrameClock();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     Input_Init();
     FileSys_Init();

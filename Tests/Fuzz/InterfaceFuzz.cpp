@@ -11,8 +11,10 @@
 #include "Interface/KiController.h"
 #include "Interface/KiFrontEnd.h"
 #include "Interface/KiInterface.h"
+#include "Scene/Splash.h"
 #include "Tools/ConfigSource.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LocalText_Init();
         SoundList_Init();
         KiInterface_Init();
+        Splash_SetSkipAll(1); // no logo list waits on a screen here
         ready = true;
     }
     std::vector<ConfigSourceEntry> entries;
@@ -42,7 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* name = "Configs\\Interface\\Fuzz.cfg";
     char path[64];
     Cache_PathForName(path, sizeof path, name, 0, "cfb");
-    if (!ConfigSource_Write(entries, (std::string("DATA/") + path).c_str()))
+    std::string file = std::string("DATA/") + path;
+    for (char& c : file)
+        c = c == '\\' ? '/' : c;
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ignored);
+    if (!ConfigSource_Write(entries, file.c_str()))
         return 0;
 
     KiController* controller = KiController_Create();

@@ -8,6 +8,7 @@
 #include "Engine/FileSys.h"
 #include "Engine/Input.h"
 #include "Engine/LocalText.h"
+#include "Engine/Music.h"
 #include "Engine/Process.h"
 #include "Engine/Sound.h"
 #include "Engine/SoundList.h"
@@ -71,7 +72,8 @@ protected:
         App_SetScreenSize(640, 480);
         FileSys_Init();
         if (!gameData_.empty())
-            std::filesystem::copy(gameData_ + "/DATA", "DATA", std::filesystem::copy_options::recursive);
+            for (const char* folder : {"DATA", "Streams"})
+                std::filesystem::copy(gameData_ + "/" + folder, folder, std::filesystem::copy_options::recursive);
         Cache_Init(gameData_.empty() ? 1 : 6); // the game's data is built for 64 cache folders
         Config_Init();
         Process_Init();
@@ -82,12 +84,14 @@ protected:
         Audio_SetPulledByCaller(1);
         Sound_Init();
         SoundList_Init();
+        Music_Init();
         KiInterface_Init();
     }
 
     void TearDown() override
     {
         KiInterface_Shutdown();
+        Music_Shutdown();
         SoundList_Shutdown();
         Sound_Shutdown();
         Audio_SetPulledByCaller(0);

@@ -242,6 +242,8 @@ TEST_F(KiControllerTest, LoadReadsBindingsAndNeverReadsAMissingDeviceOrUnknownNa
                 Nothing = Keyboard, NoSuchKey | Joystick, Fire
                 FeBoth = Combo, FeUp+FeAction[0.2]
                 FeHalf = Combo, FeUp+Missing
+                FeCycle = Combo, FeBoth+FeAction
+                FeUp = Keyboard, Up | Combo, FeCycle+FeAction
             }
         })");
     EXPECT_TRUE(KiController_HasConfig("Configs\\Controller\\Test.cfg"));
@@ -265,6 +267,10 @@ TEST_F(KiControllerTest, LoadReadsBindingsAndNeverReadsAMissingDeviceOrUnknownNa
     EXPECT_TRUE(both->flags & KI_ACTION_COMBO);
     EXPECT_FLOAT_EQ(both->comboWindow, 0.2f);
     EXPECT_EQ(KiController_FindActionByName(controller_, "FeHalf"), nullptr);
+    // A later line that makes a member into a combo over the first gives a cycle that still reads.
+    KiControllerAction* cycle = KiController_FindActionByName(controller_, "FeCycle");
+    ASSERT_NE(cycle, nullptr);
+    EXPECT_TRUE(cycle->flags & KI_ACTION_COMBO);
 
     // No pad is attached: its slots exist and are never read.
     Key(200, true);
@@ -272,6 +278,11 @@ TEST_F(KiControllerTest, LoadReadsBindingsAndNeverReadsAMissingDeviceOrUnknownNa
     EXPECT_EQ(KiController_GetActionValue(throttle), 0.0f);
     EXPECT_EQ(KiController_GetActionValue(nothing), 0.0f);
     EXPECT_EQ(KiController_GetActionState(throttle), KI_ACTION_IDLE);
+    Key(200, false);
+    Key(kReturn, true);
+    EXPECT_EQ(KiController_GetActionValue(cycle), 0.0f);
+    KiController_LatchHeldActions(controller_);
+    EXPECT_EQ(KiController_GetActionValue(cycle), 0.0f);
 }
 
 TEST_F(KiControllerTest, ControllersAreCountedAndFoundInPoolOrder)

@@ -180,7 +180,8 @@ TEST_F(KiElementDrawTest, TextWrapsInItsBoxAndAlignsRight)
     EXPECT_GT(inside, 300);
     EXPECT_EQ(CountLit(0, 0, 640, 480), inside) << "wrapped inside the box";
     // Several lines: lit rows below the first line's height.
-    EXPECT_GT(CountLit(300, 260, 600, 400), 100);
+    EXPECT_GT(CountLit(300, 232, 600, 400), 100);
+    EXPECT_GT(CountLit(300, 200, 600, 214), 0) << "the first line starts at the top of the box";
 
     // Right-aligned the lines end at the box's right edge; centred they leave both sides clear.
     const int centredRight = CountLit(560, 200, 600, 400);

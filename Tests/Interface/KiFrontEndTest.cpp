@@ -117,6 +117,23 @@ TEST_F(KiFrontEndTest, FirstTickEntersTheDefaultPageAndFocusComesAfterItsTransit
     EXPECT_EQ((std::vector<std::string>{"InitA", "EnterA"}), g_events);
 }
 
+TEST_F(KiFrontEndTest, FadingElementsTakeTheirAlphaFromTheTransition)
+{
+    KiFrontEnd_Tick(fe_, 0.1f);
+    KiFrontEnd_Tick(fe_, 0.1f);
+    ASSERT_TRUE(a_->flags & KI_PAGE_TRANSITION_IN);
+    KiElementState* s = KiElement_GetCurrentState(go_);
+    s->colour[3] = 200;
+    KiElement_ComputeLayout(go_, go_->state, 0);
+    EXPECT_FLOAT_EQ(KiPage_GetTransitionProgress(a_), 0.8f);
+    EXPECT_EQ(s->currentColour[3], 160);
+    TicksUntilFocus(a_);
+    s = KiElement_GetCurrentState(go_);
+    s->colour[3] = 200;
+    KiElement_ComputeLayout(go_, go_->state, 0);
+    EXPECT_EQ(s->currentColour[3], 200);
+}
+
 TEST_F(KiFrontEndTest, RequestRunsOutTransitionThenSwitchesWithHistory)
 {
     TicksUntilFocus(a_);
@@ -205,5 +222,29 @@ TEST_F(KiFrontEndTest, ATransitionOfNoLengthIsAlreadyOver)
     EXPECT_EQ(KiPage_GetTransitionProgress(a_), 0.0f);
     EXPECT_EQ(TicksUntilCurrent(b_), 2);
     EXPECT_EQ(KiPage_GetTransitionProgress(b_), 1.0f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(KiFrontEndTest, PageCallbacksRequestOrSwitchAtOnce)
+{
+    TicksUntilFocus(a_);
+    VariableList* args = VariableList_Create();
+    VariableList_ParseArgs(args, "B");
+    KiCallback_Call(KiCallback_Find("KiCallback_SetNewImmediatePage"), args, a_, fe_);
+    EXPECT_EQ(KiFrontEnd_GetCurrentPage(fe_), b_);
+    EXPECT_EQ(b_->previous, a_);
+    EXPECT_FALSE(b_->flags & (KI_PAGE_TRANSITION_IN | KI_PAGE_TRANSITION_OUT));
+    VariableList_Destroy(&args);
+
+    args = VariableList_Create();
+    VariableList_ParseArgs(args, "C");
+    KiCallback_Call(KiCallback_Find("KiCallback_SetPageNoHistory"), args, b_, fe_);
+    EXPECT_EQ(fe_->pendingPage, c_);
+    EXPECT_TRUE(b_->flags & KI_PAGE_TRANSITION_OUT);
+    EXPECT_GT(TicksUntilCurrent(c_), 0);
+    EXPECT_EQ(c_->previous, nullptr);
+    VariableList_Destroy(&args);
 }
 } // namespace

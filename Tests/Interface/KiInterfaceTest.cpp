@@ -1,4 +1,6 @@
 #include "Engine/Hash.h"
+#include "Engine/WaveBytes.h"
+#include "Interface/KiFrontEnd.h"
 #include "InterfaceFixture.h"
 
 namespace
@@ -54,5 +56,26 @@ TEST_F(InterfaceCoreTest, MusicWithoutASongDoesNothingAndTheQuitRequestStays)
     KiInterface_SetQuitRequest();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(KiInterface_GetQuitRequest(), 1u);
+}
+TEST_F(InterfaceCoreTest, OneSongAtATimeUntilAFrontEndGoes)
+{
+    const test::Bytes song = test::WaveFileBytes(test::PcmFormat(1, 22050), test::Samples(std::vector<int16_t>(2205, 100)));
+    test::WriteFile("Streams/First.wav", std::string(song.begin(), song.end()));
+    test::WriteFile("Streams/Second.wav", std::string(song.begin(), song.end()));
+    ASSERT_EQ(KiInterface_OpenMusic("First"), 1);
+    MusicStream* first = KiInterface_GetMusicStream();
+    ASSERT_NE(first, nullptr);
+    KiInterface_StartMusic();
+    KiInterface_PauseMusic(1);
+    KiInterface_PauseMusic(0);
+    ASSERT_EQ(KiInterface_OpenMusic("Second"), 1);
+    EXPECT_NE(KiInterface_GetMusicStream(), nullptr);
+    // A song that cannot be opened leaves none, the one before closed.
+    EXPECT_EQ(KiInterface_OpenMusic("Missing"), 0);
+    EXPECT_EQ(KiInterface_GetMusicStream(), nullptr);
+    ASSERT_EQ(KiInterface_OpenMusic("First"), 1);
+    KiFrontEnd* fe = KiFrontEnd_Create();
+    KiFrontEnd_Destroy(&fe);
+    EXPECT_EQ(KiInterface_GetMusicStream(), nullptr);
 }
 } // namespace

@@ -132,5 +132,16 @@ TEST_F(KiSampleDataTest, TheSampleFrontEndRunsItsThreePages)
     Tap(kBack);
     ASSERT_TRUE(Settle(main));
     EXPECT_EQ(main->focus, KiPage_FindElement(main, Hash_String("Options", 1, 1)));
+
+    // The music toggle starts the menu song and stops it again.
+    Tap(kDown);
+    KiElement* music = KiPage_FindElement(main, Hash_String("Music", 1, 1));
+    ASSERT_EQ(main->focus, music);
+    Tap(kReturn);
+    EXPECT_EQ(music->state, uint32_t(KI_STATE_TOGGLED));
+    EXPECT_NE(KiInterface_GetMusicStream(), nullptr);
+    Tap(kReturn);
+    EXPECT_EQ(music->state, uint32_t(KI_STATE_HIGHLIGHTED));
+    EXPECT_EQ(KiInterface_GetMusicStream(), nullptr);
 }
 } // namespace
