@@ -22,6 +22,7 @@
 #include "Kits/Graphics/RwTexture.h"
 #include "Scene/Camera.h"
 #include "Scene/Font.h"
+#include "Scene/Light.h"
 #include "Scene/Lwo.h"
 #include "Scene/Node.h"
 #include "Scene/Particle.h"
@@ -146,6 +147,7 @@ void Engine_Init()
     SaveDevice_Init();
     Node_InitPool();
     Sprite_Init(width, height);
+    Light_Init();
     Camera_Init(width, height);
     Process_Init();
     Config_Init();
@@ -183,6 +185,7 @@ void Engine_Shutdown()
     Sprite_Shutdown();
     Sound_Shutdown();
     SoundList_Shutdown();
+    Light_Shutdown();
     FileSys_Shutdown();
     LocalText_Shutdown();
     Music_Shutdown();
