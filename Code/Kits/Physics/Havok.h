@@ -149,6 +149,9 @@ class RigidBody : public BaseObject
     bool isFixed() const { return m_fixed; }
     // The local inertia's diagonal; the kit keeps no products of inertia.
     void getInertia(Vector* diagonal) const;
+    void setInertia(const Vector& diagonal);
+    // The world inverse inertia tensor as rows; zero for a fixed body.
+    void getInverseInertiaWorld(Vector rows[3]) const;
     // Turning about a world axis is allowed (1) or locked (0).
     void setAngularFactor(const Vector& factors);
     Vector angularFactor() const;
@@ -157,6 +160,9 @@ class RigidBody : public BaseObject
     Vector centreOfMassShift() const { return m_comShift; }
     // Over every geometry, in world space.
     void getBoundingBox(Vector* min, Vector* max) const;
+    // Moving farther than the radius in a sub-step, the body is swept as a
+    // sphere of that radius so it cannot pass through thin geometry; 0 stops it.
+    void setSweptRadius(float radius);
 
     float restitution() const;
     float friction() const;

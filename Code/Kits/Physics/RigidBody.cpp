@@ -275,6 +275,27 @@ void RigidBody::getInertia(Vector* diagonal) const
     *diagonal = FromBt(m_body->getLocalInertia());
 }
 
+void RigidBody::setInertia(const Vector& diagonal)
+{
+    if (m_fixed)
+        return;
+    m_body->setMassProps(m_mass, ToBt(diagonal));
+    m_body->updateInertiaTensor();
+}
+
+void RigidBody::getInverseInertiaWorld(Vector rows[3]) const
+{
+    const btMatrix3x3& m = m_body->getInvInertiaTensorWorld();
+    for (int i = 0; i < 3; ++i)
+        rows[i] = FromBt(m.getRow(i));
+}
+
+void RigidBody::setSweptRadius(float radius)
+{
+    m_body->setCcdMotionThreshold(radius);
+    m_body->setCcdSweptSphereRadius(radius);
+}
+
 void RigidBody::setAngularFactor(const Vector& factors)
 {
     m_angularFactor = factors;

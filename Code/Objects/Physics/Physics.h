@@ -47,6 +47,7 @@ struct KhWorld
     Pool* synced; // KhListEntry: bodies whose nodes follow them
     uint32_t userValue;
     uint32_t vehicleCapacity; // for the vehicle records' pool
+    Pool* vehicles;           // KhListEntry: vehicle records, destroyed with the world
 };
 
 struct KhListEntry
@@ -122,7 +123,8 @@ void KhPhysics_SetEventThreshold(float threshold);
 // The four capacities from "configs\listSizes.cfg", defaults where it says nothing.
 void KhPhysics_ReadListSizes(uint32_t sizes[kKhSizeCount]);
 KhWorld* KhWorld_Create(const uint32_t sizes[kKhSizeCount]);
-// Destroys everything the world holds; the caller's handle must not be used again.
+// Destroys everything the world holds, vehicle records too; the caller's
+// handle must not be used again.
 void KhWorld_Destroy(KhWorld* world);
 void KhWorld_SetUserValue(KhWorld* world, uint32_t value);
 // One step of at most 0.1 s in ceil(dt / 0.02) equal sub-steps, then every

@@ -1,6 +1,7 @@
 // Physics worlds: their pools, the clamped step in fixed sub-steps, the node
 // synchronisation after it, collision groups, excluded pairs and events.
 #include "Objects/Physics/PhysicsInternal.h"
+#include "Objects/Physics/Vehicle/Vehicle.h"
 
 #include "Engine/FileSys.h"
 #include "Engine/Memory.h"
@@ -28,6 +29,13 @@ constexpr float kSubStep = 0.02f;
 int DestroyBodyStep(void* entry, void* world)
 {
     KhRigidBody_Destroy(static_cast<KhWorld*>(world), static_cast<KhRigidBody*>(entry));
+    return 0;
+}
+
+int DestroyVehicleStep(void* entry, void* world)
+{
+    auto* vehicle = static_cast<KhVehicle*>(static_cast<KhListEntry*>(entry)->item);
+    KhVehicle_Destroy(static_cast<KhWorld*>(world), &vehicle);
     return 0;
 }
 
@@ -164,6 +172,7 @@ KhWorld* KhWorld_Create(const uint32_t sizes[kKhSizeCount])
     world->constraints = CreatePool(KhConstraint_GetRecordSize(), 0);
     world->geometries = CreatePool(KhGeometry_GetRecordSize(), sizes[kKhSizeGeometries]);
     world->vehicleCapacity = sizes[kKhSizeVehicles];
+    world->vehicles = CreatePool(sizeof(KhListEntry), sizes[kKhSizeVehicles]);
     world->toolkit = new Havok::Toolkit();
     world->clock = 0;
     return world;
@@ -173,6 +182,9 @@ void KhWorld_Destroy(KhWorld* world)
 {
     if (!world)
         return;
+    // Vehicles leave their list as they go, and take their bodies.
+    Empty(world->vehicles, DestroyVehicleStep, world);
+    Pool_Release(&world->vehicles);
     // Bodies leave the synchronised list as they go.
     Empty(world->rigidBodies, DestroyBodyStep, world);
     Pool_Release(&world->rigidBodies);
