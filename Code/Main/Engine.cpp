@@ -17,6 +17,7 @@
 #include "Engine/Wad.h"
 #include "Kits/Graphics/RwCore.h"
 #include "Kits/Graphics/RwFrame.h"
+#include "Scene/Anim/Scene.h"
 #include "Scene/Camera.h"
 #include "Scene/Node.h"
 
@@ -124,6 +125,7 @@ void Engine_Init()
     Cache_Init(kCacheFolderBits);
     LocalText_Init();
     Wad_Init();
+    Scene_Init();
     SaveDevice_Init();
     Node_InitPool();
     Camera_Init(width, height);
@@ -158,6 +160,7 @@ void Engine_Shutdown()
     FileSys_Shutdown();
     LocalText_Shutdown();
     Music_Shutdown();
+    Scene_Shutdown();
     Node_DestroyAll();
     RwFrameDestroyHierarchy(Engine_GetRootFrame());
     Engine_SetRootFrame(nullptr);
