@@ -3,7 +3,9 @@
 # working folder. Each DATA/.../X.cfg is compiled into DATA's cache under the
 # name the game loads it by ("Configs\X.cfg"); the PLAIN_TEXT ones (paths below
 # DATA that the engine reads as text, such as configs/listSizes.cfg) and every
-# other file are copied as they are.
+# other file are copied as they are. Each DATA/.../X.anim animation-set source
+# is compiled into the cache under the name the game loads it by (its path
+# without the extension, "Scenes\Anims\X").
 function(kiln_add_game_data target source output)
   cmake_parse_arguments(D "" "" "PLAIN_TEXT" ${ARGN})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${source} ${source}/DATA/* ${source}/Streams/*)
@@ -27,6 +29,19 @@ function(kiln_add_game_data target source output)
         COMMAND ${CMAKE_COMMAND} -E make_directory ${stampDir}
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
         DEPENDS kiln-cfgc ${source}/${file}
+        COMMENT "Compiling ${file}"
+        VERBATIM)
+      list(APPEND outputs ${stamp})
+    elseif(file MATCHES "^DATA/" AND lower MATCHES "\\.anim$")
+      string(REGEX REPLACE "\\.[aA][nN][iI][mM]$" "" setName ${inData})
+      string(REPLACE "/" "\\" name ${setName})
+      set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamps/${file}.stamp)
+      get_filename_component(stampDir ${stamp} DIRECTORY)
+      add_custom_command(OUTPUT ${stamp}
+        COMMAND kiln-atf ${source}/${file} --name ${name} --data ${output}/DATA
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${stampDir}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS kiln-atf ${source}/${file}
         COMMENT "Compiling ${file}"
         VERBATIM)
       list(APPEND outputs ${stamp})

@@ -17,6 +17,7 @@
 #include "Engine/Wad.h"
 #include "Kits/Graphics/RwCore.h"
 #include "Kits/Graphics/RwFrame.h"
+#include "Scene/Anim/AnimSet.h"
 #include "Scene/Anim/Scene.h"
 #include "Scene/Camera.h"
 #include "Scene/Node.h"
@@ -131,6 +132,7 @@ void Engine_Init()
     Camera_Init(width, height);
     Process_Init();
     Config_Init();
+    AnimSet_Init();
     SoundList_Init();
     Sound_Init();
     Music_Init();
@@ -160,6 +162,7 @@ void Engine_Shutdown()
     FileSys_Shutdown();
     LocalText_Shutdown();
     Music_Shutdown();
+    AnimSet_Shutdown();
     Scene_Shutdown();
     Node_DestroyAll();
     RwFrameDestroyHierarchy(Engine_GetRootFrame());
