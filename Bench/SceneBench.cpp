@@ -1,4 +1,4 @@
-#include "BenchFolder.h"
+#include "BenchEngine.h"
 
 #include "Engine/App.h"
 #include "Engine/Maths.h"
@@ -59,29 +59,16 @@ void BM_NodeTreeUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_NodeTreeUpdate);
 
-intptr_t Proc(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam)
-{
-    return Window_DefaultProc(window, message, wParam, lParam);
-}
-
 // A frame of one or four viewports, each cleared, then presented; offscreen.
 // Each frame is waited for, so the clock measures the drawing, not the queueing.
 void BM_RenderEmptyViewports(benchmark::State& state)
 {
-    bench::ScopedWorkingFolder folder;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    App_InitGlobals();
-    App_InitRecord();
-    Window_RegisterClass("Bench", Proc);
-    HWND window = Window_Create("Bench", "bench", WS_POPUP | WS_CAPTION, CW_USEDEFAULT, CW_USEDEFAULT, 640, 480);
-    App_GetRecord()->window = window;
-    App_SetCommandLine("-quiet");
-    if (!window || !App_StartEngine(window))
+    bench::ScopedEngine engine;
+    if (!engine.Started())
     {
         state.SkipWithError("no graphics device");
         return;
     }
-    Engine_Init();
     const int count = static_cast<int>(state.range(0));
     std::vector<Viewport*> views;
     for (int i = 0; i < count; ++i)
@@ -98,10 +85,6 @@ void BM_RenderEmptyViewports(benchmark::State& state)
     frame(); // the device objects are made on first use
     for (auto _ : state)
         frame();
-    Engine_Shutdown();
-    App_StopEngine();
-    Window_Destroy(window);
-    Window_UnregisterClass("Bench");
 }
 BENCHMARK(BM_RenderEmptyViewports)->Arg(1)->Arg(4)->UseRealTime();
 } // namespace

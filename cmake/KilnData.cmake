@@ -1,11 +1,12 @@
 # kiln_add_game_data(TARGET SOURCE_DIR OUTPUT_DIR [PLAIN_TEXT FILES...])
 # Turns a tree of readable sources (SOURCE_DIR/DATA, SOURCE_DIR/Streams) into a
-# working folder. Each DATA/.../X.cfg is compiled into DATA's cache under the
-# name the game loads it by ("Configs\X.cfg"); the PLAIN_TEXT ones (paths below
-# DATA that the engine reads as text, such as configs/listSizes.cfg) and every
-# other file are copied as they are. Each DATA/.../X.anim animation-set source
-# is compiled into the cache under the name the game loads it by (its path
-# without the extension, "Scenes\Anims\X").
+# working folder. Each DATA/.../X.cfg (and texture-animation settings X.sqt) is
+# compiled into DATA's cache under the name the game loads it by
+# ("Configs\X.cfg"); each object description X.lwd is written by kiln-lwo as
+# X.lwo with its bitmaps beside it; each animation-set source X.anim is compiled
+# into the cache under its path without the extension ("Scenes\Anims\X"); the
+# PLAIN_TEXT ones (paths below DATA that the engine reads as text, such as
+# configs/listSizes.cfg) and every other file are copied as they are.
 function(kiln_add_game_data target source output)
   cmake_parse_arguments(D "" "" "PLAIN_TEXT" ${ARGN})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${source} ${source}/DATA/* ${source}/Streams/*)
@@ -20,7 +21,16 @@ function(kiln_add_game_data target source output)
         set(plain TRUE)
       endif()
     endforeach()
-    if(file MATCHES "^DATA/" AND lower MATCHES "\\.cfg$" AND NOT plain)
+    if(file MATCHES "^DATA/" AND lower MATCHES "\\.lwd$")
+      string(REGEX REPLACE "\\.[lL][wW][dD]$" ".lwo" object ${output}/${file})
+      get_filename_component(objectDir ${object} DIRECTORY)
+      add_custom_command(OUTPUT ${object}
+        COMMAND kiln-lwo ${source}/${file} -o ${object}
+        DEPENDS kiln-lwo ${source}/${file}
+        COMMENT "Writing ${file} as a LightWave object"
+        VERBATIM)
+      list(APPEND outputs ${object})
+    elseif(file MATCHES "^DATA/" AND lower MATCHES "\\.(cfg|sqt)$" AND NOT plain)
       string(REPLACE "/" "\\" name ${inData})
       set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamps/${file}.stamp)
       get_filename_component(stampDir ${stamp} DIRECTORY)
@@ -56,5 +66,25 @@ function(kiln_add_game_data target source output)
     endif()
   endforeach()
   file(MAKE_DIRECTORY ${output}/DATA ${output}/Streams)
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()
+
+# kiln_add_fonts(TARGET DATA_DIR FONT_DIR SPEC...)
+# Renders bitmap fonts into DATA_DIR with kiln-fontgen. Each SPEC is
+# "PATH.met:FONT.ttf:PIXELS", PATH below DATA_DIR and FONT in FONT_DIR.
+function(kiln_add_fonts target data fontDir)
+  set(outputs)
+  foreach(spec IN LISTS ARGN)
+    string(REPLACE ":" ";" parts ${spec})
+    list(GET parts 0 met)
+    list(GET parts 1 ttf)
+    list(GET parts 2 pixels)
+    add_custom_command(OUTPUT ${data}/${met}
+      COMMAND kiln-fontgen ${fontDir}/${ttf} -o ${data}/${met} --pixels ${pixels}
+      DEPENDS kiln-fontgen ${fontDir}/${ttf}
+      COMMENT "Rendering ${met}"
+      VERBATIM)
+    list(APPEND outputs ${data}/${met})
+  endforeach()
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()

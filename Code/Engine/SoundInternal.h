@@ -22,6 +22,7 @@ struct SoundStream
     uint32_t bytesPerSecond;
     uint32_t position; // bytes played, modulo the RIFF size
     uint32_t base;     // what the play cursor is added to
+    uint32_t endPosition; // the position at which the data ends, once ending
 };
 
 struct SoundDeviceRecord

@@ -100,6 +100,12 @@ int ReadInto(Sound* sound, WaveFile* file, WaveChunk* data, uint8_t* into, uint3
     }
     stream->endOffset = offset + got;
     sound->flags |= kSoundStreamEnding;
+    // The half being filled lies ahead of the play cursor: in this lap of the
+    // ring, or in the next one when it starts behind the cursor.
+    uint32_t play = 0;
+    AudioBuffer_GetCursors(sound->buffer, &play, nullptr);
+    const uint64_t lap = stream->base + (offset < play ? uint64_t(AudioBuffer_GetSize(sound->buffer)) : 0);
+    stream->endPosition = static_cast<uint32_t>(std::min<uint64_t>(lap + stream->endOffset, UINT32_MAX));
     AudioFormat format;
     AudioBuffer_GetFormat(sound->buffer, &format);
     std::memset(into + got, format.bitsPerSample == 8 ? 0x80 : 0, bytes - got);
@@ -120,7 +126,7 @@ Sound* MakeLoadedSound(WaveFile* file, const AudioFormat& format, const WaveChun
         sound->stream = static_cast<SoundStream*>(Pool_Alloc(m.streams));
         if (sound->stream)
         {
-            *sound->stream = SoundStream{file, *data, riff, 0, 0, format.avgBytesPerSec, 0, 0};
+            *sound->stream = SoundStream{file, *data, riff, 0, 0, format.avgBytesPerSec, 0, 0, 0};
             sound->flags |= kSoundLooping;
             if (flags & kSoundLoadStreamLoops)
                 sound->flags |= kSoundStreamLoops;
@@ -232,6 +238,7 @@ int Sound_StartStream(Sound* sound)
     stream->lastPlayCursor = 0;
     stream->position = 0;
     stream->base = 0;
+    stream->endPosition = 0;
     AudioBuffer_Stop(sound->buffer);
     AudioBuffer_SetPlayCursor(sound->buffer, 0);
     if (!Sound_FillStream(sound))
@@ -251,9 +258,15 @@ void Sound_RefillStream(Sound* sound)
 
     if (play < stream->lastPlayCursor)
         stream->base += size;
-    if (stream->riff.size > 0)
+    const bool loops = (sound->flags & kSoundStreamLoops) != 0;
+    if (loops && stream->riff.size > 0)
         stream->base %= stream->riff.size;
-    stream->position = stream->base + play;
+    // A song that does not loop stops growing at its end, though the ring
+    // plays on past it until this update stops it.
+    uint64_t position = uint64_t(stream->base) + play;
+    if (!loops && (sound->flags & kSoundStreamEnding))
+        position = std::min<uint64_t>(position, stream->endPosition);
+    stream->position = static_cast<uint32_t>(position);
 
     if (sound->flags & kSoundStreamEnding)
     {

@@ -15,12 +15,20 @@
 #include "Engine/SoundList.h"
 #include "Engine/VideoMode.h"
 #include "Engine/Wad.h"
+#include "Kits/Graphics/Rt2d.h"
 #include "Kits/Graphics/RwCore.h"
 #include "Kits/Graphics/RwFrame.h"
+#include "Kits/Graphics/RwImage.h"
+#include "Kits/Graphics/RwTexture.h"
 #include "Scene/Anim/AnimSet.h"
 #include "Scene/Anim/Scene.h"
 #include "Scene/Camera.h"
+#include "Scene/Font.h"
+#include "Scene/Lwo.h"
 #include "Scene/Node.h"
+#include "Scene/Particle.h"
+#include "Scene/QuadBatch.h"
+#include "Scene/Sprite.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -49,9 +57,11 @@ void BeginProcessRender()
     Camera_MainUpdate(1);
 }
 
+// The quad batch holds a render's quads only until the render ends.
 void EndProcessRender()
 {
     Camera_MainUpdate(0);
+    QuadBatch_Reset();
 }
 
 constexpr ProcessHooks kProcessHooks{BeginProcessRender, EndProcessRender, Node_CompactNames};
@@ -75,6 +85,13 @@ int App_AttachPlugins()
         return 0;
     EngineFlags_Load();
     return 1;
+}
+
+int App_RegisterImageFormats()
+{
+    if (!RwImageRegisterImageFormat("bmp", RtBMPImageRead, RtBMPImageWrite))
+        return 0;
+    return RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite) ? 1 : 0;
 }
 
 int App_StartEngine(HWND window)
@@ -102,6 +119,7 @@ int App_StartEngine(HWND window)
         RwEngineTerm();
         return 0;
     }
+    App_RegisterImageFormats();
     return 1;
 }
 
@@ -129,13 +147,21 @@ void Engine_Init()
     Scene_Init();
     SaveDevice_Init();
     Node_InitPool();
+    Sprite_Init(width, height);
     Camera_Init(width, height);
     Process_Init();
     Config_Init();
     AnimSet_Init();
+    Lwo_Init();
+    QuadBatch_Init();
+    Particle_Init();
     SoundList_Init();
+    Rt2dDeviceSetMetric(0.0f, 0.0f, static_cast<RwReal>(width), static_cast<RwReal>(height));
+    Font_Init(width, height);
     Sound_Init();
     Music_Init();
+    RwTextureSetMipmapping(FALSE);
+    RwTextureSetAutoMipmapping(FALSE);
 }
 
 void Engine_Update()
@@ -157,6 +183,7 @@ void Engine_Shutdown()
 {
     Camera_Shutdown();
     Input_Shutdown();
+    Sprite_Shutdown();
     Sound_Shutdown();
     SoundList_Shutdown();
     FileSys_Shutdown();
@@ -164,7 +191,11 @@ void Engine_Shutdown()
     Music_Shutdown();
     AnimSet_Shutdown();
     Scene_Shutdown();
+    Font_Shutdown();
     Node_DestroyAll();
+    QuadBatch_Shutdown();
+    Particle_Shutdown();
+    Rt2dClose();
     RwFrameDestroyHierarchy(Engine_GetRootFrame());
     Engine_SetRootFrame(nullptr);
     RwFreeListPurgeAllFreeLists();

@@ -15,6 +15,8 @@ int App_StartEngine(HWND window);
 void App_StopEngine();
 const RwMemoryFunctions* App_GetMemoryFunctions();
 int App_AttachPlugins();
+// "bmp" and "png" with the kit; 0 when the first fails, else whether the second took.
+int App_RegisterImageFormats();
 
 void Engine_Init();
 // One frame: input, the process stack, sound, present. Sets the quit flag once

@@ -1,4 +1,5 @@
 #include "Platform/Audio.h"
+#include "Platform/AudioResample.h"
 
 #include <SDL.h>
 
@@ -12,7 +13,10 @@ namespace
 // Frames the device asks for at a time; the write cursor keeps that far ahead
 // of the play cursor, so the mixer never reads what the caller may be writing.
 constexpr uint32_t kDeviceFrames = 1024;
-constexpr uint32_t kMixChunk = 256;
+constexpr uint32_t kMixChunk = 1024;
+// Source frames one chunk can read: at the fastest ratio, and the filter's reach.
+constexpr uint32_t kStageFrames =
+    kResampleHistory + kMixChunk * (kAudioFrequencyMax / kAudioOutputRate + 1) + 2 * kResampleHistory + 8;
 
 struct AudioData
 {
@@ -28,6 +32,8 @@ struct AudioBuffer
     uint32_t frames;
     uint64_t position; // frames, 32.32 fixed point
     uint64_t step;     // source frames per output frame, 32.32
+    const ResampleFilter* filter;
+    int16_t history[2][kResampleHistory]; // the source frames before the position, per channel
     uint32_t frequency;
     int32_t volume;
     int32_t pan;
@@ -45,6 +51,14 @@ SDL_AudioDeviceID g_device = 0;
 bool g_open = false;
 bool g_pulledByCaller = false;
 AudioBuffer* g_playing = nullptr;
+
+// One voice's source frames by channel, its history first; only the mixer uses it.
+struct Stage
+{
+    int16_t left[kStageFrames];
+    int16_t right[kStageFrames];
+};
+Stage g_stage;
 
 // Held around every change the mixer could see.
 class MixerLock
@@ -84,11 +98,18 @@ void Unlink(AudioBuffer* b)
     b->prev = b->next = nullptr;
 }
 
+// A voice that starts again has heard nothing before its position.
+void ForgetHistory(AudioBuffer* b)
+{
+    std::fill(&b->history[0][0], &b->history[0][0] + 2 * kResampleHistory, int16_t(0));
+}
+
 void EndPlay(AudioBuffer* b)
 {
     Unlink(b);
     b->playing = false;
     b->position = 0;
+    ForgetHistory(b);
 }
 
 float Attenuate(int32_t hundredthsDb)
@@ -106,69 +127,93 @@ void UpdateGains(AudioBuffer* b)
 void UpdateStep(AudioBuffer* b)
 {
     b->step = (static_cast<uint64_t>(b->frequency) << 32) / kAudioOutputRate;
+    b->filter = Resample_FilterFor(b->step);
 }
 
-template <int Bits>
-float ReadSample(const uint8_t* at)
-{
-    if (Bits == 8)
-        return static_cast<float>(static_cast<int>(*at) - 128) * 256.0f;
-    int16_t value;
-    std::memcpy(&value, at, sizeof value);
-    return static_cast<float>(value);
-}
-
+// Converts count frames from first on into 16-bit samples, channel by channel.
 template <int Bits, int Channels>
-void ReadFrame(const uint8_t* bytes, uint32_t frame, float* left, float* right)
+void Convert(const uint8_t* bytes, uint32_t first, uint32_t count, int16_t* left, int16_t* right)
 {
-    const uint8_t* at = bytes + static_cast<size_t>(frame) * Channels * (Bits / 8);
-    *left = ReadSample<Bits>(at);
-    *right = Channels == 2 ? ReadSample<Bits>(at + Bits / 8) : *left;
+    const uint8_t* at = bytes + static_cast<size_t>(first) * Channels * (Bits / 8);
+    if (Bits == 16)
+    {
+        Resample_Split16(at, count, Channels, left, right);
+        return;
+    }
+    for (uint32_t j = 0; j < count; ++j, at += Channels)
+    {
+        left[j] = static_cast<int16_t>((at[0] - 128) * 256);
+        if (Channels == 2)
+            right[j] = static_cast<int16_t>((at[1] - 128) * 256);
+    }
 }
 
-// Adds the buffer's next frames into mix, interpolating between source frames.
-// Runs that stay clear of the last source frame need no wrap or end checks.
+// Count source frames from first on: a looping buffer goes round as often as
+// it takes, past the end of any other is silence.
+template <int Bits, int Channels>
+void Gather(const AudioBuffer* b, uint32_t first, uint32_t count, int16_t* left, int16_t* right)
+{
+    const uint8_t* bytes = b->data->bytes.data();
+    while (count > 0)
+    {
+        const uint32_t run = std::min(count, b->frames - first);
+        Convert<Bits, Channels>(bytes, first, run, left, right);
+        left += run;
+        right += run;
+        count -= run;
+        first = 0;
+        if (!b->looping)
+        {
+            std::fill(left, left + count, int16_t(0));
+            if (Channels == 2)
+                std::fill(right, right + count, int16_t(0));
+            return;
+        }
+    }
+}
+
+// Adds the buffer's next frames into mix, band-limited to the output rate.
+// The mixer reads the data only from the play cursor on: what came before it
+// is in the voice's history.
 template <int Bits, int Channels>
 void MixVoice(AudioBuffer* b, float* mix, uint32_t frames)
 {
-    const uint8_t* bytes = b->data->bytes.data();
+    const ResampleFilter& filter = *b->filter;
     const uint64_t end = static_cast<uint64_t>(b->frames) << 32;
-    const uint32_t last = b->frames - 1;
-    const uint64_t clear = static_cast<uint64_t>(last) << 32; // below it, the next frame is index + 1
-    const float gainLeft = b->gainLeft;
-    const float gainRight = b->gainRight;
     const uint64_t step = b->step;
-    uint64_t position = b->position;
-    uint32_t i = 0;
-    while (i < frames)
+    const uint64_t position = b->position;
+    if (!b->looping)
+        frames = static_cast<uint32_t>(std::min<uint64_t>(frames, (end - position + step - 1) / step));
+    const uint32_t first = static_cast<uint32_t>(position >> 32);
+    const uint64_t fraction = static_cast<uint32_t>(position);
+    const uint32_t moved = static_cast<uint32_t>((fraction + frames * step) >> 32);
+    const uint32_t count = std::max(Resample_Reach(filter, position, step, frames), moved);
+
+    int16_t* left = g_stage.left;
+    int16_t* right = g_stage.right;
+    const uint32_t channels = Channels;
+    for (uint32_t c = 0; c < channels; ++c)
+        std::copy(b->history[c], b->history[c] + kResampleHistory, c == 0 ? left : right);
+    Gather<Bits, Channels>(b, first, count, left + kResampleHistory, right + kResampleHistory);
+    const uint64_t at = (static_cast<uint64_t>(kResampleHistory) << 32) + fraction;
+    Resample_Add(filter, left, Channels == 2 ? right : left, at, step, b->gainLeft, b->gainRight, mix, frames);
+    for (uint32_t c = 0; c < channels; ++c)
     {
-        const bool clearRun = position < clear;
-        const uint32_t run =
-            clearRun ? static_cast<uint32_t>(std::min<uint64_t>(frames - i, (clear - position + step - 1) / step)) : 1;
-        const uint32_t wrapTo = b->looping ? 0 : last;
-        for (const uint32_t stop = i + run; i < stop; ++i)
-        {
-            const uint32_t index = static_cast<uint32_t>(position >> 32);
-            const uint32_t following = clearRun ? index + 1 : wrapTo;
-            const float fraction = static_cast<float>(static_cast<uint32_t>(position)) * (1.0f / 4294967296.0f);
-            float l0, r0, l1, r1;
-            ReadFrame<Bits, Channels>(bytes, index, &l0, &r0);
-            ReadFrame<Bits, Channels>(bytes, following, &l1, &r1);
-            mix[2 * i] += (l0 + (l1 - l0) * fraction) * gainLeft;
-            mix[2 * i + 1] += (r0 + (r1 - r0) * fraction) * gainRight;
-            position += step;
-        }
-        if (position >= end)
-        {
-            if (!b->looping)
-            {
-                EndPlay(b);
-                return;
-            }
-            position %= end;
-        }
+        const int16_t* kept = (c == 0 ? left : right) + moved;
+        std::copy(kept, kept + kResampleHistory, b->history[c]);
     }
-    b->position = position;
+
+    uint64_t next = position + frames * step;
+    if (next >= end)
+    {
+        if (!b->looping)
+        {
+            EndPlay(b);
+            return;
+        }
+        next %= end;
+    }
+    b->position = next;
 }
 
 void MixAny(AudioBuffer* b, float* mix, uint32_t frames)
@@ -275,8 +320,7 @@ void Audio_Mix(int16_t* out, uint32_t frames)
             MixAny(b, mix, n);
             b = next;
         }
-        for (uint32_t i = 0; i < 2 * n; ++i)
-            out[i] = static_cast<int16_t>(std::lrint(std::clamp(mix[i], -32768.0f, 32767.0f)));
+        Resample_Output(mix, out, 2 * n);
         out += 2 * n;
         frames -= n;
     }
@@ -319,6 +363,7 @@ AudioBuffer* AudioBuffer_Duplicate(const AudioBuffer* source)
     b->playing = false;
     b->looping = false;
     b->prev = b->next = nullptr;
+    ForgetHistory(b);
     return b;
 }
 
@@ -398,7 +443,9 @@ void AudioBuffer_GetCursors(const AudioBuffer* buffer, uint32_t* play, uint32_t*
 {
     MixerLock lock;
     const uint32_t frame = static_cast<uint32_t>(buffer->position >> 32);
-    const uint64_t lead = ((static_cast<uint64_t>(kDeviceFrames) * buffer->step) >> 32) + 1;
+    // The next device pull reads as far as its frames and the filter's reach.
+    const uint64_t lead = ((static_cast<uint64_t>(kDeviceFrames) * buffer->step) >> 32) + 1 + buffer->filter->taps -
+                          buffer->filter->before;
     if (play)
         *play = frame * buffer->format.blockAlign;
     if (write)
@@ -410,6 +457,7 @@ void AudioBuffer_SetPlayCursor(AudioBuffer* buffer, uint32_t play)
     MixerLock lock;
     const uint32_t frame = std::min(play / buffer->format.blockAlign, buffer->frames - 1);
     buffer->position = static_cast<uint64_t>(frame) << 32;
+    ForgetHistory(buffer);
 }
 
 // Only the caller's thread changes volume and pan, so they are read without

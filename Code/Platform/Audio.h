@@ -4,7 +4,8 @@
 // Volumes are in hundredths of a decibel, from 0 (full level) down to -10000
 // (silence); pans run from -10000 (right channel silent) to 10000 (left
 // channel silent). A buffer plays its data at its own frequency, resampled to
-// the output rate.
+// the output rate through filters that keep what the output cannot carry from
+// folding back; a voice starts from silence.
 #pragma once
 
 #include <cstdint>

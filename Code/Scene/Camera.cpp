@@ -4,10 +4,12 @@
 #include "Engine/Engine.h"
 #include "Engine/EngineFlags.h"
 #include "Engine/Pool.h"
+#include "Kits/Graphics/Rt2d.h"
 #include "Kits/Graphics/RwFrame.h"
 #include "Kits/Graphics/RwRenderState.h"
 #include "Platform/Window.h"
 #include "Scene/Node.h"
+#include "Scene/QuadBatch.h"
 
 #include <cmath>
 #include <cstdint>
@@ -108,6 +110,7 @@ void Camera_Init(uint32_t width, uint32_t height)
     RwCameraSetRaster(g_cameras.mainCamera, g_cameras.colourBuffer);
     RwCameraSetZRaster(g_cameras.mainCamera, g_cameras.depthBuffer);
     RwCameraSetFrame(g_cameras.mainCamera, g_cameras.mainFrame);
+    Rt2dOpen(g_cameras.mainCamera);
     const RwBBox box{{kWorldExtent, kWorldExtent, kWorldExtent}, {-kWorldExtent, -kWorldExtent, -kWorldExtent}};
     g_cameras.world = RpWorldCreate(&box);
     g_cameras.updating = 0;
@@ -337,6 +340,7 @@ void Camera_GetPixelRay(Viewport* viewport, Node* cameraNode, RwV3d* start, RwV3
 void Camera_BeginUpdate(RwCamera* camera)
 {
     g_cameras.updating = 1;
+    Rt2dDeviceSetCamera(camera);
     if (RwFrame* frame = RwCameraGetFrame(camera))
         RwMatrixOptimize(RwFrameGetMatrix(frame));
     RwCameraBeginUpdate(camera);
@@ -377,6 +381,7 @@ void Camera_RenderScene(Viewport* viewport, Node* root, Node* cameraNode, int mo
     if (viewport->preRender)
         viewport->preRender(viewport, cameraNode, viewport->preRenderData);
     Node_UpdateAndRenderTree(viewport, cameraNode, root);
+    QuadBatch_Flush(viewport, cameraNode);
     if (viewport->postRender)
         viewport->postRender(viewport, cameraNode, viewport->postRenderData);
     if (cull == rwCULLMODECULLBACK)

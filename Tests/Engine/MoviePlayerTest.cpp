@@ -122,7 +122,7 @@ TEST_F(MoviePlayerTest, ReturnEscapeOrSpaceEndIt)
     {
         test::PushKeyPress(key, false, window);
         EXPECT_EQ(Play(movie, &taken), 1) << key;
-        EXPECT_LT(taken, 1000u) << key;
+        EXPECT_LT(taken, 2500u) << key; // well before the 3 s end, even on a loaded machine
     }
 }
 

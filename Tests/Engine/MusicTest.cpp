@@ -127,6 +127,33 @@ TEST_F(MusicTest, SongStopsAtItsEnd)
     Music_Release(song);
 }
 
+TEST_F(MusicTest, PositionOfAFinishedSongStaysAtItsEnd)
+{
+    // Lengths that end inside a mix block, in the first lap of the ring and
+    // in a later one (10.002 s).
+    for (const uint32_t frames : {44100u + 13u, 441088u})
+    {
+        Write("Streams/Odd.wav", CountingWave(frames));
+        MusicStream* song = Music_Load("Odd", 0);
+        ASSERT_NE(song, nullptr);
+        const int32_t end = static_cast<int32_t>(frames * 4 / 176);
+        Music_Play(song);
+        int32_t last = 0;
+        const int gameFrames = static_cast<int>(frames / test::kFrameSamples) + 30;
+        for (int i = 0; i < gameFrames; ++i)
+        {
+            RunFrames(1);
+            const int32_t now = Music_GetPositionMs(song);
+            ASSERT_GE(now, last) << frames << " frames, game frame " << i;
+            ASSERT_LE(now, end) << frames << " frames, game frame " << i;
+            last = now;
+        }
+        EXPECT_EQ(last, end) << frames;
+        EXPECT_EQ(AudioBuffer_GetStatus(song->sound->buffer), 0u);
+        Music_Release(song);
+    }
+}
+
 TEST(MusicWithoutDevice, LoadsNothing)
 {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -112,9 +113,13 @@ TEST_F(AudioMixer, TwoVoicesWithVolumePanAndFrequencyMixToTheExpectedSamples)
     AudioBuffer_Play(voiceB, 1);
     const std::vector<int16_t> out = Pull(900);
 
+    // The resampler's filters ring within their reach of a ramp's sudden
+    // start or end; between, a ramp comes out as a ramp.
     const float gainA = Db(-600);
     for (int i = 0; i < 700; ++i)
     {
+        if (i < 32 || (i >= 480 && i < 500))
+            continue;
         const float fromA = i < 500 ? 20.0f * i * gainA : 0.0f;
         const float fromB = 25.0f * i;
         ASSERT_NEAR(out[2 * i], fromA + fromB, 1.0f) << "frame " << i;
@@ -135,6 +140,181 @@ TEST_F(AudioMixer, TwoVoicesWithVolumePanAndFrequencyMixToTheExpectedSamples)
 
     AudioBuffer_Release(voiceA);
     AudioBuffer_Release(voiceB);
+}
+
+// A looping second of a sine per channel (0 Hz: silence) at amplitude 16,000.
+AudioBuffer* MakeTone(uint32_t rate, double left, double right, uint16_t channels)
+{
+    std::vector<int16_t> samples(static_cast<size_t>(rate) * channels);
+    for (uint32_t f = 0; f < rate; ++f)
+        for (uint16_t c = 0; c < channels; ++c)
+            samples[f * channels + c] =
+                static_cast<int16_t>(std::lrint(16000.0 * std::sin(2.0 * M_PI * (c ? right : left) * f / rate)));
+    return MakeBuffer(Pcm(channels, rate), samples);
+}
+
+// The level of one frequency in one channel of the output, in dB against the
+// tones' amplitude, through a Blackman-Harris window.
+double LevelDb(const std::vector<int16_t>& out, int channel, double hertz)
+{
+    const size_t n = out.size() / 2;
+    double re = 0.0, im = 0.0, weights = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double x = 2.0 * M_PI * i / (n - 1);
+        const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+        const double phase = 2.0 * M_PI * hertz * i / kAudioOutputRate;
+        re += w * out[2 * i + channel] * std::cos(phase);
+        im -= w * out[2 * i + channel] * std::sin(phase);
+        weights += w;
+    }
+    return 20.0 * std::log10(std::max(2.0 * std::hypot(re, im) / weights, 1e-3) / 16000.0);
+}
+
+// The level of everything in one channel, in dB against a tone's.
+double RmsDb(const std::vector<int16_t>& out, int channel)
+{
+    double sum = 0.0;
+    for (size_t i = channel; i < out.size(); i += 2)
+        sum += double(out[i]) * out[i];
+    return 20.0 * std::log10(std::max(std::sqrt(2.0 * sum / out.size()), 1e-3) / (16000.0 / std::sqrt(2.0)));
+}
+
+TEST_F(AudioMixer, ResamplingKeepsImagesAndAliasesFarBelowTheTone)
+{
+    struct Case
+    {
+        uint32_t rate;
+        uint16_t channels;
+        double left, right; // the source's tones
+        uint32_t frequency; // played at
+        double heardLeft, heardRight; // where they come out, 0 when above the output's range
+        std::vector<double> spurious; // images and aliases, in both channels
+    };
+    const Case cases[] = {
+        {22050, 1, 5000, 0, 22050, 5000, 5000, {17050}},
+        {22050, 1, 8000, 0, 22050, 8000, 8000, {14050}},
+        {11025, 1, 3000, 0, 11025, 3000, 3000, {8025, 14025, 19050}},
+        {22050, 2, 5000, 3000, 22050, 5000, 3000, {17050, 19050}},
+        {22050, 1, 5000, 0, 30000, 5000 * 30000.0 / 22050, 5000 * 30000.0 / 22050, {44100 - (30000 - 5000 * 30000.0 / 22050)}},
+        {44100, 1, 6000, 0, 88200, 12000, 12000, {}},
+        {44100, 1, 12000, 0, 88200, 0, 0, {20100}}, // pitched up by 2: 24 kHz is out of range
+        {44100, 2, 15000, 6000, 66150, 0, 9000, {44100 - 22500}},
+    };
+    for (const Case& c : cases)
+    {
+        AudioBuffer* b = MakeTone(c.rate, c.left, c.right, c.channels);
+        AudioBuffer_SetFrequency(b, c.frequency);
+        AudioBuffer_Play(b, 1);
+        Pull(1000); // past the start
+        const std::vector<int16_t> out = Pull(16384);
+        AudioBuffer_Release(b);
+        const double heard[2] = {c.heardLeft, c.channels == 2 ? c.heardRight : c.heardLeft};
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const std::string what = std::to_string(c.rate) + " Hz at " + std::to_string(c.frequency) + ", channel " +
+                                     std::to_string(channel);
+            if (heard[channel] > 0)
+            {
+                EXPECT_NEAR(LevelDb(out, channel, heard[channel]), 0.0, 0.5) << what;
+            }
+            else
+            {
+                EXPECT_LT(RmsDb(out, channel), -50.0) << what; // nothing of it folds back
+            }
+            for (double hertz : c.spurious)
+                EXPECT_LT(LevelDb(out, channel, hertz), -50.0) << what << ", " << hertz << " Hz";
+        }
+    }
+}
+
+TEST_F(AudioMixer, FrequencyChangesEveryBlockKeepTheToneWhole)
+{
+    // A 1 kHz tone at 22,050 Hz, sped up and slowed down across the filters
+    // for every ratio, in blocks that do not fall on the mixer's chunks.
+    AudioBuffer* b = MakeTone(22050, 1000, 0, 1);
+    const uint32_t frequencies[] = {22050, 30000, 11025, 50000, 88200, 26000, 44100, 99000, 40000};
+    const uint32_t blocks[] = {100, 256, 300, 77, 512, 1000};
+    AudioBuffer_Play(b, 1);
+    double source = 0.0; // where the mixer is in the data, in frames
+    double worst = 0.0;
+    uint32_t pulled = 0;
+    for (int n = 0; n < 40; ++n)
+    {
+        const uint32_t frequency = frequencies[n % 9];
+        AudioBuffer_SetFrequency(b, frequency);
+        const double step = double((uint64_t(frequency) << 32) / kAudioOutputRate) / 4294967296.0;
+        const std::vector<int16_t> out = Pull(blocks[n % 6]);
+        for (size_t i = 0; i < out.size() / 2; ++i, ++pulled, source += step)
+        {
+            const double expected = 16000.0 * std::sin(2.0 * M_PI * 1000.0 * source / 22050.0);
+            if (pulled >= 64) // clear of the start
+                worst = std::max(worst, std::fabs(out[2 * i] - expected));
+        }
+    }
+    EXPECT_LT(worst, 40.0); // 52 dB below the tone
+    AudioBuffer_Release(b);
+}
+
+TEST_F(AudioMixer, MixerReadsOnlyFromThePlayCursorToTheWriteCursor)
+{
+    // Between pulls of up to a device's worth of frames, a writer may change
+    // everything outside the cursors (here to noise, with the data put back
+    // before the cursors reach it); the output stays the same.
+    std::vector<int16_t> outputs[2];
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        AudioBuffer* b = MakeTone(22050, 3000, 700, 2);
+        const uint32_t size = AudioBuffer_GetSize(b);
+        void* part1 = nullptr;
+        void* part2 = nullptr;
+        uint32_t bytes1 = 0, bytes2 = 0;
+        ASSERT_EQ(AudioBuffer_Lock(b, 0, size, &part1, &bytes1, nullptr, nullptr), 1);
+        const std::vector<uint8_t> data(static_cast<uint8_t*>(part1), static_cast<uint8_t*>(part1) + size);
+        AudioBuffer_Unlock(b);
+        AudioBuffer_Play(b, 1);
+        for (int n = 0; n < 30; ++n)
+        {
+            AudioBuffer_SetFrequency(b, n % 3 == 0 ? 22050 : n % 3 == 1 ? 60000 : 17000);
+            uint32_t play = 0, write = 0;
+            AudioBuffer_GetCursors(b, &play, &write);
+            if (pass == 1)
+            {
+                AudioBuffer_Lock(b, 0, size, &part1, &bytes1, nullptr, nullptr);
+                std::memcpy(part1, data.data(), size);
+                ASSERT_EQ(AudioBuffer_Lock(b, write, (play + size - write) % size, &part1, &bytes1, &part2, &bytes2), 1);
+                std::memset(part1, 0x5A, bytes1);
+                if (part2)
+                    std::memset(part2, 0xA5, bytes2);
+                AudioBuffer_Unlock(b);
+            }
+            const std::vector<int16_t> out = Pull(1024);
+            outputs[pass].insert(outputs[pass].end(), out.begin(), out.end());
+        }
+        AudioBuffer_Release(b);
+    }
+    ASSERT_EQ(outputs[0].size(), outputs[1].size());
+    for (size_t i = 0; i < outputs[0].size(); ++i)
+        ASSERT_EQ(outputs[0][i], outputs[1][i]) << "sample " << i;
+}
+
+TEST_F(AudioMixer, VoicesStartFromSilence)
+{
+    // Looping data that ends loud and starts silent: a voice started at its
+    // beginning hears nothing of its end, nor of what it played before.
+    std::vector<int16_t> samples(8000, 0);
+    std::fill(samples.begin() + 2000, samples.end(), int16_t(20000));
+    AudioBuffer* b = MakeBuffer(Pcm(1, 22050), samples);
+    AudioBuffer_Play(b, 1);
+    std::vector<int16_t> out = Pull(1000);
+    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0);
+    Pull(10000);
+    AudioBuffer_Stop(b);
+    AudioBuffer_SetPlayCursor(b, 0);
+    AudioBuffer_Play(b, 1);
+    out = Pull(1000);
+    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0);
+    AudioBuffer_Release(b);
 }
 
 TEST_F(AudioMixer, LoudVoicesClipInsteadOfWrapping)

@@ -68,7 +68,7 @@ protected:
 
 TEST_F(ToolsTest, EachToolExplainsItself)
 {
-    for (const char* tool : {KILN_ATF, KILN_CFGC, KILN_CFGDUMP, KILN_WADPACK})
+    for (const char* tool : {KILN_ATF, KILN_CFGC, KILN_CFGDUMP, KILN_WADPACK, KILN_FONTGEN, KILN_SPLASHGEN})
     {
         const test::ProcessResult help = Run(tool, {"--help"});
         EXPECT_EQ(help.exitCode, 0) << tool;
@@ -149,6 +149,44 @@ TEST_F(ToolsTest, PackedArchivesMount)
     EXPECT_EQ(File_GetSize("Textures\\a.bin", 1), 4100u);
     Wad_Close();
     FileSys_Shutdown();
+}
+
+TEST_F(ToolsTest, FontsAreRenderedIntoMetricsAndImages)
+{
+    const std::string met = dir / "Fonts/Mono.met";
+    const test::ProcessResult made =
+        Run(KILN_FONTGEN, {KILN_FONT_DIR "/DejaVuSansMono.ttf", "-o", met, "--pixels", "16"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_TRUE(std::filesystem::file_size(dir / "Fonts/Mono.png") > 0);
+    EXPECT_TRUE(std::filesystem::file_size(dir / "Fonts/mMono.png") > 0);
+
+    FILE* text = std::fopen(met.c_str(), "r");
+    ASSERT_NE(text, nullptr);
+    char variant[32] = {}, image[64] = {};
+    int baseline = 0;
+    ASSERT_EQ(std::fscanf(text, "%31s %63s %d", variant, image, &baseline), 3);
+    EXPECT_STREQ(variant, "METRICS1");
+    EXPECT_STREQ(image, "Mono.png");
+    int code, l, t, r, b, count = 0, expectedCode = 32, width = -1, height = -1;
+    while (std::fscanf(text, "%d %d %d %d %d", &code, &l, &t, &r, &b) == 5)
+    {
+        EXPECT_EQ(code, expectedCode++);
+        EXPECT_GE(l, 0);
+        EXPECT_LE(r, 512);
+        // A monospaced font: every cell as wide and as high as the first.
+        width = width < 0 ? r - l : width;
+        height = height < 0 ? b - t : height;
+        EXPECT_EQ(r - l, width) << code;
+        EXPECT_EQ(b - t, height) << code;
+        ++count;
+    }
+    std::fclose(text);
+    EXPECT_EQ(count, 95);
+    EXPECT_GT(baseline, 0);
+    EXPECT_LT(baseline, height);
+
+    EXPECT_EQ(Run(KILN_FONTGEN, {dir / "none.ttf", "-o", met}).exitCode, 1);
+    EXPECT_EQ(Run(KILN_FONTGEN, {KILN_FONT_DIR "/DejaVuSansMono.ttf", "-o", met, "--last", "200"}).exitCode, 2);
 }
 
 TEST(GameData, SourcesAreCompiledIntoTheWorkingFolder)

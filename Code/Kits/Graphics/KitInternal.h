@@ -7,7 +7,12 @@
 #include "Kits/Graphics/RwRender.h"
 #include "Kits/Graphics/RwRenderState.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 struct SDL_Window;
+struct RwImage;
 
 struct RwRaster
 {
@@ -20,7 +25,14 @@ struct RwRaster
     RwInt32 type;       // type and format flags as created
     RwUInt8* pixels;    // texture rasters: the locked copy on the CPU
     bool pixelsChanged; // the device's copy is out of date
-    RwInt32 glFilter;   // the filter last set on glTexture
+    bool hasAlpha;      // texture rasters: some pixel's alpha is below 255
+    // Sampling last set on glTexture: filter, addressing, anisotropy.
+    RwInt32 glFilter;
+    RwInt32 glAddressU;
+    RwInt32 glAddressV;
+    RwInt32 glAnisotropy;
+    RwInt32 anisotropy;  // wanted, 1 off
+    bool glMipmapsValid; // the smaller levels match the pixels
     unsigned glTexture;
     unsigned glFramebuffer;
     unsigned glRenderbuffer;
@@ -79,8 +91,12 @@ bool BindTarget(RwRaster* colour, RwRaster* depth);
 void ForgetTarget();
 // Brings a multisampled camera raster's texture up to date with what was drawn.
 void ResolveRaster(RwRaster* root);
-// Binds a texture raster's pixels to texture unit 0 with the filter; false when it has none.
-bool BindTexture(RwRaster* raster, RwInt32 filter);
+// Binds a texture raster's pixels to texture unit 0 with the filter and
+// addressing; false when it has none. uvMap takes the scale and offset of u
+// and v that bring a sub-raster's coordinates into its parent's texture.
+bool BindTexture(RwRaster* raster, RwInt32 filter, RwInt32 addressU, RwInt32 addressV, float uvMap[4]);
+// The largest texture width and height, with the override.
+RwInt32 MaxTextureSize();
 
 // Cameras forget frames, worlds and rasters that are destroyed under them.
 void CameraForgetFrame(const RwFrame* frame);
@@ -102,6 +118,8 @@ struct RenderStates
     RwInt32 shadeMode;
     RwInt32 zWrite;
     RwInt32 filter;
+    RwInt32 addressU;
+    RwInt32 addressV;
     RwInt32 srcBlend;
     RwInt32 destBlend;
     RwInt32 vertexAlpha;
@@ -131,8 +149,48 @@ unsigned long StateCalls();
 void Forget();
 } // namespace gl
 
+// out = a times b, row-major 4 by 4.
+void MatrixMultiply(float out[16], const float a[16], const float b[16]);
+
 // Sets up GL for immediate-mode drawing with the current render states;
-// false when nothing can be drawn.
-bool DrawPrepare(RwCamera* camera, const float modelView[16], const float projection[16], bool hasUv);
+// false when nothing can be drawn (also when the texture raster is the
+// camera's own target).
+bool DrawPrepare(RwCamera* camera, const float modelView[16], const float projection[16], bool hasUv, bool fog);
+unsigned PrimitiveMode(RwPrimitiveType type);
+bool KnownPrimitive(RwPrimitiveType type);
+// Streams the indices and draws them over the vertices from baseVertex on.
+bool DrawIndexed(RwPrimitiveType type, long baseVertex, const RwImVertexIndex* indices, RwInt32 count);
+// Matrix uniforms sent since the kit was loaded; for the kit's tests.
+unsigned long MatrixUploads();
 void DrawDropDeviceObjects();
+
+// The streaming buffers of immediate-mode drawing: one persistent vertex
+// buffer and one index buffer, written in order and orphaned when full.
+enum class VertexLayout
+{
+    Im3D, // RwIm3DVertex
+    Im2D, // RwIm2DVertex
+};
+// Copies the vertices into the stream; the index of the first, which a draw
+// takes as its first vertex or base vertex, or -1.
+long StreamVertices(VertexLayout layout, const void* vertices, RwUInt32 count);
+// Copies the indices into the stream; their byte offset, or -1.
+long StreamIndices(const RwImVertexIndex* indices, RwUInt32 count);
+// Binds the vertex array of the layout over the stream.
+bool StreamBind(VertexLayout layout);
+// Times a stream buffer was orphaned; for the kit's tests.
+unsigned long StreamWraps();
+void StreamDropDeviceObjects();
+
+// Image formats, texture settings and the texture-size override go back to
+// their defaults when the kit ends.
+void ImagesReset();
+void TexturesReset();
+// Whole files through the file-function table; false when they cannot be
+// read (or are bigger than limit) or written.
+bool ReadFileBytes(const char* name, std::vector<uint8_t>& out, size_t limit);
+bool WriteFileBytes(const char* name, const std::vector<uint8_t>& bytes);
+// Decoders of the kit's own formats over bytes in memory; none for bad data.
+RwImage* BmpDecode(const uint8_t* data, size_t size);
+RwImage* PngDecode(const uint8_t* data, size_t size);
 } // namespace kit

@@ -172,6 +172,8 @@ RwBool RwEngineTerm()
     g_engine.memory = g_defaultMemory;
     g_engine.arenaSize = 0;
     g_engine.focus = TRUE;
+    kit::ImagesReset();
+    kit::TexturesReset();
     g_engine.state = kit::EngineState::Off;
     return TRUE;
 }

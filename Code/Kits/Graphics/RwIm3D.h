@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Kits/Graphics/RwMaths.h"
+#include "Kits/Graphics/RwRenderState.h"
 
 struct RwIm3DVertex
 {
@@ -12,20 +13,12 @@ struct RwIm3DVertex
     RwReal v;
 };
 
-typedef RwUInt16 RwImVertexIndex;
-
 enum : RwUInt32
 {
     rwIM3D_VERTEXUV = 0x1,
     rwIM3D_ALLOPAQUE = 0x2,
     rwIM3D_VERTEXXYZ = 0x8,
     rwIM3D_VERTEXRGBA = 0x10, // without it every vertex is opaque white
-};
-
-enum RwPrimitiveType : RwInt32
-{
-    rwPRIMTYPELINELIST = 1,
-    rwPRIMTYPETRILIST = 3,
 };
 
 // Takes the vertices through matrix (none: they are in the world) for the

@@ -45,14 +45,71 @@ size_t PixelBytes(const RwRaster* r)
     return static_cast<size_t>(r->width) * static_cast<size_t>(r->height) * 4;
 }
 
-void SetFilter(RwRaster* r, RwInt32 filter)
+bool HasMipmaps(const RwRaster* r)
 {
-    if (r->glFilter == filter)
-        return;
-    const GLint mode = filter == rwFILTERNEAREST ? GL_NEAREST : GL_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mode);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mode);
-    r->glFilter = filter;
+    return TypeOf(r) == rwRASTERTYPETEXTURE && (r->type & rwRASTERFORMATMIPMAP) != 0;
+}
+
+GLint MinFilter(RwInt32 filter, bool mipmapped)
+{
+    if (!mipmapped)
+        return filter == rwFILTERNEAREST || filter == rwFILTERMIPNEAREST || filter == rwFILTERMIPLINEAR ? GL_NEAREST
+                                                                                                           : GL_LINEAR;
+    switch (filter)
+    {
+    case rwFILTERNEAREST: return GL_NEAREST;
+    case rwFILTERMIPNEAREST: return GL_NEAREST_MIPMAP_NEAREST;
+    case rwFILTERMIPLINEAR: return GL_NEAREST_MIPMAP_LINEAR;
+    case rwFILTERLINEARMIPNEAREST: return GL_LINEAR_MIPMAP_NEAREST;
+    case rwFILTERLINEARMIPLINEAR: return GL_LINEAR_MIPMAP_LINEAR;
+    default: return GL_LINEAR;
+    }
+}
+
+GLint Wrap(RwInt32 addressing)
+{
+    switch (addressing)
+    {
+    case rwTEXTUREADDRESSMIRROR: return GL_MIRRORED_REPEAT;
+    case rwTEXTUREADDRESSCLAMP: return GL_CLAMP_TO_EDGE;
+    case rwTEXTUREADDRESSBORDER: return GL_CLAMP_TO_BORDER;
+    default: return GL_REPEAT;
+    }
+}
+
+// Sampling of the bound texture; GL is told only what changed.
+void SetSampling(RwRaster* r, RwInt32 filter, RwInt32 addressU, RwInt32 addressV)
+{
+    if (HasMipmaps(r) && !r->glMipmapsValid)
+    {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        r->glMipmapsValid = true;
+    }
+    if (r->glFilter != filter)
+    {
+        const GLint mag =
+            filter == rwFILTERNEAREST || filter == rwFILTERMIPNEAREST || filter == rwFILTERMIPLINEAR ? GL_NEAREST
+                                                                                                      : GL_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter(filter, HasMipmaps(r)));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+        r->glFilter = filter;
+    }
+    if (r->glAddressU != addressU)
+    {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Wrap(addressU));
+        r->glAddressU = addressU;
+    }
+    if (r->glAddressV != addressV)
+    {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Wrap(addressV));
+        r->glAddressV = addressV;
+    }
+    const RwInt32 anisotropy = r->anisotropy > 1 ? r->anisotropy : 1;
+    if (r->glAnisotropy != anisotropy && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+    {
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<GLfloat>(anisotropy));
+        r->glAnisotropy = anisotropy;
+    }
 }
 
 void MakeTexture(RwRaster* r, const void* pixels)
@@ -61,10 +118,14 @@ void MakeTexture(RwRaster* r, const void* pixels)
     glBindTexture(GL_TEXTURE_2D, r->glTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, r->width, r->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    r->glFilter = 0;
-    SetFilter(r, rwFILTERLINEAR);
+    if (!HasMipmaps(r))
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    const GLfloat border[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    r->glFilter = r->glAddressU = r->glAddressV = 0;
+    r->glAnisotropy = 1;
+    r->glMipmapsValid = false;
+    SetSampling(r, rwFILTERLINEAR, rwTEXTUREADDRESSCLAMP, rwTEXTUREADDRESSCLAMP);
 }
 
 // A camera raster owns a colour texture and the framebuffer it is drawn through.
@@ -148,7 +209,9 @@ void DropObjects(RwRaster* r)
     r->glFramebuffer = r->glTexture = r->glRenderbuffer = 0;
     r->glMsFramebuffer = r->glMsColour = 0;
     r->unresolved = false;
-    r->glFilter = 0;
+    r->glFilter = r->glAddressU = r->glAddressV = 0;
+    r->glAnisotropy = 1;
+    r->glMipmapsValid = false;
     r->attachedDepth = nullptr;
     r->pixelsChanged = r->pixels != nullptr;
 }
@@ -223,12 +286,14 @@ bool BindTarget(RwRaster* colour, RwRaster* depth)
     return true;
 }
 
-bool BindTexture(RwRaster* raster, RwInt32 filter)
+bool BindTexture(RwRaster* raster, RwInt32 filter, RwInt32 addressU, RwInt32 addressV, float uvMap[4])
 {
     RwRaster* root = RasterRoot(raster);
-    if (!root || !IsTexture(root) || !DeviceReady() || !HasPixels(root))
+    if (!root || !IsTexture(root) || !DeviceReady() || !HasPixels(root) || raster->width <= 0 ||
+        raster->height <= 0)
         return false;
-    if (TypeOf(root) == rwRASTERTYPECAMERATEXTURE)
+    const bool camera = TypeOf(root) == rwRASTERTYPECAMERATEXTURE;
+    if (camera)
     {
         if (!MakeColourObjects(root))
             return false;
@@ -248,10 +313,23 @@ bool BindTexture(RwRaster* raster, RwInt32 filter)
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, root->width, root->height, GL_RGBA, GL_UNSIGNED_BYTE,
                             root->pixels);
+            root->glMipmapsValid = false;
         }
         root->pixelsChanged = false;
     }
-    SetFilter(root, filter);
+    SetSampling(root, filter, addressU, addressV);
+    // A sub-raster samples its rectangle of the root; camera rows run bottom up.
+    const float rw = static_cast<float>(root->width);
+    const float rh = static_cast<float>(root->height);
+    uvMap[0] = raster->width / rw;
+    uvMap[1] = raster->x / rw;
+    uvMap[2] = raster->height / rh;
+    uvMap[3] = raster->y / rh;
+    if (camera)
+    {
+        uvMap[2] = -uvMap[2];
+        uvMap[3] = 1.0f - uvMap[3];
+    }
     return true;
 }
 } // namespace kit
@@ -344,6 +422,22 @@ RwInt32 RwRasterGetType(const RwRaster* raster)
     return raster ? TypeOf(raster) : 0;
 }
 
+RwInt32 RwRasterGetDepth(const RwRaster* raster)
+{
+    return raster ? raster->depth : 0;
+}
+
+RwInt32 RwRasterGetFormat(const RwRaster* raster)
+{
+    return raster ? raster->type & ~(rwRASTERTYPEMASK | rwRASTERDONTALLOCATE) : 0;
+}
+
+RwBool RwRasterHasAlpha(const RwRaster* raster)
+{
+    const RwRaster* root = kit::RasterRoot(const_cast<RwRaster*>(raster));
+    return root && root->hasAlpha ? TRUE : FALSE;
+}
+
 RwRect* RwRasterGetRect(const RwRaster* raster, RwRect* out)
 {
     if (!raster || !out)
@@ -370,7 +464,16 @@ RwUInt8* RwRasterLock(RwRaster* raster, RwUInt8 level, RwInt32 lockMode)
 
 RwRaster* RwRasterUnlock(RwRaster* raster)
 {
-    return raster && raster->pixels ? raster : nullptr;
+    if (!raster || !raster->pixels)
+        return nullptr;
+    if (raster->pixelsChanged)
+    {
+        raster->hasAlpha = false;
+        const size_t bytes = PixelBytes(raster);
+        for (size_t i = 3; i < bytes && !raster->hasAlpha; i += 4)
+            raster->hasAlpha = raster->pixels[i] != 0xFF;
+    }
+    return raster;
 }
 
 RwInt32 RwRasterGetStride(const RwRaster* raster)

@@ -31,9 +31,21 @@ enum RwRasterType : RwInt32
     rwRASTERDONTALLOCATE = 0x80,
 };
 
+// Formats of texture rasters. The device keeps every texture as red, green,
+// blue and alpha bytes; the format records what was asked.
 enum : RwInt32
 {
+    rwRASTERFORMATDEFAULT = 0x0000,
+    rwRASTERFORMAT1555 = 0x0100,
+    rwRASTERFORMAT565 = 0x0200,
+    rwRASTERFORMAT4444 = 0x0300,
     rwRASTERFORMAT8888 = 0x0500, // texture pixels: red, green, blue, alpha bytes
+    rwRASTERFORMAT888 = 0x0600,
+    rwRASTERFORMATPIXELFORMATMASK = 0x0F00,
+    rwRASTERFORMATAUTOMIPMAP = 0x1000, // the kit makes the smaller levels
+    rwRASTERFORMATPAL8 = 0x2000,
+    rwRASTERFORMATPAL4 = 0x4000,
+    rwRASTERFORMATMIPMAP = 0x8000,
 };
 
 enum : RwInt32
@@ -75,6 +87,11 @@ RwRaster* RwRasterGetParent(const RwRaster* raster);
 RwInt32 RwRasterGetWidth(const RwRaster* raster);
 RwInt32 RwRasterGetHeight(const RwRaster* raster);
 RwInt32 RwRasterGetType(const RwRaster* raster);
+RwInt32 RwRasterGetDepth(const RwRaster* raster);
+// The format flags it was created with.
+RwInt32 RwRasterGetFormat(const RwRaster* raster);
+// A texture raster with a pixel whose alpha is below 255, as last unlocked.
+RwBool RwRasterHasAlpha(const RwRaster* raster);
 // Rectangle of the raster in its topmost parent's pixels.
 RwRect* RwRasterGetRect(const RwRaster* raster, RwRect* out);
 // Texture rasters: rows top down, four bytes a pixel; unlock hands them to the device.

@@ -13,6 +13,8 @@ const kit::RenderStates kDefaults = {
     rwSHADEMODEGOURAUD, // shading
     1,                  // z-write
     rwFILTERLINEAR,     // filter
+    rwTEXTUREADDRESSWRAP, // addressing across
+    rwTEXTUREADDRESSWRAP, // addressing down
     rwBLENDSRCALPHA,    // source blend
     rwBLENDINVSRCALPHA, // destination blend
     0,                  // vertex alpha
@@ -176,6 +178,13 @@ RwBool RwRenderStateSet(RwRenderState state, void* value)
     case rwRENDERSTATETEXTURERASTER:
         s.textureRaster = static_cast<RwRaster*>(value);
         return TRUE;
+    case rwRENDERSTATETEXTUREADDRESS:
+        return Store(s.addressU, v, rwTEXTUREADDRESSWRAP, rwTEXTUREADDRESSBORDER) &&
+               Store(s.addressV, v, rwTEXTUREADDRESSWRAP, rwTEXTUREADDRESSBORDER);
+    case rwRENDERSTATETEXTUREADDRESSU:
+        return Store(s.addressU, v, rwTEXTUREADDRESSWRAP, rwTEXTUREADDRESSBORDER);
+    case rwRENDERSTATETEXTUREADDRESSV:
+        return Store(s.addressV, v, rwTEXTUREADDRESSWRAP, rwTEXTUREADDRESSBORDER);
     case rwRENDERSTATETEXTUREPERSPECTIVE:
         return Store(s.perspective, v != 0, 0, 1);
     case rwRENDERSTATEZTESTENABLE:
@@ -185,7 +194,7 @@ RwBool RwRenderStateSet(RwRenderState state, void* value)
     case rwRENDERSTATEZWRITEENABLE:
         return Store(s.zWrite, v != 0, 0, 1);
     case rwRENDERSTATETEXTUREFILTER:
-        return Store(s.filter, v, rwFILTERNEAREST, rwFILTERLINEAR);
+        return Store(s.filter, v, rwFILTERNEAREST, rwFILTERLINEARMIPLINEAR);
     case rwRENDERSTATESRCBLEND:
         return Store(s.srcBlend, v, rwBLENDZERO, rwBLENDINVSRCALPHA);
     case rwRENDERSTATEDESTBLEND:
@@ -222,6 +231,9 @@ RwBool RwRenderStateGet(RwRenderState state, void* value)
     switch (state)
     {
     case rwRENDERSTATETEXTURERASTER: return put(s.textureRaster);
+    case rwRENDERSTATETEXTUREADDRESS: return put(s.addressU);
+    case rwRENDERSTATETEXTUREADDRESSU: return put(s.addressU);
+    case rwRENDERSTATETEXTUREADDRESSV: return put(s.addressV);
     case rwRENDERSTATETEXTUREPERSPECTIVE: return put(s.perspective);
     case rwRENDERSTATEZTESTENABLE: return put(s.zTest);
     case rwRENDERSTATESHADEMODE: return put(s.shadeMode);

@@ -9,6 +9,9 @@ struct RwRaster;
 enum RwRenderState : RwInt32
 {
     rwRENDERSTATETEXTURERASTER = 1,     // RwRaster*, or none
+    rwRENDERSTATETEXTUREADDRESS = 2,    // both directions; reads as the U one
+    rwRENDERSTATETEXTUREADDRESSU = 3,
+    rwRENDERSTATETEXTUREADDRESSV = 4,
     rwRENDERSTATETEXTUREPERSPECTIVE = 5,
     rwRENDERSTATEZTESTENABLE = 6,
     rwRENDERSTATESHADEMODE = 7,
@@ -34,6 +37,20 @@ enum RwTextureFilterMode : RwInt32
 {
     rwFILTERNEAREST = 1,
     rwFILTERLINEAR = 2,
+    // Mipmapped: within a level, then between levels. A raster without
+    // mipmaps draws them as nearest or linear.
+    rwFILTERMIPNEAREST = 3,
+    rwFILTERMIPLINEAR = 4,
+    rwFILTERLINEARMIPNEAREST = 5,
+    rwFILTERLINEARMIPLINEAR = 6,
+};
+
+enum RwTextureAddressMode : RwInt32
+{
+    rwTEXTUREADDRESSWRAP = 1,
+    rwTEXTUREADDRESSMIRROR = 2,
+    rwTEXTUREADDRESSCLAMP = 3,
+    rwTEXTUREADDRESSBORDER = 4, // transparent black beyond the edge
 };
 
 enum RwBlendFunction : RwInt32
@@ -59,6 +76,16 @@ enum RwCullMode : RwInt32
     rwCULLMODECULLBACK = 2,
     rwCULLMODECULLFRONT = 3,
 };
+
+enum RwPrimitiveType : RwInt32
+{
+    rwPRIMTYPELINELIST = 1,
+    rwPRIMTYPETRILIST = 3,
+    rwPRIMTYPETRISTRIP = 4,
+    rwPRIMTYPETRIFAN = 5,
+};
+
+typedef RwUInt16 RwImVertexIndex;
 
 // Integer states take their value in the pointer itself: (void*)(intptr_t)value.
 RwBool RwRenderStateSet(RwRenderState state, void* value);

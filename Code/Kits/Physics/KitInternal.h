@@ -1,0 +1,80 @@
+// What the kit's source files share: Bullet types behind the public classes.
+#pragma once
+
+#include "Kits/Physics/Havok.h"
+
+#include <btBulletDynamicsCommon.h>
+
+namespace Havok
+{
+inline btVector3 ToBt(const Vector& v) { return btVector3(v.x, v.y, v.z); }
+inline Vector FromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
+inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternion FromBt(const btQuaternion& q)
+{
+    return {float(q.w()), float(q.x()), float(q.y()), float(q.z())};
+}
+
+// Contact points closer than this are interpenetrations; contacts reach out
+// to the front end's tolerance.
+constexpr float kPenetrationDepth = 0.05f;
+constexpr float kContactTolerance = 0.1f;
+constexpr float kHullMargin = 0.01f;
+
+struct Geometry::Data
+{
+    btAlignedObjectArray<float> points; // four floats a point
+    btAlignedObjectArray<uint32_t> triangles;
+    btCollisionShape* shape = nullptr;       // as the geometry is
+    btCollisionShape* movingShape = nullptr; // a mesh's hull, for moving bodies
+    btTriangleIndexVertexArray* meshArray = nullptr;
+};
+
+struct RigidBody::Primitives
+{
+    btAlignedObjectArray<Primitive*> list;
+};
+
+struct PrimitivePair
+{
+    Primitive* first;
+    Primitive* second;
+};
+
+struct Toolkit::Impl
+{
+    Toolkit* owner = nullptr;
+    btDefaultCollisionConfiguration* configuration = nullptr;
+    btCollisionDispatcher* dispatcher = nullptr;
+    btBroadphaseInterface* broadphase = nullptr;
+    btSequentialImpulseConstraintSolver* solver = nullptr;
+    btDiscreteDynamicsWorld* world = nullptr; // a StepWorld
+    double time = 0;         // of the last sub-step's end
+    double previousTime = 0; // before it
+    int holds = 0; // deletes wait while above 0
+    uint32_t groups[32] = {};
+    btAlignedObjectArray<const RigidBody*> excluded; // pairs, two entries each
+    btAlignedObjectArray<Action*> actions;
+    btAlignedObjectArray<RigidBody*> doomed; // destroyed during the step
+    btAlignedObjectArray<PrimitivePair> overlaps; // phantom pairs that overlap now
+    btAlignedObjectArray<CollisionEvent> collisionEvents;
+    btAlignedObjectArray<OverlapEvent> overlapEvents;
+    EventRegistry registry;
+
+    void refreshBounds(RigidBody* body);
+    // Forgets every pair that names the body.
+    void forget(const RigidBody* body);
+    // After collision detection, before the solve: new contact points and
+    // phantom overlaps become events, copied out first, then raised.
+    void dispatchEvents();
+    void runActions();
+};
+
+// The primitive of a body that a Bullet shape index names (a compound's child).
+Primitive* PrimitiveOf(const btCollisionObject* object, int childIndex);
+RigidBody* BodyOf(const btCollisionObject* object);
+
+// The hull's vertices of points four floats apart; false when there is no
+// volume. Qhull's messages go nowhere.
+bool BuildHull(const float* points, uint32_t count, btAlignedObjectArray<float>* hull);
+} // namespace Havok

@@ -1,0 +1,391 @@
+#include "Tools/LwoText.h"
+
+#include "Tools/LwoShapes.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace
+{
+class Parser
+{
+public:
+    explicit Parser(LwoSource* out) : out_(out) {}
+
+    // False with the reason in why_.
+    bool Line(const std::vector<std::string>& words)
+    {
+        words_ = words;
+        at_ = 1;
+        const std::string& w = words[0];
+        if (w == "bitmap")
+            return Bitmap();
+        if (w == "clip")
+            return Clip();
+        if (w == "sequence")
+            return Sequence();
+        if (w == "surface")
+            return NewSurface();
+        if (w == "layer")
+            return NewLayer();
+        if (w == "point")
+            return NewPoint();
+        if (w == "uv" || w == "rgb")
+            return Value(w == "uv");
+        if (w == "tri")
+            return Tri();
+        if (w == "box" || w == "grid" || w == "track" || w == "wheel" || w == "sky")
+            return Shape(w);
+        if (surface_ >= 0)
+            return SurfaceProperty(w);
+        return Fail("unknown statement \"" + w + "\"");
+    }
+    const std::string& Why() const { return why_; }
+
+private:
+    bool Fail(const std::string& why)
+    {
+        why_ = why;
+        return false;
+    }
+    bool More() const { return at_ < words_.size(); }
+    bool Word(std::string* out)
+    {
+        if (!More())
+            return Fail("\"" + words_[0] + "\" needs more values");
+        *out = words_[at_++];
+        return true;
+    }
+    bool Number(float* out)
+    {
+        std::string w;
+        if (!Word(&w))
+            return false;
+        char* end = nullptr;
+        *out = std::strtof(w.c_str(), &end);
+        return *end == '\0' || Fail("\"" + w + "\" is not a number");
+    }
+    bool Count(uint32_t* out, uint32_t maximum = 0xFFFFFF)
+    {
+        std::string w;
+        if (!Word(&w))
+            return false;
+        char* end = nullptr;
+        const unsigned long v = std::strtoul(w.c_str(), &end, 10);
+        if (*end != '\0' || w[0] == '-' || v > maximum)
+            return Fail("\"" + w + "\" is not a whole number up to " + std::to_string(maximum));
+        *out = uint32_t(v);
+        return true;
+    }
+    bool Vec(LwoVec3* v) { return Number(&v->x) && Number(&v->y) && Number(&v->z); }
+    bool End() { return !More() || Fail("unexpected \"" + words_[at_] + "\""); }
+    bool Keyword(const char* keyword)
+    {
+        std::string w;
+        return Word(&w) && (w == keyword || Fail("expected \"" + std::string(keyword) + "\", not \"" + w + "\""));
+    }
+    // "[uv MAP]" at the end of a shape.
+    bool OptionalUv(std::string* map)
+    {
+        if (!More())
+            return true;
+        return Keyword("uv") && Word(map) && End();
+    }
+
+    bool Bitmap()
+    {
+        BitmapDesc b{};
+        std::string pattern;
+        float c[6] = {0, 0, 0, 0, 0, 0};
+        if (!Word(&b.name) || !Count(&b.width, 1024) || !Count(&b.height, 1024) || !Word(&pattern))
+            return false;
+        if (!Bitmap_Parse(pattern, &b.pattern))
+            return Fail("unknown pattern \"" + pattern + "\"");
+        if (!Number(&c[0]) || !Number(&c[1]) || !Number(&c[2]))
+            return false;
+        if (More() && !(Number(&c[3]) && Number(&c[4]) && Number(&c[5])))
+            return false;
+        for (int i = 0; i < 6; ++i)
+        {
+            if (c[i] < 0 || c[i] > 255)
+                return Fail("colours are 0 to 255");
+            (i < 3 ? b.first[i] : b.second[i - 3]) = uint8_t(c[i]);
+        }
+        if (b.width == 0 || b.height == 0)
+            return Fail("a bitmap needs a size");
+        out_->bitmaps.push_back(b);
+        return End();
+    }
+    bool Clip()
+    {
+        LwoClipDesc clip{};
+        if (!Word(&clip.still))
+            return false;
+        out_->object.clips.push_back(clip);
+        return End();
+    }
+    bool Sequence()
+    {
+        LwoClipDesc clip{};
+        uint32_t digits, first, last;
+        if (!Word(&clip.prefix) || !Count(&digits, 8) || !Count(&first, 0xFFFF) || !Count(&last, 0xFFFF) ||
+            !Word(&clip.suffix))
+            return false;
+        if (last < first || digits == 0)
+            return Fail("a sequence needs digits and its last frame at or after its first");
+        clip.digits = uint8_t(digits);
+        clip.first = uint16_t(first);
+        clip.last = uint16_t(last);
+        out_->object.clips.push_back(clip);
+        return End();
+    }
+    bool ClipNamed(uint32_t* index)
+    {
+        std::string name;
+        if (!Word(&name))
+            return false;
+        const auto& clips = out_->object.clips;
+        for (size_t i = 0; i < clips.size(); ++i)
+            if (clips[i].still == name || (clips[i].still.empty() && clips[i].prefix == name))
+            {
+                *index = uint32_t(i);
+                return true;
+            }
+        return Fail("no clip \"" + name + "\"");
+    }
+    bool SurfaceNamed(uint32_t* index)
+    {
+        std::string name;
+        if (!Word(&name))
+            return false;
+        const auto& surfaces = out_->object.surfaces;
+        for (size_t i = 0; i < surfaces.size(); ++i)
+            if (surfaces[i].name == name)
+            {
+                *index = uint32_t(i);
+                return true;
+            }
+        return Fail("no surface \"" + name + "\"");
+    }
+    bool NewSurface()
+    {
+        LwoSurfaceDesc s;
+        if (!Word(&s.name))
+            return false;
+        out_->object.surfaces.push_back(s);
+        surface_ = int32_t(out_->object.surfaces.size() - 1);
+        return End();
+    }
+    bool SurfaceProperty(const std::string& w)
+    {
+        LwoSurfaceDesc& s = out_->object.surfaces[size_t(surface_)];
+        struct Value
+        {
+            const char* name;
+            float* field;
+        } values[] = {{"diffuse", &s.diffuse},         {"luminosity", &s.luminosity},
+                      {"specular", &s.specular},       {"transparency", &s.transparency},
+                      {"reflection", &s.reflection},   {"smoothing", &s.smoothingDegrees}};
+        for (const Value& v : values)
+            if (w == v.name)
+                return Number(v.field) && End();
+        if (w == "colour")
+            return Vec(&s.colour) && End();
+        if (w == "double-sided")
+        {
+            s.doubleSided = true;
+            return End();
+        }
+        if (w == "vertex-colours")
+            return Word(&s.colourMap) && End();
+        if (w == "environment")
+        {
+            uint32_t clip;
+            if (!ClipNamed(&clip))
+                return false;
+            s.reflectionClip = int32_t(clip);
+            return End();
+        }
+        if (w == "texture" || w == "planar")
+        {
+            LwoTexture t{};
+            std::string channel;
+            if (!Word(&channel))
+                return false;
+            if (channel.size() != 4)
+                return Fail("a channel is four characters, such as COLR");
+            std::memcpy(t.channel, channel.c_str(), 5);
+            if (!ClipNamed(&t.clip))
+                return false;
+            t.size = {1, 1, 1};
+            if (w == "texture")
+            {
+                t.axis = 2;
+                if (!Keyword("uv") || !Word(&t.uvMap))
+                    return false;
+            }
+            else
+            {
+                std::string axis;
+                if (!Word(&axis))
+                    return false;
+                if (axis != "x" && axis != "y" && axis != "z")
+                    return Fail("the axis is x, y or z");
+                t.axis = axis[0] - 'x';
+                if (!Keyword("size") || !Vec(&t.size) || !Keyword("centre") || !Vec(&t.centre))
+                    return false;
+            }
+            s.textures.push_back(t);
+            return End();
+        }
+        return Fail("unknown statement \"" + w + "\"");
+    }
+    LwoLayer& CurrentLayer()
+    {
+        if (out_->object.layers.empty())
+            out_->object.layers.push_back(LwoLayer{0, "", {}, {}, {}});
+        return out_->object.layers.back();
+    }
+    bool NewLayer()
+    {
+        uint32_t number;
+        LwoLayer layer{};
+        if (!Count(&number, 0xFFFF))
+            return false;
+        layer.number = uint16_t(number);
+        if (More())
+            Word(&layer.name);
+        out_->object.layers.push_back(layer);
+        surface_ = -1;
+        return End();
+    }
+    bool NewPoint()
+    {
+        LwoVec3 p;
+        if (!Vec(&p))
+            return false;
+        CurrentLayer().points.push_back(p);
+        surface_ = -1;
+        return End();
+    }
+    bool Value(bool uv)
+    {
+        LwoLayer& layer = CurrentLayer();
+        if (layer.points.empty())
+            return Fail("a value needs a point before it");
+        std::string name;
+        LwoMapValue v{uint32_t(layer.points.size() - 1), -1, {0, 0, 0, 1}};
+        if (!Word(&name) || !Number(&v.value[0]) || !Number(&v.value[1]))
+            return false;
+        const char* type = "TXUV";
+        if (!uv)
+        {
+            if (!Number(&v.value[2]))
+                return false;
+            type = "RGB ";
+            if (More())
+            {
+                if (!Number(&v.value[3]))
+                    return false;
+                type = "RGBA";
+            }
+        }
+        LwoMap* map = nullptr;
+        for (LwoMap& m : layer.maps)
+            if (m.name == name)
+                map = &m;
+        if (!map)
+        {
+            layer.maps.push_back(LwoMap{{}, name, {}});
+            map = &layer.maps.back();
+            std::memcpy(map->type, type, 5);
+        }
+        else if (std::strcmp(map->type, type) != 0)
+            return Fail("map \"" + name + "\" holds other values");
+        map->values.push_back(v);
+        return End();
+    }
+    bool Tri()
+    {
+        LwoTriangle t{};
+        if (!Count(&t.corner[0]) || !Count(&t.corner[1]) || !Count(&t.corner[2]) || !SurfaceNamed(&t.surface))
+            return false;
+        CurrentLayer().triangles.push_back(t);
+        surface_ = -1;
+        return End();
+    }
+    bool Shape(const std::string& kind)
+    {
+        LwoLayer& layer = CurrentLayer();
+        surface_ = -1;
+        float a = 0, b = 0, c = 0;
+        uint32_t n = 0, m = 0, surface = 0;
+        std::string uv;
+        if (kind == "box")
+        {
+            if (!Number(&a) || !Number(&b) || !Number(&c) || !SurfaceNamed(&surface) || !OptionalUv(&uv))
+                return false;
+            LwoShape_Box(&layer, {a, b, c}, surface, uv);
+        }
+        else if (kind == "grid")
+        {
+            if (!Number(&a) || !Number(&b) || !Count(&n, 1024) || !SurfaceNamed(&surface) || !OptionalUv(&uv))
+                return false;
+            LwoShape_Grid(&layer, a, b, n, surface, uv);
+        }
+        else if (kind == "track")
+        {
+            if (!Count(&n, 1000000) || !Number(&a) || !SurfaceNamed(&surface) || !OptionalUv(&uv))
+                return false;
+            LwoShape_Track(&layer, n, a, surface, uv);
+        }
+        else if (kind == "wheel")
+        {
+            if (!Number(&a) || !Number(&b) || !Count(&n, 4096) || !SurfaceNamed(&surface) || !OptionalUv(&uv))
+                return false;
+            LwoShape_Wheel(&layer, a, b, n, surface, uv);
+        }
+        else
+        {
+            if (!Number(&a) || !Count(&n, 1024) || !Count(&m, 1024) || !SurfaceNamed(&surface) || !OptionalUv(&uv))
+                return false;
+            LwoShape_SkyDome(&layer, a, n, m, surface, uv);
+        }
+        return true;
+    }
+
+    LwoSource* out_;
+    std::vector<std::string> words_;
+    size_t at_ = 0;
+    int32_t surface_ = -1; // the surface whose properties follow
+    std::string why_;
+};
+} // namespace
+
+bool LwoText_Parse(const std::string& text, LwoSource* out, std::string* error)
+{
+    *out = LwoSource{};
+    Parser parser(out);
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number)
+    {
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos)
+            line.resize(hash);
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string w; in >> w;)
+            words.push_back(w);
+        if (words.empty())
+            continue;
+        if (!parser.Line(words))
+        {
+            if (error)
+                *error = std::to_string(number) + ": " + parser.Why();
+            return false;
+        }
+    }
+    return true;
+}
