@@ -30,28 +30,22 @@ function(kiln_add_game_data target source output)
         COMMENT "Writing ${file} as a LightWave object"
         VERBATIM)
       list(APPEND outputs ${object})
-    elseif(file MATCHES "^DATA/" AND lower MATCHES "\\.(cfg|sqt)$" AND NOT plain)
-      string(REPLACE "/" "\\" name ${inData})
+    elseif(file MATCHES "^DATA/" AND (lower MATCHES "\\.anim$" OR (lower MATCHES "\\.(cfg|sqt)$" AND NOT plain)))
+      if(lower MATCHES "\\.anim$")
+        set(tool kiln-atf)
+        string(REGEX REPLACE "\\.[aA][nN][iI][mM]$" "" loadName ${inData})
+      else()
+        set(tool kiln-cfgc)
+        set(loadName ${inData})
+      endif()
+      string(REPLACE "/" "\\" name ${loadName})
       set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamps/${file}.stamp)
       get_filename_component(stampDir ${stamp} DIRECTORY)
       add_custom_command(OUTPUT ${stamp}
-        COMMAND kiln-cfgc ${source}/${file} --name ${name} --data ${output}/DATA
+        COMMAND ${tool} ${source}/${file} --name ${name} --data ${output}/DATA
         COMMAND ${CMAKE_COMMAND} -E make_directory ${stampDir}
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-        DEPENDS kiln-cfgc ${source}/${file}
-        COMMENT "Compiling ${file}"
-        VERBATIM)
-      list(APPEND outputs ${stamp})
-    elseif(file MATCHES "^DATA/" AND lower MATCHES "\\.anim$")
-      string(REGEX REPLACE "\\.[aA][nN][iI][mM]$" "" setName ${inData})
-      string(REPLACE "/" "\\" name ${setName})
-      set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamps/${file}.stamp)
-      get_filename_component(stampDir ${stamp} DIRECTORY)
-      add_custom_command(OUTPUT ${stamp}
-        COMMAND kiln-atf ${source}/${file} --name ${name} --data ${output}/DATA
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${stampDir}
-        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-        DEPENDS kiln-atf ${source}/${file}
+        DEPENDS ${tool} ${source}/${file}
         COMMENT "Compiling ${file}"
         VERBATIM)
       list(APPEND outputs ${stamp})

@@ -77,8 +77,9 @@ private:
     void MotionV3();
     void MergeKey(float time, float value);
     void CloseMotion();
+    void StartEnvelope(float** values, float** times, uint16_t* count);
+    void EnvelopeLine(float** values, float** times, uint16_t* count);
     void DissolveLine();
-    void IntensityLine();
     void EndItem();
     void Finish();
     void PlaceLinks();
@@ -144,7 +145,7 @@ void LwsReader::Read(void* file)
         else if (block_ == Block::Dissolve)
             DissolveLine();
         else if (block_ == Block::Intensity)
-            IntensityLine();
+            EnvelopeLine(&Item()->intensityValues, &Item()->intensityTimes, &Item()->intensityCount);
         else
             ItemKeyword();
     }
@@ -576,81 +577,64 @@ void LwsReader::CloseMotion()
     std::memset(&keys[count], 0, sizeof(MotionKey));
 }
 
+// Line 2 of an envelope gives its key count and makes its arrays (one spare entry).
+void LwsReader::StartEnvelope(float** values, float** times, uint16_t* count)
+{
+    const int32_t n = Integer(2);
+    envelopeKeys_ = n < 0 ? 0 : static_cast<uint32_t>(n) > kMaxKeys ? kMaxKeys : static_cast<uint32_t>(n);
+    Mem_Free(*values);
+    Mem_Free(*times);
+    *values = static_cast<float*>(Mem_Calloc((envelopeKeys_ + 1) * sizeof(float), 4));
+    *times = static_cast<float*>(Mem_Calloc((envelopeKeys_ + 1) * sizeof(float), 4));
+    *count = 0;
+}
+
+// Version 3: the key lines follow the count; the line after the last key ends the envelope.
+void LwsReader::EnvelopeLine(float** values, float** times, uint16_t* count)
+{
+    ++blockLine_;
+    if (blockLine_ == 2)
+        StartEnvelope(values, times, count);
+    if (blockLine_ < 3 || !*values)
+        return;
+    const uint32_t k = static_cast<uint32_t>(blockLine_ - 3);
+    if (k >= envelopeKeys_)
+    {
+        block_ = Block::None;
+        return;
+    }
+    (*values)[k] = Number(3);
+    (*times)[k] = Number(4);
+    *count = static_cast<uint16_t>(k + 1);
+}
+
 void LwsReader::DissolveLine()
 {
     SceneItem* item = Item();
+    if (version_ == 3)
+    {
+        EnvelopeLine(&item->dissolveValues, &item->dissolveTimes, &item->dissolveCount);
+        return;
+    }
     ++blockLine_;
-    if (version_ == 1 && !std::strcmp(Field(1), "EndBehavior"))
-    {
+    if (!std::strcmp(Field(1), "EndBehavior"))
         block_ = Block::None;
+    else if (blockLine_ == 2)
+        StartEnvelope(&item->dissolveValues, &item->dissolveTimes, &item->dissolveCount);
+    if (block_ == Block::None || blockLine_ < 3 || !item->dissolveValues)
         return;
-    }
-    if (blockLine_ == 2)
-    {
-        const int32_t n = Integer(2);
-        envelopeKeys_ = n < 0 ? 0 : static_cast<uint32_t>(n) > kMaxKeys ? kMaxKeys : static_cast<uint32_t>(n);
-        Mem_Free(item->dissolveValues);
-        Mem_Free(item->dissolveTimes);
-        item->dissolveValues = static_cast<float*>(Mem_Calloc((envelopeKeys_ + 1) * sizeof(float), 4));
-        item->dissolveTimes = static_cast<float*>(Mem_Calloc((envelopeKeys_ + 1) * sizeof(float), 4));
-        item->dissolveCount = 0;
-        return;
-    }
-    if (blockLine_ < 3 || !item->dissolveValues)
-        return;
-    if (version_ == 1)
-    {
-        const uint32_t k = static_cast<uint32_t>(blockLine_ - 3) / 2;
-        if (k >= envelopeKeys_)
-            return;
-        if ((blockLine_ - 3) % 2 == 0)
-        {
-            const float amount = Number(2);
-            item->dissolveValues[k] = amount < 0.0f ? 0.0f : amount > 1.0f ? 1.0f : amount;
-            if (item->dissolveCount < k + 1)
-                item->dissolveCount = static_cast<uint16_t>(k + 1);
-        }
-        else
-            item->dissolveTimes[k] = Seconds(Number(2));
-        return;
-    }
-    const uint32_t k = static_cast<uint32_t>(blockLine_ - 3);
+    const uint32_t k = static_cast<uint32_t>(blockLine_ - 3) / 2;
     if (k >= envelopeKeys_)
+        return;
+    if ((blockLine_ - 3) % 2 == 0)
     {
-        block_ = Block::None;
-        return;
+        const float amount = Number(2);
+        item->dissolveValues[k] = amount < 0.0f ? 0.0f : amount > 1.0f ? 1.0f : amount;
+        if (item->dissolveCount < k + 1)
+            item->dissolveCount = static_cast<uint16_t>(k + 1);
     }
-    item->dissolveValues[k] = Number(3);
-    item->dissolveTimes[k] = Number(4);
-    item->dissolveCount = static_cast<uint16_t>(k + 1);
-}
-
-void LwsReader::IntensityLine()
-{
-    SceneItem* item = Item();
-    ++blockLine_;
-    if (blockLine_ == 2)
-    {
-        const int32_t n = Integer(2);
-        envelopeKeys_ = n < 0 ? 0 : static_cast<uint32_t>(n) > kMaxKeys ? kMaxKeys : static_cast<uint32_t>(n);
-        Mem_Free(item->intensityValues);
-        Mem_Free(item->intensityTimes);
-        item->intensityValues = static_cast<float*>(Mem_Calloc((envelopeKeys_ + 1) * sizeof(float), 4));
-        item->intensityTimes = static_cast<float*>(Mem_Calloc((envelopeKeys_ + 1) * sizeof(float), 4));
-        item->intensityCount = 0;
-        return;
-    }
-    if (blockLine_ < 3 || !item->intensityValues)
-        return;
-    const uint32_t k = static_cast<uint32_t>(blockLine_ - 3);
-    if (k >= envelopeKeys_)
-    {
-        block_ = Block::None;
-        return;
-    }
-    item->intensityValues[k] = Number(3);
-    item->intensityTimes[k] = Number(4);
-    item->intensityCount = static_cast<uint16_t>(k + 1);
+    else
+        item->dissolveTimes[k] = Seconds(Number(2));
 }
 
 void LwsReader::Finish()

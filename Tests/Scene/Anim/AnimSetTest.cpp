@@ -69,12 +69,7 @@ protected:
     {
         std::string bytes, error;
         ASSERT_TRUE(AnimSetSource_CompileText(source, &bytes, &error)) << error;
-        char path[512];
-        Cache_PathForName(path, sizeof path, name.c_str(), 0, "atf");
-        std::string file = std::string("DATA/") + path;
-        for (char& c : file)
-            c = c == '\\' ? '/' : c;
-        test::WriteFile(file, bytes);
+        test::WriteFile(CacheFile(name, "atf"), bytes);
     }
     static float ArmX(AnimSet* set) { return Scene_GetNode(AnimSet_GetCurrentScene(set), 1)->local.pos.x; }
 
@@ -209,11 +204,7 @@ TEST_F(AnimSetTest, BadClipsAndEventsAreDropped)
         word(0);
     }
     word(1);
-    char path[512];
-    Cache_PathForName(path, sizeof path, "Bad", 0, "atf");
-    std::string file = std::string("DATA/") + path;
-    for (char& c : file)
-        c = c == '\\' ? '/' : c;
+    const std::string file = CacheFile("Bad", "atf");
     test::WriteFile(file, bytes);
     AnimSet* set = AnimSet_Load("Bad", "", nullptr, Resolve);
     ASSERT_NE(set, nullptr);

@@ -39,10 +39,11 @@ protected:
     {
         WriteFile("DATA/" + name + ".lws", "LWSC\n" + std::to_string(version) + "\n" + body);
     }
-    static std::string CachePath(const std::string& name, uint32_t flags)
+    // Where the cache file of that name and extension lies.
+    static std::string CacheFile(const std::string& name, const char* extension)
     {
         char path[512];
-        Cache_PathForName(path, sizeof path, (name + ".lws" + std::to_string(flags)).c_str(), 0, "lsf");
+        Cache_PathForName(path, sizeof path, name.c_str(), 0, "%s", extension);
         std::string out = std::string("DATA/") + path;
         for (char& c : out)
             if (c == '\\')

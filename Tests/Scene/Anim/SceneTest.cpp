@@ -345,7 +345,7 @@ TEST_F(LwSceneTest, ADamagedCacheFailsTheLoad)
     ASSERT_NE(scene, nullptr);
     Scene_Destroy(&scene);
     std::filesystem::remove("DATA/cut.lws");
-    const std::string path = CachePath("cut", kSceneNoShare);
+    const std::string path = CacheFile("cut.lws" + std::to_string(kSceneNoShare), "lsf");
     const std::string whole = test::ReadFile(path);
     ASSERT_GT(whole.size(), 100u);
     for (size_t size = 0; size < whole.size(); ++size)
