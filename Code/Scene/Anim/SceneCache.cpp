@@ -141,7 +141,7 @@ void ReadEnvelope(Reader& in, uint16_t count, float** values, float** times)
     in.F32s(*times, count);
 }
 
-void ReadItem(Reader& in, Scene* scene, SceneItem* item, std::vector<int32_t>& firstBones, uint32_t i)
+void ReadItem(Reader& in, Scene* scene, SceneItem* item, std::vector<int32_t>& firstBones, uint32_t i, uint32_t bones)
 {
     in.U16();
     in.F32s(item->pivot, 3);
@@ -156,7 +156,7 @@ void ReadItem(Reader& in, Scene* scene, SceneItem* item, std::vector<int32_t>& f
     if (item->intensityValues)
         item->intensityCount = intensity;
     firstBones[i] = in.I32();
-    in.Check(InRange(firstBones[i], scene->boneCount));
+    in.Check(InRange(firstBones[i], bones));
     item->boneFalloff = in.F32();
     item->flags = in.U16();
     item->keys = in.Keys(keys);
@@ -347,14 +347,9 @@ int Scene_ReadCache(Scene* scene, const char* path, uint32_t** boneParents)
         scene->links = static_cast<SceneLink*>(Mem_Calloc(items * sizeof(SceneLink), 8));
         scene->itemCount = scene->itemCapacity = items;
     }
-    if (in.Ok() && bones)
-    {
-        scene->bones = static_cast<SceneBone*>(Mem_Calloc(bones * sizeof(SceneBone), 8));
-        scene->boneCount = scene->boneCapacity = bones;
-    }
     std::vector<int32_t> firstBones(items, kNone);
     for (uint32_t i = 0; i < items && in.Ok(); ++i)
-        ReadItem(in, scene, &scene->items[i], firstBones, i);
+        ReadItem(in, scene, &scene->items[i], firstBones, i, bones);
     for (uint32_t i = 0; i < items && in.Ok(); ++i)
     {
         SceneLink* link = &scene->links[i];
@@ -373,6 +368,12 @@ int Scene_ReadCache(Scene* scene, const char* path, uint32_t** boneParents)
     in.Check(InRange(root, items) && (items == 0 || root != kNone));
     if (in.Ok() && root != kNone)
         scene->rootLink = &scene->links[root];
+    // The bones are made only once the items and links have been read whole.
+    if (in.Ok() && bones)
+    {
+        scene->bones = static_cast<SceneBone*>(Mem_Calloc(bones * sizeof(SceneBone), 8));
+        scene->boneCount = scene->boneCapacity = bones;
+    }
     std::vector<int32_t> boneLinks;
     for (uint32_t b = 0; b < bones && in.Ok(); ++b)
     {
