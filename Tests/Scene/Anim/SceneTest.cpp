@@ -318,7 +318,10 @@ TEST_F(LwSceneTest, TheCacheReadsBackAsTheText)
     {
         const SceneItem &a = text->items[i], &b = cache->items[i];
         EXPECT_EQ(a.keyCount, b.keyCount);
-        EXPECT_EQ(std::memcmp(a.keys, b.keys, a.keyCount * sizeof(MotionKey)), 0);
+        if (a.keyCount)
+        {
+            EXPECT_EQ(std::memcmp(a.keys, b.keys, a.keyCount * sizeof(MotionKey)), 0);
+        }
         EXPECT_EQ(a.intensityCount, b.intensityCount);
         EXPECT_EQ(a.flags, b.flags);
         ASSERT_EQ(!a.light, !b.light);
