@@ -4,6 +4,7 @@
 #include "Engine/Hash.h"
 #include "Kits/Graphics/RwStream.h"
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -68,6 +69,8 @@ bool ConfigSource_Parse(const std::string& text, std::vector<ConfigSourceEntry>*
             ConfigSourceEntry entry{Trim(line.substr(0, equals)), std::string(), depth};
             if (entry.key.empty())
                 why = "a value without a key";
+            else if (entry.key.find('"') != std::string::npos)
+                why = "a quoted key (the engine finds keys by their bare text)";
             else if (ParseValue(line.substr(equals + 1), &entry.value, &why))
                 entries->push_back(entry);
         }
@@ -77,6 +80,10 @@ bool ConfigSource_Parse(const std::string& text, std::vector<ConfigSourceEntry>*
                 why = "\"}\" without a block";
             else
                 --depth;
+        }
+        else if (bare.back() == '{' && bare.find('"') != std::string::npos)
+        {
+            why = "a quoted block name (the engine finds keys by their bare text)";
         }
         else if (bare.back() == '{' && !Trim(bare.substr(0, bare.size() - 1)).empty())
         {
@@ -141,4 +148,32 @@ bool ConfigSource_Compile(const char* sourcePath, const char* outputPath, std::s
         return false;
     }
     return true;
+}
+
+std::string ConfigSource_CheckRecords(const uint8_t* bytes, size_t size)
+{
+    uint64_t at = 0;
+    auto word = [&](uint32_t* value) {
+        if (size - at < 4)
+            return false;
+        std::memcpy(value, bytes + at, 4);
+        at += 4;
+        return true;
+    };
+    auto text = [&](uint32_t length) {
+        const uint64_t field = Stream_PaddedLength(length);
+        if (size - at < field)
+            return false;
+        at += field;
+        return true;
+    };
+    for (uint32_t record = 1; at < size; ++record)
+    {
+        const uint64_t start = at;
+        uint32_t length = 0, hash = 0, depth = 0;
+        if (!word(&length) || !text(length) || !word(&hash) || !word(&length) || !text(length) || !word(&depth))
+            return "record " + std::to_string(record) + " (at byte " + std::to_string(start) +
+                   ") is cut short: the file ends at byte " + std::to_string(size);
+    }
+    return std::string();
 }

@@ -21,5 +21,8 @@ struct ConfigSourceEntry
 bool ConfigSource_Parse(const std::string& text, std::vector<ConfigSourceEntry>* entries, std::string* error);
 // Writes the records (key text, key hash, value text, depth) through a kit stream.
 bool ConfigSource_Write(const std::vector<ConfigSourceEntry>& entries, const char* path);
+// Where the records of compiled bytes stop fitting them ("record N (at byte
+// B) is cut short: ..."); empty when every record is whole.
+std::string ConfigSource_CheckRecords(const uint8_t* bytes, size_t size);
 // Parses the source file and writes the compiled one.
 bool ConfigSource_Compile(const char* sourcePath, const char* outputPath, std::string* error);

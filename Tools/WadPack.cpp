@@ -23,13 +23,6 @@ struct PackEntry
     std::vector<size_t> children;
 };
 
-bool IsText(const fs::path& path)
-{
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-    return extension == ".txt" || extension == ".cfg" || extension == ".lws";
-}
-
 std::vector<uint8_t> DropCarriageReturns(const std::vector<uint8_t>& bytes)
 {
     std::vector<uint8_t> text;
@@ -73,42 +66,114 @@ PackEntry MakeFile(const std::string& name, uint32_t flags, std::vector<uint8_t>
     return entry;
 }
 
-// Adds the folder's children to the list, depth first, sorted by name.
-bool AddFolder(const fs::path& folder, size_t self, std::vector<PackEntry>* entries, bool compress, std::string* error)
+struct Packing
 {
-    std::vector<fs::directory_entry> items{fs::directory_iterator(folder), fs::directory_iterator()};
+    std::vector<PackEntry>* entries;
+    bool compress;
+    std::vector<fs::path> open; // the folders being packed, outermost first, as canonical paths
+    std::string* error;
+    std::vector<std::string>* warnings;
+};
+
+bool Fail(Packing* packing, const std::string& what)
+{
+    *packing->error = what;
+    return false;
+}
+
+// Adds the folder's children to the list, depth first, sorted by name.
+bool AddFolder(const fs::path& folder, size_t self, Packing* packing)
+{
+    std::error_code status;
+    const fs::path canonical = fs::canonical(folder, status);
+    if (status)
+        return Fail(packing, "cannot read " + folder.string() + ": " + status.message());
+    for (const fs::path& outer : packing->open)
+        if (outer == canonical)
+            return Fail(packing, "folder loop: " + folder.string() + " leads back to " + outer.string());
+    std::vector<fs::directory_entry> items;
+    for (fs::directory_iterator it(folder, status), end; !status && it != end; it.increment(status))
+        items.push_back(*it);
+    if (status)
+        return Fail(packing, "cannot read " + folder.string() + ": " + status.message());
     std::sort(items.begin(), items.end(),
               [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path() < b.path(); });
+    packing->open.push_back(canonical);
+
+    std::vector<PackEntry>& entries = *packing->entries;
+    std::vector<std::pair<uint32_t, std::string>> hashes;
     for (const fs::directory_entry& item : items)
     {
         const std::string name = item.path().filename().string();
-        if (item.is_directory())
+        const uint32_t hash = Hash_String(name.c_str(), 0, 1);
+        for (const auto& [otherHash, other] : hashes)
+            if (otherHash == hash && packing->warnings)
+                packing->warnings->push_back((item.path().parent_path() / other).string() + " and " + name +
+                                             " have one name hash (names that differ only in case): the engine "
+                                             "finds only " + other);
+        hashes.emplace_back(hash, name);
+
+        if (item.is_directory(status))
         {
-            entries->push_back(PackEntry{name, WAD_ENTRY_FOLDER, {}, 0, {}});
-            const size_t index = entries->size() - 1;
-            (*entries)[self].children.push_back(index);
-            if (!AddFolder(item.path(), index, entries, compress, error))
+            entries.push_back(PackEntry{name, WAD_ENTRY_FOLDER, {}, 0, {}});
+            const size_t index = entries.size() - 1;
+            entries[self].children.push_back(index);
+            if (!AddFolder(item.path(), index, packing))
                 return false;
             continue;
         }
         std::ifstream in(item.path(), std::ios::binary);
-        if (!in)
+        std::vector<uint8_t> bytes;
+        if (in)
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in && !in.eof())
+            return Fail(packing, "cannot read " + item.path().string());
+        if (WadPack_HoldsText(name, bytes.data(), bytes.size()))
         {
-            *error = "cannot read " + item.path().string();
-            return false;
+            entries.push_back(MakeFile(name, 0, DropCarriageReturns(bytes), packing->compress));
+            entries[self].children.push_back(entries.size() - 1);
         }
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (IsText(item.path()))
-        {
-            entries->push_back(MakeFile(name, 0, DropCarriageReturns(bytes), compress));
-            (*entries)[self].children.push_back(entries->size() - 1);
-        }
-        entries->push_back(MakeFile(name, WAD_ENTRY_BYTE_MODE, std::move(bytes), compress));
-        (*entries)[self].children.push_back(entries->size() - 1);
+        entries.push_back(MakeFile(name, WAD_ENTRY_BYTE_MODE, std::move(bytes), packing->compress));
+        entries[self].children.push_back(entries.size() - 1);
     }
+    packing->open.pop_back();
     return true;
 }
 } // namespace
+
+bool WadPack_HoldsText(const std::string& name, const uint8_t* bytes, size_t size)
+{
+    std::string extension = fs::path(name).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+    if (extension == ".txt" || extension == ".cfg" || extension == ".lws")
+        return true;
+    for (size_t i = 0; i < size;)
+    {
+        const uint8_t lead = bytes[i];
+        if (lead < 0x80)
+        {
+            if ((lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\f' && lead != '\r') || lead == 0x7F)
+                return false;
+            ++i;
+            continue;
+        }
+        // Multi-byte sequences: no overlong forms, surrogates or code points past U+10FFFF.
+        const int extra = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
+                          : lead >= 0xF0 && lead <= 0xF4 ? 3 : -1;
+        if (extra < 0 || size - i <= size_t(extra))
+            return false;
+        const uint8_t second = bytes[i + 1];
+        const uint8_t low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        const uint8_t high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+        if (second < low || second > high)
+            return false;
+        for (int k = 2; k <= extra; ++k)
+            if ((bytes[i + size_t(k)] & 0xC0) != 0x80)
+                return false;
+        i += size_t(extra) + 1;
+    }
+    return true;
+}
 
 std::vector<uint8_t> WadPack_Compress(const uint8_t* data, size_t size)
 {
@@ -174,7 +239,8 @@ std::vector<uint8_t> WadPack_Compress(const uint8_t* data, size_t size)
     return out;
 }
 
-bool WadPack_Write(const char* folder, const char* output, bool compress, std::string* error)
+bool WadPack_Write(const char* folder, const char* output, bool compress, std::string* error,
+                   std::vector<std::string>* warnings)
 {
     std::error_code status;
     if (!fs::is_directory(folder, status))
@@ -183,7 +249,8 @@ bool WadPack_Write(const char* folder, const char* output, bool compress, std::s
         return false;
     }
     std::vector<PackEntry> entries{PackEntry{"", WAD_ENTRY_FOLDER, {}, 0, {}}};
-    if (!AddFolder(folder, 0, &entries, compress, error))
+    Packing packing{&entries, compress, {}, error, warnings};
+    if (!AddFolder(folder, 0, &packing))
         return false;
 
     std::vector<WadEntry> table(entries.size());

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -12,8 +13,11 @@ const char* const kUsage =
     "\n"
     "Packs the tree under FOLDER into an archive that the engine mounts; the\n"
     "folder's entries become the archive's top level, so pack a folder that\n"
-    "holds DATA. Text files (.txt, .cfg, .lws) are stored for text opening (CR\n"
-    "of each CRLF dropped) and for byte opening; other files for byte opening.\n"
+    "holds DATA. Files that hold text (a .txt, .cfg or .lws extension, or UTF-8\n"
+    "text without control characters other than tab, line feed, form feed and\n"
+    "carriage return) are stored for text opening (CR of each CRLF dropped) and\n"
+    "for byte opening; other files for byte opening. Names of one folder that\n"
+    "differ only in case are warned of: the engine finds only the first.\n"
     "With --compress each file is Huffman-coded (codes of at most 25 bits) when\n"
     "that makes it smaller.\n";
 } // namespace
@@ -45,7 +49,11 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string error;
-    if (!WadPack_Write(folder, output, compress, &error))
+    std::vector<std::string> warnings;
+    const bool written = WadPack_Write(folder, output, compress, &error, &warnings);
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "kiln-wadpack: warning: %s\n", warning.c_str());
+    if (!written)
     {
         std::fprintf(stderr, "kiln-wadpack: %s\n", error.c_str());
         return 1;

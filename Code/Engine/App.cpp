@@ -76,6 +76,11 @@ int App_RegisterClass(void* instance)
     return Window_RegisterClass(kClassName, App_WndProc);
 }
 
+void App_UnregisterClass()
+{
+    Window_UnregisterClass(kClassName);
+}
+
 HWND App_CreateWindow(void* instance)
 {
     CmdLine_GetInts(g_globals.argCount, g_globals.args, 0,

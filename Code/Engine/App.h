@@ -21,6 +21,7 @@ void App_SetCommandLine(const char* commandLine);
 int App_InitGlobals();
 int App_InitRecord();
 int App_RegisterClass(void* instance);
+void App_UnregisterClass();
 HWND App_CreateWindow(void* instance);
 intptr_t App_WndProc(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 void App_LockSystemKeys(int unlock);

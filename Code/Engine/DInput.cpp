@@ -201,6 +201,9 @@ void DInput_SetActive(int active)
 {
     if (!g_dinput.ports)
         return;
+    // The devices are at the foreground level: while the game is in the
+    // background no poll can acquire them again.
+    InputSystem_SetForeground(active);
     for (DeviceSlot& slot : g_dinput.slots)
     {
         if (!slot.device)

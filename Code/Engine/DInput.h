@@ -54,7 +54,8 @@ uint8_t DInput_Create(uint8_t portCount);
 // Zeroes the module and makes the port array; 0 when it cannot.
 int DInput_Init(uint8_t portCount);
 int DInput_Shutdown();
-// Acquires (non-zero) or releases every device while the port array exists.
+// Acquires (non-zero) or releases every device while the port array exists;
+// while inactive no device can be acquired again, so every port reads 0.
 void DInput_SetActive(int active);
 int DInput_AddDeviceSlot(uint32_t kind, InputHardware* device);
 

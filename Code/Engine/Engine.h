@@ -13,6 +13,8 @@ void Engine_SetRootFrame(RwFrame* frame);
 
 // The smoothed frame time handed to the next frame; 0 before the first ends.
 float Engine_GetFrameTime();
+// Empties the frame-time ring and forgets the last reading, as at start-up.
+void Engine_ResetFrameClock();
 // The frame in progress takes a fresh clock reading once the processes have run.
 void Engine_RestartFrameTimer();
 // Takes the frame's first reading when there is none yet.

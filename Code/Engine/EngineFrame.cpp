@@ -40,6 +40,11 @@ float Engine_GetFrameTime()
     return g_clock.frameTime;
 }
 
+void Engine_ResetFrameClock()
+{
+    g_clock = FrameClock{};
+}
+
 void Engine_RestartFrameTimer()
 {
     g_clock.lastReading = 0;

@@ -152,7 +152,8 @@ struct InputState
     bool initialised;
 };
 
-InputState g_input = {{}, {}, nullptr, kDefaultPadLimit, PAD_MODEL_GENERIC, false};
+constexpr InputState kUnstarted = {{}, {}, nullptr, kDefaultPadLimit, PAD_MODEL_GENERIC, false};
+InputState g_input = kUnstarted;
 
 constexpr uint32_t kCodeLimit[3] = {INPUT_KEY_CODES, INPUT_MOUSE_CODES, INPUT_PAD_CODES};
 constexpr char kTypeLetter[3] = {'K', 'M', 'P'};
@@ -346,6 +347,12 @@ void Input_Shutdown()
     Pool_Release(&g_input.pool);
     DInput_Shutdown();
     FreeNames();
+}
+
+void Input_ResetForTests()
+{
+    Input_Shutdown();
+    g_input = kUnstarted;
 }
 
 void Input_Update(float dt)

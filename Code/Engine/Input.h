@@ -100,6 +100,9 @@ struct InputAliasTable
 // no starting again after Input_Shutdown.
 void Input_Init();
 void Input_Shutdown();
+// Test seam: shuts input down and leaves it as before its first start (pad
+// limit and model too), so that a test can start it again.
+void Input_ResetForTests();
 // Last frame's values become the previous ones, and every device is read.
 void Input_Update(float dt);
 

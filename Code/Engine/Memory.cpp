@@ -47,9 +47,11 @@ void* Mem_Alloc(size_t size, uint32_t alignment)
 
 void* Mem_Calloc(size_t size, uint32_t alignment)
 {
+    // The whole usable size, so that a zeroing reallocation that keeps the
+    // block leaves no old heap bytes past the requested size.
     void* block = Mem_Alloc(size, alignment);
     if (block)
-        std::memset(block, 0, size);
+        std::memset(block, 0, Mem_Size(block));
     return block;
 }
 

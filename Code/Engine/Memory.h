@@ -8,6 +8,7 @@
 
 // Alignment below 8 (the size of the stored word) is raised to 8.
 void* Mem_Alloc(size_t size, uint32_t alignment);
+// Zeroed up to its usable size.
 void* Mem_Calloc(size_t size, uint32_t alignment);
 void Mem_Free(void* block);
 // Usable bytes from the block to the end of its raw block.

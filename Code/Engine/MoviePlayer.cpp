@@ -195,6 +195,11 @@ int32_t MoviePlayer_Run(const char* path)
     return result;
 }
 
+void MoviePlayer_ForgetKeyAbort()
+{
+    g_keyAbort = 0;
+}
+
 void MoviePlayer_Stop()
 {
     if (g_player.graph)

@@ -10,6 +10,8 @@
 // Blocks until the movie is over. A negative code when a step failed, else 0,
 // or 1 once a key has ended a movie (that stays for the rest of the run).
 int32_t PlayCutscene(const char* path, void* instance);
+// Test seam: forgets that a key has ended a movie, as at the start of a run.
+void MoviePlayer_ForgetKeyAbort();
 
 int MoviePlayer_CreateWindow(const char* path);
 int32_t MoviePlayer_CreateGraph();

@@ -102,24 +102,6 @@ int Pool_Preallocate(Pool* pool, int32_t count)
     return 1;
 }
 
-void* Pool_Alloc(Pool* pool)
-{
-    if (!pool)
-        return nullptr;
-    void* entry = RwFreeListAlloc(pool->freeList);
-    if (!entry)
-        return nullptr;
-    std::memset(entry, 0, pool->entrySize);
-    ++pool->inUse;
-    return entry;
-}
-
-void Pool_Free(Pool* pool, void* entry)
-{
-    if (pool && entry && RwFreeListFree(pool->freeList, entry))
-        --pool->inUse;
-}
-
 void* Pool_ForEach(Pool* pool, PoolPredicate predicate, void* data)
 {
     if (!pool || !predicate)
@@ -133,7 +115,7 @@ int32_t Pool_GetCount(const Pool* pool)
     return pool ? pool->inUse : 0;
 }
 
-void Pool_FreeAll(Pool* pool)
+void Pool_FreeAll(Pool* pool, int)
 {
     if (pool)
         RwFreeListForAllUsed(pool->freeList, FreeOne, pool);
@@ -142,11 +124,16 @@ void Pool_FreeAll(Pool* pool)
 void** Pool_ToArray(Pool* pool, int32_t* count)
 {
     const int32_t n = Pool_GetCount(pool);
-    Collect collect{static_cast<void**>(Mem_Alloc(sizeof(void*) * static_cast<size_t>(n > 0 ? n : 1), 4)), 0};
-    if (collect.array && pool)
-        RwFreeListForAllUsed(pool->freeList, CollectOne, &collect);
     if (count)
-        *count = collect.array ? collect.count : 0;
+        *count = 0;
+    if (n <= 0)
+        return nullptr;
+    Collect collect{static_cast<void**>(Mem_Alloc(sizeof(void*) * static_cast<size_t>(n), 4)), 0};
+    if (!collect.array)
+        return nullptr;
+    RwFreeListForAllUsed(pool->freeList, CollectOne, &collect);
+    if (count)
+        *count = collect.count;
     return collect.array;
 }
 

@@ -2,9 +2,10 @@
 // tables of shared resources. Every lookup by name is a walk over a pool.
 #pragma once
 
-#include <cstdint>
+#include "Kits/Graphics/RwCore.h"
 
-struct RwFreeList;
+#include <cstdint>
+#include <cstring>
 
 struct Pool
 {
@@ -24,14 +25,31 @@ Pool* Pool_Create(uint32_t entrySize, uint32_t alignment);
 // none); records already taken stay valid.
 int Pool_Preallocate(Pool* pool, int32_t count);
 // A zeroed entry, or none when memory runs out.
-void* Pool_Alloc(Pool* pool);
-void Pool_Free(Pool* pool, void* entry);
+inline void* Pool_Alloc(Pool* pool)
+{
+    if (!pool)
+        return nullptr;
+    void* entry = RwFreeListAlloc(pool->freeList);
+    if (!entry)
+        return nullptr;
+    std::memset(entry, 0, pool->entrySize);
+    ++pool->inUse;
+    return entry;
+}
+
+inline void Pool_Free(Pool* pool, void* entry)
+{
+    if (pool && entry && RwFreeListFree(pool->freeList, entry))
+        --pool->inUse;
+}
 // The first entry in use for which the predicate returns 1, or none. The
 // predicate may free the entry it is given.
 void* Pool_ForEach(Pool* pool, PoolPredicate predicate, void* data);
 int32_t Pool_GetCount(const Pool* pool);
-void Pool_FreeAll(Pool* pool);
-// A new block of pointers to the entries in use; free it with Mem_Free.
+// Gives every entry in use back; the flag changes nothing.
+void Pool_FreeAll(Pool* pool, int flag);
+// A new block of pointers to the entries in use in walk order (free it with
+// Mem_Free), or none when the pool has none; *count gets their number.
 void** Pool_ToArray(Pool* pool, int32_t* count);
 // Returns the references left; at zero the pool is destroyed. Clears *pool.
 int32_t Pool_Release(Pool** pool);

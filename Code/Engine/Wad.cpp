@@ -22,6 +22,9 @@ struct WadState
     WadArchive archive;
     int mounted;
     RwFileFunctions standard;
+    // The kit's read under the file layer's hook: the archive ticks the load
+    // progress itself, before it seeks.
+    size_t (*unhookedRead)(void* buffer, size_t size, size_t count, void* file);
     Pool* files;
 };
 
@@ -111,6 +114,8 @@ size_t ReadStored(WadArchive* archive, const WadEntry* entry, uint32_t offset, v
         return 0;
     if (bytes > entry->storedSize - offset)
         bytes = entry->storedSize - offset;
+    // The progress callback may read other entries and move the archive file.
+    Loading_OnRead();
     const uint64_t at = uint64_t(archive->dataBase) + entry->dataOffset + offset;
     if (at != archive->filePosition)
     {
@@ -118,7 +123,7 @@ size_t ReadStored(WadArchive* archive, const WadEntry* entry, uint32_t offset, v
             return 0;
         archive->filePosition = at;
     }
-    const size_t got = g_wad.standard.rwfread(buffer, 1, bytes, archive->file);
+    const size_t got = g_wad.unhookedRead(buffer, 1, bytes, archive->file);
     archive->filePosition += got;
     return got;
 }
@@ -257,6 +262,7 @@ void Wad_Init()
         Pool_Release(&g_wad.files);
     g_wad.files = Pool_Create(sizeof(WadFile), 4);
     g_wad.standard = *RwOsGetFileInterface();
+    g_wad.unhookedRead = FileSys_GetStandardFileFunctions()->rwfread;
 }
 
 int Wad_Open(const char* path, int loadFlag)
@@ -514,7 +520,8 @@ uint8_t* Huffman_Decode(const uint8_t* data, uint32_t storedSize, uint8_t* outpu
     std::memcpy(&size, data, sizeof size);
     const int symbols = data[4] + 1;
     const uint64_t bitsStart = 5 + 5 * uint64_t(symbols);
-    if (bitsStart > storedSize)
+    // A code spends at least a bit a byte: more would only make a huge block.
+    if (bitsStart > storedSize || uint64_t(size) > 8 * uint64_t(storedSize))
         return nullptr;
     if (sizeOut)
         *sizeOut = size;

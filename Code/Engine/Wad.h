@@ -111,5 +111,6 @@ int Huffman_BuildTree(HuffmanNode* nodes, int leafCount, int codes);
 // Decodes a compressed entry: a decoded-size word, the symbol count minus 1,
 // the symbols (frequency, byte) in descending frequency, then the code bits.
 // Without an output one of size + 1 bytes is allocated (Mem_Free it). Gives
-// the output, or none when the symbol table does not fit the data.
+// the output, or none when the symbol table does not fit the data or the size
+// is more than eight times the stored bytes.
 uint8_t* Huffman_Decode(const uint8_t* data, uint32_t storedSize, uint8_t* output, uint32_t* size);

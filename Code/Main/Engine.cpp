@@ -24,6 +24,7 @@
 #include "Scene/Anim/Scene.h"
 #include "Scene/Camera.h"
 #include "Scene/Font.h"
+#include "Scene/Light.h"
 #include "Scene/Lwo.h"
 #include "Scene/Node.h"
 #include "Scene/Particle.h"
@@ -138,6 +139,7 @@ void Engine_Init()
     Sound_SetNodeMatrixFn(Node_GetWorldMatrix);
     if (!Engine_GetRootFrame())
         Engine_SetRootFrame(RwFrameCreate());
+    Engine_ResetFrameClock();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     Input_Init();
     FileSys_Init();
@@ -148,6 +150,7 @@ void Engine_Init()
     SaveDevice_Init();
     Node_InitPool();
     Sprite_Init(width, height);
+    Light_Init();
     Camera_Init(width, height);
     Process_Init();
     Config_Init();
@@ -186,6 +189,7 @@ void Engine_Shutdown()
     Sprite_Shutdown();
     Sound_Shutdown();
     SoundList_Shutdown();
+    Light_Shutdown();
     FileSys_Shutdown();
     LocalText_Shutdown();
     Music_Shutdown();

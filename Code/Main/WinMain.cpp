@@ -68,7 +68,10 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     app->window = window;
     app->showCommand = showCommand;
     if (!window)
+    {
+        App_UnregisterClass();
         return 0;
+    }
     app->instance = instance;
     int desktopWidth = 0;
     int desktopHeight = 0;
@@ -79,6 +82,7 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     if (!App_StartEngine(window))
     {
         App_DestroyWindow();
+        App_UnregisterClass();
         return 0;
     }
     App_LockSystemKeys(0);
@@ -98,5 +102,6 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     Engine_Shutdown();
     App_StopEngine();
     App_DestroyWindow();
+    App_UnregisterClass();
     return exitCode;
 }

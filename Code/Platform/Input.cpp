@@ -207,6 +207,8 @@ struct InputSystem
 {
     bool open;
     bool joysticks;
+    bool gameControllers;
+    bool background; // devices cannot be acquired, as at the foreground level
     bool keyDown[SDL_NUM_SCANCODES];
 };
 
@@ -237,6 +239,21 @@ int32_t MapAxis(int16_t value, const AxisFormat& format)
     if (value > 0)
         return static_cast<int32_t>(centre + std::llround(t * static_cast<double>(maximum - centre)));
     return static_cast<int32_t>(centre - std::llround(t * static_cast<double>(centre - minimum)));
+}
+
+// A pad's axes as a DirectInput driver gives them: the left stick on X and Y,
+// both triggers on Z (the left one up, the right one down, centred when both
+// or neither are pulled), the right stick on Rx and Ry; Rz and the sliders
+// rest at their centre.
+void PadAxes(SDL_GameController* controller, int16_t* axes)
+{
+    axes[AXIS_X] = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
+    axes[AXIS_Y] = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY);
+    const int triggers = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT) -
+                         SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    axes[AXIS_Z] = static_cast<int16_t>(triggers < -32768 ? -32768 : triggers > 32767 ? 32767 : triggers);
+    axes[AXIS_RX] = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_RIGHTX);
+    axes[AXIS_RY] = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_RIGHTY);
 }
 
 uint32_t MapHat(Uint8 hat)
@@ -279,6 +296,7 @@ struct InputHardware
     Kind kind;
     bool acquired;
     SDL_Joystick* joystick;
+    SDL_GameController* controller; // a pad the system knows: its axes by name
     int32_t instance;
     int axisCount;
     int buttonCount;
@@ -293,6 +311,7 @@ int InputSystem_Open()
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
         return 0;
     g_system.joysticks = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    g_system.gameControllers = g_system.joysticks && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     int count = 0;
     const Uint8* keys = SDL_GetKeyboardState(&count);
     for (int i = 0; i < SDL_NUM_SCANCODES; ++i)
@@ -307,24 +326,31 @@ void InputSystem_Close()
     if (!g_system.open)
         return;
     SDL_DelEventWatch(WatchKeys, nullptr);
+    if (g_system.gameControllers)
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (g_system.joysticks)
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
     // The event system stays: the window messages run on it.
     g_system = InputSystem{};
 }
 
+void InputSystem_SetForeground(int foreground)
+{
+    g_system.background = !foreground;
+}
+
 InputHardware* Keyboard_Create()
 {
     if (!g_system.open)
         return nullptr;
-    return new InputHardware{Kind::Keyboard, false, nullptr, -1, 0, 0, 0, {}};
+    return new InputHardware{Kind::Keyboard, false, nullptr, nullptr, -1, 0, 0, 0, {}};
 }
 
 InputHardware* Mouse_Create()
 {
     if (!g_system.open)
         return nullptr;
-    return new InputHardware{Kind::Mouse, false, nullptr, -1, 0, 0, 0, {}};
+    return new InputHardware{Kind::Mouse, false, nullptr, nullptr, -1, 0, 0, 0, {}};
 }
 
 void Controller_Enumerate(int forceFeedbackOnly, ControllerEnumFn callback, void* data)
@@ -359,7 +385,9 @@ InputHardware* Controller_Create(int32_t instance)
     SDL_Joystick* joystick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
     if (!joystick)
         return nullptr;
-    InputHardware* device = new InputHardware{Kind::Controller, false, joystick, instance, 0, 0, 0, {}};
+    SDL_GameController* controller =
+        g_system.gameControllers && SDL_IsGameController(index) ? SDL_GameControllerOpen(index) : nullptr;
+    InputHardware* device = new InputHardware{Kind::Controller, false, joystick, controller, instance, 0, 0, 0, {}};
     device->axisCount = SDL_JoystickNumAxes(joystick);
     device->buttonCount = SDL_JoystickNumButtons(joystick);
     device->hatCount = SDL_JoystickNumHats(joystick);
@@ -372,6 +400,8 @@ void InputHardware_Release(InputHardware* device)
 {
     if (!device)
         return;
+    if (device->controller)
+        SDL_GameControllerClose(device->controller);
     if (device->joystick)
         SDL_JoystickClose(device->joystick);
     delete device;
@@ -381,7 +411,7 @@ int InputHardware_Acquire(InputHardware* device)
 {
     if (!device)
         return 0;
-    if (device->joystick && !SDL_JoystickGetAttached(device->joystick))
+    if (g_system.background || (device->joystick && !SDL_JoystickGetAttached(device->joystick)))
         return 0;
     device->acquired = true;
     return 1;
@@ -434,8 +464,14 @@ int InputHardware_GetControllerState(InputHardware* device, ControllerState* sta
         device->acquired = false;
         return HARDWARE_LOST;
     }
+    int16_t axes[AXIS_COUNT] = {};
+    if (device->controller)
+        PadAxes(device->controller, axes);
+    else
+        for (int a = 0; a < AXIS_COUNT && a < device->axisCount; ++a)
+            axes[a] = SDL_JoystickGetAxis(device->joystick, a);
     for (int a = 0; a < AXIS_COUNT; ++a)
-        state->axes[a] = MapAxis(a < device->axisCount ? SDL_JoystickGetAxis(device->joystick, a) : 0, device->axes[a]);
+        state->axes[a] = MapAxis(axes[a], device->axes[a]);
     for (int h = 0; h < 4; ++h)
         state->hats[h] = h < device->hatCount ? MapHat(SDL_JoystickGetHat(device->joystick, h)) : HAT_CENTRED;
     for (int b = 0; b < 32; ++b)

@@ -20,8 +20,11 @@ enum : int
     HARDWARE_FAILED = 3,       // not a device of that kind
 };
 
-// Controller axes, in the order of the state record. The system's joystick
-// axes 0 to 7 are taken in this order.
+// Controller axes, in the order of the state record. A pad the system knows
+// as a game controller gives them as a DirectInput driver gives such a pad
+// (left stick X and Y, the triggers on Z, the right stick on Rx and Ry), so it
+// reads centred on every axis at rest; other joysticks give their axes 0 to 7
+// in this order.
 enum : int
 {
     AXIS_X,
@@ -51,6 +54,8 @@ struct ControllerState
 // it is open; without a joystick system there are none.
 int InputSystem_Open();
 void InputSystem_Close();
+// Whether the game is in the foreground; devices can be acquired only then.
+void InputSystem_SetForeground(int foreground);
 
 InputHardware* Keyboard_Create();
 InputHardware* Mouse_Create();

@@ -8,6 +8,7 @@
 #include "Kits/Graphics/RwFrame.h"
 #include "Kits/Graphics/RwRenderState.h"
 #include "Platform/Window.h"
+#include "Scene/Light.h"
 #include "Scene/Node.h"
 #include "Scene/QuadBatch.h"
 
@@ -372,6 +373,7 @@ void Camera_RenderScene(Viewport* viewport, Node* root, Node* cameraNode, int mo
     const int32_t cull = viewport->aspect > 0.0f ? rwCULLMODECULLFRONT : rwCULLMODECULLBACK;
     if (mode == 1)
         Camera_MainUpdate(0);
+    Light_SyncAll();
     PlaceAt(viewport, cameraNode);
     Camera_BeginUpdate(viewport->camera);
     Camera_ApplyFog(viewport);

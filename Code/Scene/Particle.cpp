@@ -159,7 +159,7 @@ void Particle_DestroyAll()
     if (!g_particles.pool)
         return;
     Pool_ForEach(g_particles.pool, DestroyOne, nullptr);
-    Pool_FreeAll(g_particles.pool);
+    Pool_FreeAll(g_particles.pool, 0);
     g_particles.count = 0;
 }
 

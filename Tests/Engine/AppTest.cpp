@@ -1,9 +1,11 @@
 #include "Engine/App.h"
+#include "Engine/Input.h"
 #include "Engine/Strings.h"
 #include "Kits/Graphics/RwCore.h"
 #include "Main/Main.h"
 #include "Platform/Instance.h"
 #include "Support/TestSupport.h"
+#include "Support/VirtualInput.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,7 @@ TEST(Kiln, SecondInstanceShowsTheMessageAndEndsWithZero)
 {
     test::TempDir dir;
     const std::string lock = dir / "instance.lock";
-    setenv("KILN_INSTANCE_LOCK", lock.c_str(), 1);
+    test::ScopedEnv lockName("KILN_INSTANCE_LOCK", lock.c_str());
     ASSERT_EQ(Instance_ClaimMutex("Zolt Mutex"), 1); // this test is the first copy
 
     const test::ProcessResult second =
@@ -69,8 +71,10 @@ TEST(App, CommandLineIsSharedAndWindowTakesItsSize)
     test::TempDir dir;
     std::filesystem::create_directory(dir / "DATA");
     test::ScopedWorkingDir cwd(dir.Path());
-    setenv("KILN_INSTANCE_LOCK", (dir / "lock").c_str(), 1);
+    test::ScopedEnv lock("KILN_INSTANCE_LOCK", (dir / "lock").c_str());
     WinMain(nullptr, nullptr, "-quiet -Width 1024 -PAL -Height 768 a \"b c\" d e f g h i j", SW_SHOWNORMAL);
+    Input_ResetForTests();
+    test::PumpMessages(); // the quit message the main window left
 
     EXPECT_EQ(App_IsPAL(), 1);
     EXPECT_EQ(App_GetWidth(), 1024);
@@ -91,13 +95,16 @@ TEST(App, CommandLineIsSharedAndWindowTakesItsSize)
     App_SetScreenSize(640, 480);
     char line[] = "-Width 1024 -Height 768";
     String_TokeniseWhitespace(line, args, 10, 1);
+    ASSERT_TRUE(App_RegisterClass(nullptr));
     HWND window = App_CreateWindow(nullptr);
+    App_UnregisterClass();
     ASSERT_NE(window, nullptr);
     int width = 0, height = 0;
     Window_GetClientSize(window, &width, &height);
     EXPECT_EQ(width, 1024);
     EXPECT_EQ(height, 768);
     Window_Destroy(window);
+    test::PumpMessages();
 }
 
 TEST(App, WindowProcedure)

@@ -211,7 +211,16 @@ TEST_F(DInputTest, DeactivationAndReacquire)
     }
     EXPECT_EQ(DInput_GetValue(keys, 28), 0);
     EXPECT_EQ(DInput_GetValue(pad, 1), 0);
-    pollBoth(); // the failed poll acquired them again
+    // In the background a failed poll cannot acquire them again.
+    for (int i = 0; i < 3; ++i)
+    {
+        pollBoth();
+        EXPECT_EQ(DInput_GetValue(keys, 28), 0) << i;
+        EXPECT_EQ(DInput_GetValue(pad, 1), 0) << i;
+        EXPECT_EQ(DInput_IsPortAcquired(pad), 0) << i;
+    }
+    App_WndProc(nullptr, WM_ACTIVATEAPP, 1, 0);
+    pollBoth();
     EXPECT_EQ(DInput_GetValue(keys, 28), 1);
     EXPECT_EQ(DInput_GetValue(pad, 1), 1);
 

@@ -37,7 +37,11 @@ protected:
         App_InitGlobals();
         App_InitRecord();
     }
-    void TearDown() override { Input_Shutdown(); }
+    void TearDown() override
+    {
+        Input_Shutdown();
+        Input_ResetForTests();
+    }
 
     test::VirtualPad& Attach(const std::string& name, bool forceFeedback = false)
     {
@@ -190,6 +194,7 @@ TEST(InputPadModels, NamesAndDetection)
         Input_DetectPadModel(c.product);
         EXPECT_EQ(Input_GetPadModel(), c.model) << (c.product ? c.product : "none");
     }
+    Input_ResetForTests(); // the detected model
 }
 
 TEST_F(InputTest, PadModelsBindButtons)
@@ -437,6 +442,23 @@ TEST_F(InputTest, ForceFeedbackControllerIsOnePad)
     EXPECT_EQ(Input_GetDeviceCount(INPUT_PAD), 1u);
 }
 
+TEST_F(InputTest, AGameControllerAtRestReadsZeroEverywhere)
+{
+    test::VirtualPad pad = test::VirtualPad::GameController("Known pad");
+    Input_Init();
+    Frame();
+    ASSERT_NE(Pad(), nullptr);
+    for (uint32_t code = 0; code < INPUT_PAD_CODES; ++code)
+        EXPECT_EQ(Input_GetValue(Pad(), code), 0.0f) << code;
+    pad.SetAxis(test::PAD_LEFT_X, 32767);
+    pad.SetAxis(test::PAD_LEFT_TRIGGER, 32767);
+    Frame();
+    EXPECT_EQ(Input_GetValue(Pad(), PAD_X_AXIS), 1.0f);
+    EXPECT_EQ(Input_GetValue(Pad(), PAD_RIGHT), 1.0f);
+    EXPECT_NEAR(Input_GetValue(Pad(), PAD_SECONDARY_Y_AXIS), 1.0f, 1e-4f); // the triggers' axis
+    EXPECT_EQ(Input_GetValue(Pad(), PAD_SECONDARY_X_AXIS), 0.0f);
+}
+
 TEST_F(InputTest, DeactivatedDevicesReadZeroUntilAcquiredAgain)
 {
     test::VirtualPad& pad = Attach("Pad");
@@ -452,8 +474,13 @@ TEST_F(InputTest, DeactivatedDevicesReadZeroUntilAcquiredAgain)
     App_WndProc(nullptr, WM_ACTIVATEAPP, 0, 0);
     Frame();
     EXPECT_EQ(Input_JustReleased(Keyboard(), 28), 1);
-    for (uint32_t code = 0; code < INPUT_PAD_CODES; ++code)
-        EXPECT_EQ(Input_GetValue(Pad(), code), 0.0f) << code; // the axes too
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        for (uint32_t code = 0; code < INPUT_PAD_CODES; ++code)
+            EXPECT_EQ(Input_GetValue(Pad(), code), 0.0f) << frame << " " << code; // the axes too
+        EXPECT_EQ(Input_IsDown(Keyboard(), 28), 0) << frame;
+        Frame();
+    }
 
     App_WndProc(nullptr, WM_ACTIVATEAPP, 1, 0);
     Frame();
@@ -500,6 +527,7 @@ TEST_F(InputTest, MouseInClientPixelsWithinTheWindow)
     Frame();
     EXPECT_EQ(Input_JustReleased(mouse, MOUSE_LEFT_BUTTON), 1);
     EXPECT_EQ(Input_IsDown(mouse, MOUSE_RIGHT_BUTTON), 1);
+    App_WndProc(main, WM_RBUTTONUP, 0, 0);
     Window_Destroy(other);
     Window_Destroy(main);
 }

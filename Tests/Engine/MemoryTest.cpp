@@ -60,18 +60,39 @@ TEST(Memory, Realloc)
     Mem_Free(grown);
 }
 
-TEST(Memory, ReallocZeroZeroesTheNewBytes)
+// Leaves heap memory of that block size dirty, so that the next block of the
+// size is likely to reuse it.
+void DirtyTheHeap(size_t size, uint32_t alignment)
 {
-    unsigned char* block = static_cast<unsigned char*>(Mem_Alloc(16, 16));
-    const size_t before = Mem_Size(block);
-    std::memset(block, 0x5A, before);
-    unsigned char* grown = static_cast<unsigned char*>(Mem_ReallocZero(block, 16, 4096));
-    ASSERT_NE(grown, nullptr);
-    for (size_t i = 0; i < 16; ++i)
-        ASSERT_EQ(grown[i], 0x5A) << i;
-    for (size_t i = before; i < 4096; ++i)
-        ASSERT_EQ(grown[i], 0) << i;
-    Mem_Free(grown);
+    void* blocks[8];
+    for (void*& block : blocks)
+    {
+        block = Mem_Alloc(size, alignment);
+        std::memset(block, 0x5A, Mem_Size(block));
+    }
+    for (void* block : blocks)
+        Mem_Free(block);
+}
+
+TEST(Memory, ReallocZeroKeepsTheCallocedBytesAndZeroesTheRest)
+{
+    for (const size_t grownSize : {size_t(20), size_t(64), size_t(4096)})
+    {
+        DirtyTheHeap(16, 16);
+        unsigned char* block = static_cast<unsigned char*>(Mem_Calloc(16, 16));
+        ASSERT_NE(block, nullptr);
+        for (size_t i = 0; i < Mem_Size(block); ++i)
+            ASSERT_EQ(block[i], 0) << i; // the whole usable size
+        for (size_t i = 0; i < 16; ++i)
+            block[i] = static_cast<unsigned char>(i + 1);
+        unsigned char* grown = static_cast<unsigned char*>(Mem_ReallocZero(block, 16, grownSize));
+        ASSERT_NE(grown, nullptr);
+        for (size_t i = 0; i < 16; ++i)
+            ASSERT_EQ(grown[i], i + 1) << grownSize << " " << i;
+        for (size_t i = 16; i < Mem_Size(grown); ++i)
+            ASSERT_EQ(grown[i], 0) << grownSize << " " << i;
+        Mem_Free(grown);
+    }
 }
 
 TEST(Memory, Duplicates)

@@ -38,7 +38,13 @@ protected:
         ASSERT_NE(App_GetWindow(), nullptr);
         Window_Show(App_GetWindow(), SW_SHOW);
     }
-    void TearDown() override { App_DestroyWindow(); }
+    void TearDown() override
+    {
+        App_DestroyWindow();
+        App_UnregisterClass();
+        test::PumpMessages(); // the quit message the window left
+        MoviePlayer_ForgetKeyAbort();
+    }
 
     // Plays the movie; returns its result and the milliseconds it took.
     int32_t Play(const std::string& path, uint32_t* taken = nullptr)

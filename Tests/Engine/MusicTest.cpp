@@ -1,6 +1,7 @@
 #include "Engine/Music.h"
 #include "Engine/SoundInternal.h"
 #include "SoundFixture.h"
+#include "Support/TestSupport.h"
 
 #include <cstdlib>
 #include <limits>
@@ -156,7 +157,7 @@ TEST_F(MusicTest, PositionOfAFinishedSongStaysAtItsEnd)
 
 TEST(MusicWithoutDevice, LoadsNothing)
 {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    test::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     Sound_Init();
     Music_Init();
     EXPECT_EQ(Music_Load("Anything", 1), nullptr);

@@ -113,8 +113,16 @@ TEST_F(PoolTest, FreeAllAndToArray)
     ASSERT_EQ(count, 40);
     EXPECT_EQ(std::set<void*>(array, array + count), taken);
     Mem_Free(array);
-    Pool_FreeAll(pool);
+    Pool_FreeAll(pool, 0);
     EXPECT_EQ(Pool_GetCount(pool), 0);
+
+    // An empty pool gives no array.
+    count = 7;
+    EXPECT_EQ(Pool_ToArray(pool, &count), nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(Pool_ToArray(nullptr, &count), nullptr);
+    EXPECT_NE(Take(1), nullptr); // the freed entries come back
+    EXPECT_EQ(Pool_GetCount(pool), 1);
 }
 
 TEST(Pool, ReleaseCountsReferencesAndClearsThePointer)

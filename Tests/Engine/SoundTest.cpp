@@ -1,6 +1,7 @@
 #include "Engine/App.h"
 #include "Engine/SoundInternal.h"
 #include "SoundFixture.h"
+#include "Support/TestSupport.h"
 
 #include <cstdlib>
 #include <limits>
@@ -519,7 +520,7 @@ TEST_F(SoundTest, SlowFormatsStillGiveMilliseconds)
 
 TEST(SoundWithoutDevice, EverythingIsANoOp)
 {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    test::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     Sound_Init();
     EXPECT_EQ(Sound_Load("Anything.wav", 0), nullptr);
     EXPECT_EQ(Sound_Play(nullptr, nullptr), 0);

@@ -140,6 +140,7 @@ protected:
         if (dialog)
             Dialog_Destroy(dialog);
         Input_Shutdown();
+        Input_ResetForTests();
         RwEngineClose();
         RwEngineTerm();
         Window_Destroy(window);
@@ -307,18 +308,25 @@ TEST_F(KitOpen, AdvancedSettingsShowTheFlags)
     }
 }
 
-// The whole start with its command line: the kit, the choice, the engine.
+// The whole start with its command line: the kit, the choice, the engine,
+// in a working folder that holds game data.
 class Start : public ::testing::Test
 {
 protected:
+    void SetUp() override { std::filesystem::create_directory(dir / "DATA"); }
+
     // Each start claims an instance lock of its own.
     void Run(const char* line)
     {
-        setenv("KILN_INSTANCE_LOCK", (dir / ("lock" + std::to_string(runs++))).c_str(), 1);
+        lock.Set((dir / ("lock" + std::to_string(runs++))).c_str());
         WinMain(nullptr, nullptr, line, SW_SHOWNORMAL);
+        Input_ResetForTests();
+        test::PumpMessages(); // the quit message the main window left
     }
 
     test::TempDir dir;
+    test::ScopedWorkingDir cwd{dir.Path()};
+    test::ScopedEnv lock{"KILN_INSTANCE_LOCK", nullptr};
     int runs = 0;
 };
 

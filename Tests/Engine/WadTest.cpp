@@ -53,7 +53,7 @@ protected:
         test::WriteFile("pack/DATA/Configs/Text.cfg", kText);
         test::WriteFile("pack/DATA/Configs/Long.txt", LongText());
         test::WriteFile("pack/DATA/Bin/blob.bin", Blob());
-        test::WriteFile("pack/DATA/Bin/same.bin", std::string(300, 'z'));
+        test::WriteFile("pack/DATA/Bin/same.bin", std::string(80, 'z'));
         test::WriteFile("pack/DATA/Bin/empty.bin", "");
         std::filesystem::create_directories("pack/DATA/Empty");
         test::WriteFile("DATA/disk.txt", "on disk");
@@ -97,7 +97,7 @@ TEST_P(WadTest, FilesReadBackByteForByte)
     for (size_t step : {size_t(1), size_t(100), size_t(4096), size_t(100000)})
     {
         EXPECT_EQ(Read("Bin\\blob.bin", "rb", step), blob) << step;
-        EXPECT_EQ(Read("bin\\SAME.BIN", "rb", step), std::string(300, 'z')) << step;
+        EXPECT_EQ(Read("bin\\SAME.BIN", "rb", step), std::string(80, 'z')) << step;
         EXPECT_EQ(Read("Configs\\Text.cfg", "rb", step), kText) << step;
         EXPECT_EQ(Read("Configs\\Text.cfg", "r", step), TextMode(kText)) << step;
         EXPECT_EQ(Read("Bin\\empty.bin", "rb", step), "") << step;
@@ -224,6 +224,68 @@ TEST_P(WadTest, WithoutTheLoadFlagFilesOpenButReadNothing)
     EXPECT_EQ(Read("Bin\\blob.bin", "rb", 100), "");
 }
 
+// The loading screen's callback reads other files while a load reads the
+// archive; every read still gets its own entry's bytes.
+struct OtherRead
+{
+    int calls = 0;
+    std::string bytes;
+};
+
+void ReadOtherEntry(uint32_t, float, void* data)
+{
+    OtherRead* other = static_cast<OtherRead*>(data);
+    ++other->calls;
+    void* file = File_Open("Bin\\blob.bin", "rb");
+    char buffer[700];
+    const size_t got = file ? File_Read(buffer, 1, sizeof buffer, file) : 0;
+    other->bytes.assign(buffer, got);
+    if (file)
+        File_Close(file);
+}
+
+TEST_P(WadTest, ProgressCallbackReadingTheArchiveLeavesTheLoadsBytesRight)
+{
+    std::string thousand(1000, '\0');
+    for (size_t i = 0; i < thousand.size(); ++i)
+        thousand[i] = char('A' + (i * 7 + i / 13) % 26);
+    test::WriteFile("pack/DATA/Bin/thousand.bin", thousand);
+    std::string error;
+    ASSERT_TRUE(WadPack_Write("pack", "game.wad", GetParam(), &error)) << error;
+    ASSERT_EQ(Wad_Open("game.wad", 1), 1);
+
+    test::ManualClock_Install(1000);
+    OtherRead other;
+    Loading_Begin(0, ReadOtherEntry, &other);
+    struct Restore
+    {
+        ~Restore()
+        {
+            Loading_End();
+            test::ManualClock_Remove();
+        }
+    } restore;
+    // A compressed entry reads its stored bytes once an open, so it takes
+    // several opens before the callback runs inside one of its reads.
+    for (int open = 0; open < 12; ++open)
+    {
+        void* file = File_Open("Bin\\thousand.bin", "rb");
+        ASSERT_NE(file, nullptr);
+        std::string bytes;
+        char chunk[10];
+        size_t got;
+        while ((got = File_Read(chunk, 1, sizeof chunk, file)) > 0)
+        {
+            bytes.append(chunk, got);
+            test::ManualClock_Advance(20);
+        }
+        File_Close(file);
+        ASSERT_EQ(bytes, thousand) << "open " << open;
+    }
+    EXPECT_GT(other.calls, 0);
+    EXPECT_EQ(other.bytes, Blob().substr(0, 700));
+}
+
 INSTANTIATE_TEST_SUITE_P(StoredAndCompressed, WadTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Compressed" : "Stored"; });
 
@@ -237,7 +299,7 @@ protected:
     void SetUp() override
     {
         test::WriteFile("pack/DATA/a.bin", Blob());
-        test::WriteFile("pack/DATA/b.bin", "bee");
+        test::WriteFile("pack/DATA/b.bin", std::string("be\0e", 4)); // bytes, not text
         std::string error;
         ASSERT_TRUE(WadPack_Write("pack", "game.wad", true, &error)) << error;
         archive = test::ReadFile("game.wad");
@@ -323,6 +385,24 @@ TEST_F(WadDamageTest, BadEntriesFailCleanly)
     ASSERT_EQ(Mount(), 1);
     EXPECT_EQ(File_LoadWhole("b.bin", &size), nullptr);
     EXPECT_EQ(File_LoadWhole("a.bin", &size), nullptr);
+    Wad_Close();
+
+    // A decoded size of more than eight bytes a stored byte is refused
+    // before anything of that size is made.
+    archive = good;
+    for (const uint32_t declared : {Entry(2)->storedSize * 8 + 1, 3300000000u})
+    {
+        archive = good;
+        Entry(2)->size = declared;
+        std::memcpy(&archive[Header()->dataBase + Entry(2)->dataOffset], &declared, 4);
+        ASSERT_EQ(Mount(), 1);
+        void* file = File_Open("a.bin", "rb");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(File_Read(&byte, 1, 1, file), 0u) << declared;
+        File_Close(file);
+        EXPECT_EQ(File_LoadWhole("a.bin", &size), nullptr) << declared;
+        Wad_Close();
+    }
 }
 
 TEST(Huffman, TreeMergesTheLastTwoAndCodesLowestBitFirst)
@@ -356,6 +436,16 @@ TEST(Huffman, TreeMergesTheLastTwoAndCodesLowestBitFirst)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(decoded), size), "abcd");
     Mem_Free(decoded);
     EXPECT_EQ(Huffman_Decode(data, 20, nullptr, &size), nullptr); // the symbol table is cut
+
+    // One symbol needs no code bits, but a size of more than eight bytes a
+    // stored byte is refused all the same.
+    uint8_t one[10] = {80, 0, 0, 0, 0, 80, 0, 0, 0, 'z'};
+    decoded = Huffman_Decode(one, sizeof one, nullptr, &size);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(decoded), size), std::string(80, 'z'));
+    Mem_Free(decoded);
+    one[0] = 81;
+    EXPECT_EQ(Huffman_Decode(one, sizeof one, nullptr, &size), nullptr);
 }
 
 TEST(Huffman, PackedDataDecodesWithCodesOfAtMost25Bits)

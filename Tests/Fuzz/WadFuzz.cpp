@@ -4,8 +4,6 @@
 #include "Engine/Wad.h"
 #include "FuzzSupport.h"
 
-#include <cstring>
-
 namespace
 {
 constexpr long kLargestRead = 1 << 16;
@@ -66,11 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Wad_Close();
     }
 
-    // The decoder on its own, for outputs of a bounded size.
+    // The decoder on its own: it bounds its output by the input's size.
     uint32_t decodedSize = 0;
-    if (size >= 4)
-        std::memcpy(&decodedSize, data, 4);
-    if (decodedSize <= kLargestRead)
-        Mem_Free(Huffman_Decode(data, uint32_t(size), nullptr, &decodedSize));
+    Mem_Free(Huffman_Decode(data, uint32_t(size), nullptr, &decodedSize));
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "Engine/App.h"
+#include "Engine/Input.h"
 #include "Engine/Engine.h"
 #include "Engine/Process.h"
 #include "Main/Main.h"
@@ -44,7 +45,12 @@ protected:
         g_updateMs = 20;
         g_initMs = 0;
     }
-    void TearDown() override { test::ManualClock_Remove(); }
+    void TearDown() override
+    {
+        Engine_Shutdown();
+        Input_ResetForTests();
+        test::ManualClock_Remove();
+    }
 
     void RunFrames(int n)
     {
@@ -110,10 +116,12 @@ TEST_F(EngineFrameTest, EmptyStackSetsTheQuitFlag)
 
 TEST(FrameTimeRing, MeanOfSixteenSlotsStartingAtZero)
 {
+    Engine_ResetFrameClock();
     EXPECT_NEAR(Timer_GetAverageFrameTime(1.0f / 60.0f), 1.0f / 960.0f, 1e-7f);
     float mean = 0.0f;
     for (int i = 0; i < 16; ++i)
         mean = Timer_GetAverageFrameTime(0.5f);
     EXPECT_FLOAT_EQ(mean, 0.5f);
+    Engine_ResetFrameClock();
 }
 } // namespace

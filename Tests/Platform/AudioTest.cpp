@@ -1,4 +1,5 @@
 #include "Platform/Audio.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -512,7 +513,7 @@ TEST(AudioDevice, OpenDeviceMixesByItself)
 
 TEST(AudioDevice, MissingDriverIsNoDeviceButBuffersStillWork)
 {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    test::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     EXPECT_EQ(Audio_Open(0), 0);
     EXPECT_EQ(Audio_IsOpen(), 0);
     const AudioFormat format = Pcm(1, 44100);

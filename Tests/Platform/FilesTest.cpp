@@ -127,11 +127,16 @@ TEST_F(FilesTest, WritingWholeReplacesTheFileOnlyWhenComplete)
     EXPECT_EQ(test::ReadFile("save.bin"), "second");
 
     // A disk that fills up during the write leaves the old file whole.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{8, 8};
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{8, previous.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     const std::string big(100, 'x');
-    EXPECT_EQ(FsFile_WriteWhole("save.bin", big.data(), big.size()), 0);
+    const int written = FsFile_WriteWhole("save.bin", big.data(), big.size());
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(written, 0);
     EXPECT_EQ(test::ReadFile("save.bin"), "second");
     EXPECT_FALSE(std::filesystem::exists("save.bin.tmp"));
     EXPECT_EQ(FsFile_WriteWhole("nofolder\\save.bin", "x", 1), 0);

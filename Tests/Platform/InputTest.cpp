@@ -161,6 +161,67 @@ TEST_F(HardwareTest, AxesKeepTheirOrderAndDefaultRange)
     InputHardware_Release(device);
 }
 
+// A game controller gives its axes as a DirectInput driver gives such a pad,
+// so at rest every axis reads its centre.
+TEST_F(HardwareTest, GameControllerAxesComeInTheDriversOrder)
+{
+    test::VirtualPad pad = test::VirtualPad::GameController("Known pad");
+    InputHardware* device = AcquiredController(0);
+    ASSERT_NE(device, nullptr);
+    const ControllerState rest = Read(device);
+    for (int axis = 0; axis < AXIS_COUNT; ++axis)
+        EXPECT_EQ(rest.axes[axis], 32768) << axis;
+
+    struct Case
+    {
+        const char* what;
+        int16_t leftX, leftY, rightX, rightY, leftTrigger, rightTrigger;
+        int32_t x, y, z, rx, ry;
+    } cases[] = {
+        {"left stick", -32768, 32767, 0, 0, -32768, -32768, 0, 65535, 32768, 32768, 32768},
+        {"right stick", 0, 0, 32767, -32768, -32768, -32768, 32768, 32768, 32768, 65535, 0},
+        {"left trigger", 0, 0, 0, 0, 32767, -32768, 32768, 32768, 65535, 32768, 32768},
+        {"right trigger", 0, 0, 0, 0, -32768, 32767, 32768, 32768, 0, 32768, 32768},
+        {"both triggers", 0, 0, 0, 0, 32767, 32767, 32768, 32768, 32768, 32768, 32768},
+    };
+    for (const Case& c : cases)
+    {
+        pad.SetAxis(test::PAD_LEFT_X, c.leftX);
+        pad.SetAxis(test::PAD_LEFT_Y, c.leftY);
+        pad.SetAxis(test::PAD_RIGHT_X, c.rightX);
+        pad.SetAxis(test::PAD_RIGHT_Y, c.rightY);
+        pad.SetAxis(test::PAD_LEFT_TRIGGER, c.leftTrigger);
+        pad.SetAxis(test::PAD_RIGHT_TRIGGER, c.rightTrigger);
+        const ControllerState state = Read(device);
+        EXPECT_EQ(state.axes[AXIS_X], c.x) << c.what;
+        EXPECT_EQ(state.axes[AXIS_Y], c.y) << c.what;
+        EXPECT_NEAR(state.axes[AXIS_Z], c.z, 1) << c.what;
+        EXPECT_EQ(state.axes[AXIS_RX], c.rx) << c.what;
+        EXPECT_EQ(state.axes[AXIS_RY], c.ry) << c.what;
+        for (int axis : {int(AXIS_RZ), int(AXIS_SLIDER0), int(AXIS_SLIDER1)})
+            EXPECT_EQ(state.axes[axis], 32768) << c.what << " " << axis;
+    }
+    InputHardware_Release(device);
+}
+
+TEST_F(HardwareTest, NothingIsAcquiredInTheBackground)
+{
+    test::VirtualPad pad("Pad");
+    InputHardware* keyboard = Keyboard_Create();
+    InputHardware* device = Controller_Create(Controllers(0).at(0));
+    ASSERT_NE(device, nullptr);
+    InputSystem_SetForeground(0);
+    EXPECT_EQ(InputHardware_Acquire(keyboard), 0);
+    EXPECT_EQ(InputHardware_Acquire(device), 0);
+    uint8_t keys[256];
+    EXPECT_EQ(InputHardware_GetKeyboardState(keyboard, keys), HARDWARE_NOT_ACQUIRED);
+    InputSystem_SetForeground(1);
+    EXPECT_EQ(InputHardware_Acquire(keyboard), 1);
+    EXPECT_EQ(InputHardware_Acquire(device), 1);
+    InputHardware_Release(device);
+    InputHardware_Release(keyboard);
+}
+
 TEST_F(HardwareTest, StickRangeAndDeadZone)
 {
     test::VirtualPad pad("Stick");

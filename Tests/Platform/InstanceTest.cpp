@@ -15,7 +15,7 @@ TEST(Instance, SecondClaimFailsWhileTheFirstHolds)
 {
     test::TempDir dir;
     const std::string lock = dir / "kiln.lock";
-    setenv("KILN_INSTANCE_LOCK", lock.c_str(), 1);
+    test::ScopedEnv lockName("KILN_INSTANCE_LOCK", lock.c_str());
     EXPECT_EQ(Instance_ClaimMutex("Zolt Mutex"), 1);
     EXPECT_TRUE(std::filesystem::exists(lock));
 
@@ -30,8 +30,8 @@ TEST(Instance, SecondClaimFailsWhileTheFirstHolds)
 TEST(Instance, LockFileIsNamedAfterTheMutex)
 {
     test::TempDir dir;
-    unsetenv("KILN_INSTANCE_LOCK");
-    setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
+    test::ScopedEnv lockName("KILN_INSTANCE_LOCK", nullptr);
+    test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.Path().c_str());
     EXPECT_EQ(Instance_ClaimMutex("Zolt Mutex"), 1);
     EXPECT_TRUE(std::filesystem::exists(dir / "Zolt Mutex.lock"));
 }

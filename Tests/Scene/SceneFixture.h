@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Engine/App.h"
+#include "Engine/Input.h"
 #include "Engine/Engine.h"
 #include "Engine/Maths.h"
 #include "Kits/Graphics/RwIm3D.h"
@@ -55,6 +56,7 @@ protected:
     void TearDown() override
     {
         Engine_Shutdown();
+        Input_ResetForTests();
         App_StopEngine();
         Window_Destroy(window_);
         Window_UnregisterClass("SceneTest");

@@ -48,6 +48,28 @@ ScopedWorkingDir::~ScopedWorkingDir()
     std::filesystem::current_path(previous_, ignored);
 }
 
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name)
+{
+    const char* previous = std::getenv(name);
+    hadPrevious_ = previous != nullptr;
+    if (previous)
+        previous_ = previous;
+    Set(value);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    Set(hadPrevious_ ? previous_.c_str() : nullptr);
+}
+
+void ScopedEnv::Set(const char* value)
+{
+    if (value)
+        setenv(name_.c_str(), value, 1);
+    else
+        unsetenv(name_.c_str());
+}
+
 void WriteFile(const std::string& path, const std::string& bytes)
 {
     const std::filesystem::path target(path);

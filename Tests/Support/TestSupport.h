@@ -35,6 +35,22 @@ private:
     std::string previous_;
 };
 
+// Sets an environment variable for the object's life (unset when value is null).
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    void Set(const char* value);
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::string previous_;
+    bool hadPrevious_;
+};
+
 // Whole files as bytes; WriteFile makes the missing folders of the path.
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);

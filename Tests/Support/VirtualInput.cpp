@@ -15,10 +15,27 @@ void VirtualInput_Init()
 
 VirtualPad::VirtualPad(const std::string& name, bool forceFeedback, int axes, int buttons, int hats)
 {
+    Attach(name, SDL_JOYSTICK_TYPE_UNKNOWN, forceFeedback, axes, buttons, hats); // every axis rests at 0
+}
+
+VirtualPad VirtualPad::GameController(const std::string& name)
+{
+    VirtualPad pad;
+    pad.Attach(name, SDL_JOYSTICK_TYPE_GAMECONTROLLER, false, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    return pad;
+}
+
+VirtualPad::VirtualPad(VirtualPad&& other) noexcept : instance_(other.instance_), joystick_(other.joystick_)
+{
+    other.joystick_ = nullptr;
+}
+
+void VirtualPad::Attach(const std::string& name, int type, bool forceFeedback, int axes, int buttons, int hats)
+{
     SDL_VirtualJoystickDesc desc;
     SDL_zero(desc);
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN; // every axis rests at 0
+    desc.type = static_cast<Uint16>(type);
     desc.naxes = static_cast<Uint16>(axes);
     desc.nbuttons = static_cast<Uint16>(buttons);
     desc.nhats = static_cast<Uint16>(hats);

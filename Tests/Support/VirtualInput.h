@@ -22,6 +22,17 @@ enum : uint8_t
     HAT_LEFT = 8,
 };
 
+// The axes of a virtual game controller.
+enum : int
+{
+    PAD_LEFT_X,
+    PAD_LEFT_Y,
+    PAD_RIGHT_X,
+    PAD_RIGHT_Y,
+    PAD_LEFT_TRIGGER,
+    PAD_RIGHT_TRIGGER,
+};
+
 // A controller attached for the object's life. Axes run -32768..32767 as the
 // system reports them; buttons and hats count from 0.
 class VirtualPad
@@ -29,6 +40,10 @@ class VirtualPad
 public:
     explicit VirtualPad(const std::string& name, bool forceFeedback = false, int axes = 8, int buttons = 32,
                         int hats = 4);
+    // A pad the system knows as a game controller, its axes as above (the
+    // triggers rest at -32768).
+    static VirtualPad GameController(const std::string& name);
+    VirtualPad(VirtualPad&& other) noexcept;
     ~VirtualPad();
     VirtualPad(const VirtualPad&) = delete;
     VirtualPad& operator=(const VirtualPad&) = delete;
@@ -41,6 +56,9 @@ public:
     void Detach();
 
 private:
+    VirtualPad() = default;
+    void Attach(const std::string& name, int type, bool forceFeedback, int axes, int buttons, int hats);
+
     int32_t instance_ = -1;
     void* joystick_ = nullptr;
 };

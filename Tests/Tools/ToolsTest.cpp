@@ -44,6 +44,8 @@ TEST(ConfigSource, ReadableLinesBecomeEntries)
         {"= value\n", "1: a value without a key", false},
         {"Key = \"open\n", "1: the quoted value is not closed", false},
         {"Key = \"a\" b\n", "1: text after the quoted value", false},
+        {"A = 1\n\"Key\" = value\n", "2: a quoted key (the engine finds keys by their bare text)", false},
+        {"\"Block\" {\n}\n", "1: a quoted block name (the engine finds keys by their bare text)", false},
     };
     for (const Case& c : cases)
     {
@@ -130,6 +132,34 @@ TEST_F(ToolsTest, AnimationSetsGoWhereTheEngineLoadsThem)
     EXPECT_NE(bad.err.find("Bad.anim, line 2: no trigger 'Horn'"), std::string::npos) << bad.err;
 }
 
+TEST_F(ToolsTest, DumpSaysWhenAFileIsEmptyOrARecordIsCutShort)
+{
+    test::WriteFile(dir / "Two.cfg", "Laps = 3\nTitle = Kiln\n");
+    ASSERT_EQ(Run(KILN_CFGC, {dir / "Two.cfg", "-o", dir / "two.cfb"}).exitCode, 0);
+    const std::string whole = test::ReadFile(dir / "two.cfb");
+    struct Case
+    {
+        const char* what;
+        size_t keep;
+        const char* message;
+    } cases[] = {
+        {"empty", 0, "is empty"},
+        {"three bytes", 3, "record 1 (at byte 0) is cut short"},
+        {"second record without its depth", whole.size() - 2, "record 2 (at byte 28) is cut short"},
+        {"second record cut in its key", 31, "record 2 (at byte 28) is cut short"},
+    };
+    for (const Case& c : cases)
+    {
+        test::WriteFile(dir / "cut.cfb", whole.substr(0, c.keep));
+        const test::ProcessResult dump = Run(KILN_CFGDUMP, {dir / "cut.cfb"});
+        EXPECT_EQ(dump.exitCode, 1) << c.what;
+        EXPECT_NE(dump.err.find(c.message), std::string::npos) << c.what << ": " << dump.err;
+    }
+    // What the engine still reads is listed before the complaint.
+    test::WriteFile(dir / "cut.cfb", whole.substr(0, whole.size() - 2));
+    EXPECT_EQ(Run(KILN_CFGDUMP, {dir / "cut.cfb"}).out.rfind("0\t", 0), 0u);
+}
+
 TEST_F(ToolsTest, PackedArchivesMount)
 {
     test::WriteFile(dir / "tree/DATA/Configs/Logos.cfg", "Splash.png 2.0\r\n");
@@ -147,6 +177,72 @@ TEST_F(ToolsTest, PackedArchivesMount)
     EXPECT_STREQ(File_GetString(line, sizeof line, file), "Splash.png 2.0\n");
     File_Close(file);
     EXPECT_EQ(File_GetSize("Textures\\a.bin", 1), 4100u);
+    Wad_Close();
+    FileSys_Shutdown();
+}
+
+TEST_F(ToolsTest, PackingEndsWithAMessageOnALoopOrAnUnreadableEntry)
+{
+    test::WriteFile(dir / "loop/DATA/a.txt", "a");
+    std::filesystem::create_directory_symlink(dir / "loop/DATA", dir / "loop/DATA/again");
+    test::WriteFile(dir / "dangling/DATA/a.txt", "a");
+    std::filesystem::create_symlink(dir / "dangling/nowhere", dir / "dangling/DATA/gone.bin");
+    test::WriteFile(dir / "twisted/DATA/a.txt", "a");
+    std::filesystem::create_symlink(dir / "twisted/DATA/y", dir / "twisted/DATA/x");
+    std::filesystem::create_symlink(dir / "twisted/DATA/x", dir / "twisted/DATA/y");
+    const struct
+    {
+        const char* tree;
+        const char* message;
+    } cases[] = {
+        {"loop", "kiln-wadpack: folder loop: "},
+        {"dangling", "kiln-wadpack: cannot read "},
+        {"twisted", "kiln-wadpack: cannot read "},
+        {"missing", "kiln-wadpack: "},
+    };
+    for (const auto& c : cases)
+    {
+        const test::ProcessResult packed = Run(KILN_WADPACK, {dir / c.tree, "-o", dir / "game.wad"});
+        EXPECT_EQ(packed.exitCode, 1) << c.tree << ": " << packed.err;
+        EXPECT_EQ(packed.err.rfind(c.message, 0), 0u) << c.tree << ": " << packed.err;
+    }
+}
+
+TEST_F(ToolsTest, PackingWarnsOfNamesThatDifferOnlyInCaseAndStoresTextWhateverItsExtension)
+{
+    test::WriteFile(dir / "tree/DATA/Sounds/Horn.wav", "RIFF\x04\0\0\0WAVE");
+    test::WriteFile(dir / "tree/DATA/Sounds/HORN.WAV", "RIFF\x04\0\0\0WAVE");
+    test::WriteFile(dir / "tree/DATA/Notes.ini", "first = 1\r\nsecond = \xc3\xa9t\xc3\xa9\r\n");
+    test::WriteFile(dir / "tree/DATA/Control.dat", std::string("line\r\n\x01\x02", 8));
+    test::WriteFile(dir / "tree/DATA/Latin1.dat", "caf\xe9\r\n");
+    const test::ProcessResult packed = Run(KILN_WADPACK, {dir / "tree", "-o", dir / "game.wad"});
+    ASSERT_EQ(packed.exitCode, 0) << packed.err;
+    EXPECT_NE(packed.err.find("kiln-wadpack: warning: "), std::string::npos) << packed.err;
+    EXPECT_NE(packed.err.find("HORN.WAV and Horn.wav have one name hash"), std::string::npos) << packed.err;
+
+    FileSys_Init();
+    Wad_Init();
+    ASSERT_EQ(Wad_Open("game.wad", 1), 1);
+    const struct
+    {
+        const char* name;
+        bool text;
+    } cases[] = {{"Notes.ini", true}, {"Control.dat", false}, {"Latin1.dat", false}, {"Sounds\\horn.wav", false}};
+    for (const auto& c : cases)
+    {
+        void* text = File_Open(c.name, "r");
+        EXPECT_EQ(text != nullptr, c.text) << c.name;
+        if (text)
+        {
+            char line[64];
+            EXPECT_STREQ(File_GetString(line, sizeof line, text), "first = 1\n");
+            File_Close(text);
+        }
+        void* bytes = File_Open(c.name, "rb");
+        EXPECT_NE(bytes, nullptr) << c.name;
+        if (bytes)
+            File_Close(bytes);
+    }
     Wad_Close();
     FileSys_Shutdown();
 }

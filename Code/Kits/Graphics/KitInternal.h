@@ -108,6 +108,8 @@ void MatrixToFloats(const RwMatrix& m, float out[16]);
 // 4 by 4 matrices for row vectors.
 void CameraViewMatrix(RwCamera* camera, float out[16]);
 void CameraProjectionMatrix(const RwCamera* camera, float out[16]);
+// Counts camera updates begun, so that what is sent once per update can tell them apart.
+unsigned long CameraUpdateSerial();
 
 // The render states as last set.
 struct RenderStates
@@ -148,6 +150,12 @@ void UseProgram(unsigned program);
 unsigned long StateCalls();
 void Forget();
 } // namespace gl
+
+// GLSL of FogKeep(type, start, end, density, depth): the share of a colour
+// that fog of the kit's type leaves at that eye depth.
+const char* FogShaderFunction();
+// The GL factor of a kit blend function.
+unsigned BlendFactor(RwInt32 blend);
 
 // out = a times b, row-major 4 by 4.
 void MatrixMultiply(float out[16], const float a[16], const float b[16]);

@@ -11,6 +11,7 @@ namespace
 {
 std::vector<RwCamera*> g_cameras;
 RwCamera* g_current = nullptr;
+unsigned long g_updateSerial = 0;
 
 void Identity(float m[16])
 {
@@ -62,6 +63,11 @@ void CameraForgetRaster(const RwRaster* raster)
         if (c->zBuffer == raster)
             c->zBuffer = nullptr;
     }
+}
+
+unsigned long CameraUpdateSerial()
+{
+    return g_updateSerial;
 }
 
 void CameraViewMatrix(RwCamera* camera, float out[16])
@@ -253,6 +259,7 @@ RwCamera* RwCameraBeginUpdate(RwCamera* camera)
         return nullptr;
     camera->updating = true;
     g_current = camera;
+    ++g_updateSerial;
     return camera;
 }
 

@@ -1,4 +1,4 @@
-#include "Kits/Graphics/KitInternal.h"
+#include "Kits/Graphics/KitWorld.h"
 
 #include <SDL.h>
 
@@ -146,6 +146,8 @@ RwBool RwEngineStop()
     if (g_engine.state != kit::EngineState::Started)
         return FALSE;
     kit::DrawDropDeviceObjects();
+    kit::PipelineDropDeviceObjects();
+    kit::GeometryDropDeviceObjects();
     kit::RasterDropDeviceObjects();
     kit::DeviceStop();
     g_engine.state = kit::EngineState::Opened;
@@ -174,6 +176,7 @@ RwBool RwEngineTerm()
     g_engine.focus = TRUE;
     kit::ImagesReset();
     kit::TexturesReset();
+    kit::MaterialsReset();
     g_engine.state = kit::EngineState::Off;
     return TRUE;
 }

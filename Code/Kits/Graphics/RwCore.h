@@ -85,15 +85,13 @@ RwUInt32 RwResourcesGetArenaSize();
 RwBool RwResourcesEmptyArena();
 
 // Free lists: fixed-size entries in blocks, walked in block order.
-struct RwFreeList;
+#include "Kits/Graphics/RwFreeList.h"
 // Returns nonzero to stop the walk at this entry; it may free the entry it is given.
 typedef RwBool (*RwFreeListCallBack)(void* entry, void* data);
 
 RwFreeList* RwFreeListCreate(RwInt32 entrySize, RwInt32 entriesPerBlock, RwInt32 alignment,
                              RwInt32 blocksToPreallocate);
 RwBool RwFreeListDestroy(RwFreeList* freeList);
-void* RwFreeListAlloc(RwFreeList* freeList);
-RwFreeList* RwFreeListFree(RwFreeList* freeList, void* entry);
 // The entry at which the callback stopped the walk, or none.
 void* RwFreeListForAllUsed(RwFreeList* freeList, RwFreeListCallBack callBack, void* data);
 // Adds blocks until the list holds at least that many entries, used or free.

@@ -36,6 +36,9 @@ bool DeviceStart(SDL_Window* window, bool exclusive, const RwVideoMode& mode)
         return false;
     g_window = window;
     g_swapInterval = -2;
+    // Flat shading takes the first vertex's colour; depth passes when nearer or equal.
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    glDepthFunc(GL_LEQUAL);
     kit::gl::Forget();
     kit::ForgetTarget();
     return true;

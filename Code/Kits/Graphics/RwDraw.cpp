@@ -47,16 +47,7 @@ void main()
     colour *= texture(uTexture, vUv);
 #endif
 #ifdef FOG
-    {
-        float keep;
-        if (uFogType == 1)
-            keep = (uFogEnd - vDepth) / max(uFogEnd - uFogStart, 1e-6);
-        else if (uFogType == 2)
-            keep = exp(-uFogDensity * vDepth);
-        else
-            keep = exp(-(uFogDensity * vDepth) * (uFogDensity * vDepth));
-        colour.rgb = mix(uFogColour, colour.rgb, clamp(keep, 0.0, 1.0));
-    }
+    colour.rgb = mix(uFogColour, colour.rgb, FogKeep(uFogType, uFogStart, uFogEnd, uFogDensity, vDepth));
 #endif
     fragColour = colour;
 }
@@ -113,7 +104,7 @@ bool Link(Program& p, int variant)
     const std::string header = std::string("#version 330 core\n") +
                                (variant & kFlat ? "#define SHADE flat\n" : "#define SHADE\n") +
                                (variant & kTextured ? "#define TEXTURED\n" : "") +
-                               (variant & kFog ? "#define FOG\n" : "");
+                               (variant & kFog ? "#define FOG\n" : "") + kit::FogShaderFunction();
     p.id = OpenGL_BuildProgram(header.c_str(), kVertexShader, kFragmentShader);
     if (!p.id)
         return false;
@@ -138,9 +129,6 @@ bool MakeDevice()
         return true;
     if (g_device.failed || !kit::DeviceReady())
         return false;
-    // Flat shading takes the first vertex's colour; depth passes when nearer or equal.
-    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-    glDepthFunc(GL_LEQUAL);
     g_device.made = true;
     return true;
 }
@@ -191,19 +179,6 @@ void SendVec4(GLint location, float (&sent)[4], const float* value)
         return;
     std::memcpy(sent, value, sizeof sent);
     glUniform4fv(location, 1, value);
-}
-
-GLenum BlendFactor(RwInt32 blend)
-{
-    switch (blend)
-    {
-    case rwBLENDZERO: return GL_ZERO;
-    case rwBLENDONE: return GL_ONE;
-    case rwBLENDSRCCOLOR: return GL_SRC_COLOR;
-    case rwBLENDINVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case rwBLENDSRCALPHA: return GL_SRC_ALPHA;
-    default: return GL_ONE_MINUS_SRC_ALPHA;
-    }
 }
 } // namespace
 
@@ -264,7 +239,7 @@ bool DrawPrepare(RwCamera* camera, const float modelView[16], const float projec
     gl::ColourMask(true);
     // Blending follows the vertex-alpha state and a texture with alpha.
     const bool blend = s.vertexAlpha != 0 || (textured && RwRasterHasAlpha(RasterRoot(texture)));
-    gl::Blend(blend, BlendFactor(s.srcBlend), BlendFactor(s.destBlend));
+    gl::Blend(blend, kit::BlendFactor(s.srcBlend), kit::BlendFactor(s.destBlend));
     gl::Cull(s.cull != rwCULLMODECULLNONE, s.cull == rwCULLMODECULLFRONT ? GL_FRONT : GL_BACK);
 
     if (fogOn)

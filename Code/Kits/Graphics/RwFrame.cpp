@@ -1,4 +1,4 @@
-#include "Kits/Graphics/KitInternal.h"
+#include "Kits/Graphics/KitWorld.h"
 
 #include <new>
 
@@ -9,12 +9,6 @@ struct RwFrame
     RwFrame* parent;
     RwFrame* child; // first child
     RwFrame* next;  // next sibling
-};
-
-struct RpWorld
-{
-    RwBBox boundingBox;
-    RwInt32 cameraCount;
 };
 
 namespace
@@ -145,6 +139,7 @@ RwBool RpWorldDestroy(RpWorld* world)
     if (!world)
         return FALSE;
     kit::CameraForgetWorld(world);
+    kit::WorldForgetMembers(world);
     Unmake(world);
     return TRUE;
 }

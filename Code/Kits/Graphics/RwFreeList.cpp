@@ -4,25 +4,14 @@
 #include <cstring>
 #include <new>
 
-// Each slot holds a hidden word before its entry that points at the slot's
-// block, so freeing needs no search. Free slots are chained through their
-// entry memory.
 namespace
 {
-struct Block
-{
-    Block* next;      // creation order
-    uint64_t used;    // one bit a slot
-    RwInt32 usedCount;
-    uint8_t* entries; // first entry
-};
-
-struct FreeEntry
-{
-    FreeEntry* next;
-};
+using Block = RwFreeListBlock;
+using FreeEntry = RwFreeListEntry;
 
 constexpr size_t kPrefix = sizeof(Block*);
+
+RwFreeList* g_allLists = nullptr;
 
 size_t RoundUp(size_t value, size_t alignment)
 {
@@ -31,38 +20,22 @@ size_t RoundUp(size_t value, size_t alignment)
 
 Block*& BlockOf(void* entry)
 {
-    return *reinterpret_cast<Block**>(static_cast<uint8_t*>(entry) - kPrefix);
+    return RwFreeListBlockOf(entry);
 }
-} // namespace
-
-struct RwFreeList
-{
-    size_t entrySize;
-    size_t stride;
-    size_t alignment;
-    RwInt32 entriesPerBlock;
-    RwInt32 blockCount;
-    RwInt32 usedCount;
-    Block* firstBlock;
-    Block* lastBlock;
-    FreeEntry* freeEntries;
-    RwMemoryFunctions memory; // a copy of the table the blocks came from
-    RwFreeList* nextList;
-    RwFreeList* prevList;
-};
-
-namespace
-{
-RwFreeList* g_allLists = nullptr;
 
 uint8_t* EntryAt(const RwFreeList* list, const Block* block, RwInt32 slot)
 {
     return block->entries + list->stride * static_cast<size_t>(slot);
 }
 
-size_t SlotOf(const RwFreeList* list, const Block* block, const void* entry)
+// The inverse of an odd number modulo 2^64, by Newton's steps (each doubles
+// the correct low bits, from 3).
+uint64_t OddInverse(uint64_t odd)
 {
-    return static_cast<size_t>(static_cast<const uint8_t*>(entry) - block->entries) / list->stride;
+    uint64_t inverse = odd;
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2 - odd * inverse;
+    return inverse;
 }
 
 bool AddBlock(RwFreeList* list)
@@ -92,7 +65,6 @@ bool AddBlock(RwFreeList* list)
     ++list->blockCount;
     return true;
 }
-
 } // namespace
 
 RwFreeList* RwFreeListCreate(RwInt32 entrySize, RwInt32 entriesPerBlock, RwInt32 alignment,
@@ -112,8 +84,11 @@ RwFreeList* RwFreeListCreate(RwInt32 entrySize, RwInt32 entriesPerBlock, RwInt32
     list->entrySize = static_cast<size_t>(entrySize);
     list->stride = RoundUp(kPrefix + std::max(list->entrySize, sizeof(FreeEntry)), align);
     list->alignment = align;
+    while (!((list->stride >> list->strideShift) & 1))
+        ++list->strideShift;
+    list->oddInverse = OddInverse(list->stride >> list->strideShift);
     list->entriesPerBlock = entriesPerBlock;
-    list->memory = *memory;
+    list->memory = {memory->rwmalloc, memory->rwfree};
     for (RwInt32 i = 0; i < blocksToPreallocate; ++i)
         AddBlock(list);
     list->nextList = g_allLists;
@@ -139,42 +114,17 @@ RwBool RwFreeListDestroy(RwFreeList* list)
         g_allLists = list->nextList;
     if (list->nextList)
         list->nextList->prevList = list->prevList;
-    const RwMemoryFunctions memory = list->memory;
+    void (*const release)(void*) = list->memory.rwfree;
     list->~RwFreeList();
-    memory.rwfree(list);
+    release(list);
     return TRUE;
 }
 
-void* RwFreeListAlloc(RwFreeList* list)
+void* RwFreeListAllocFromNewBlock(RwFreeList* list)
 {
-    if (!list)
+    if (!list || (!list->freeEntries && !AddBlock(list)))
         return nullptr;
-    if (!list->freeEntries && !AddBlock(list))
-        return nullptr;
-    FreeEntry* entry = list->freeEntries;
-    list->freeEntries = entry->next;
-    Block* block = BlockOf(entry);
-    block->used |= uint64_t(1) << SlotOf(list, block, entry);
-    ++block->usedCount;
-    ++list->usedCount;
-    return entry;
-}
-
-RwFreeList* RwFreeListFree(RwFreeList* list, void* entry)
-{
-    if (!list || !entry)
-        return nullptr;
-    Block* block = BlockOf(entry);
-    const uint64_t bit = uint64_t(1) << SlotOf(list, block, entry);
-    if (!(block->used & bit))
-        return nullptr; // freed twice
-    block->used &= ~bit;
-    --block->usedCount;
-    --list->usedCount;
-    FreeEntry* free = static_cast<FreeEntry*>(entry);
-    free->next = list->freeEntries;
-    list->freeEntries = free;
-    return list;
+    return RwFreeListAlloc(list);
 }
 
 void* RwFreeListForAllUsed(RwFreeList* list, RwFreeListCallBack callBack, void* data)

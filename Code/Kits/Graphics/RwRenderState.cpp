@@ -94,6 +94,33 @@ void RenderStatesForgetRaster(const RwRaster* raster)
         g_states.textureRaster = nullptr;
 }
 
+const char* FogShaderFunction()
+{
+    return R"(
+float FogKeep(int type, float start, float end, float density, float depth)
+{
+    if (type == 1)
+        return clamp((end - depth) / max(end - start, 1e-6), 0.0, 1.0);
+    if (type == 2)
+        return clamp(exp(-density * depth), 0.0, 1.0);
+    return clamp(exp(-(density * depth) * (density * depth)), 0.0, 1.0);
+}
+)";
+}
+
+unsigned BlendFactor(RwInt32 blend)
+{
+    switch (blend)
+    {
+    case rwBLENDZERO: return GL_ZERO;
+    case rwBLENDONE: return GL_ONE;
+    case rwBLENDSRCCOLOR: return GL_SRC_COLOR;
+    case rwBLENDINVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case rwBLENDSRCALPHA: return GL_SRC_ALPHA;
+    default: return GL_ONE_MINUS_SRC_ALPHA;
+    }
+}
+
 namespace gl
 {
 void DepthTest(bool on)

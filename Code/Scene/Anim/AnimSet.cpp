@@ -168,7 +168,7 @@ void AnimSet_DestroyAll()
     if (!g_pool)
         return;
     Pool_ForEach(g_pool, DestroyEach, nullptr);
-    Pool_FreeAll(g_pool);
+    Pool_FreeAll(g_pool, 0);
 }
 
 AnimSet* AnimSet_Load(const char* name, const char* suffix, Node* parent, AnimResolverFn resolver)

@@ -293,7 +293,7 @@ void Scene_DestroyAll()
     if (!g_pool)
         return;
     Pool_ForEach(g_pool, DestroyEach, nullptr);
-    Pool_FreeAll(g_pool);
+    Pool_FreeAll(g_pool, 0);
 }
 
 Scene* Scene_Load(const char* name, Node* parent, uint32_t flags)

@@ -56,6 +56,41 @@ TEST(FreeList, BlocksOfThirtyTwoEntries)
     RwFreeListDestroy(list);
 }
 
+RwBool Collect(void* entry, void* data)
+{
+    static_cast<std::set<void*>*>(data)->insert(entry);
+    return FALSE;
+}
+
+// Every entry finds its own slot whatever the stride: freeing every other
+// entry leaves the walk with exactly the rest.
+TEST(FreeList, EachEntryMarksItsOwnSlotForEveryStride)
+{
+    for (const RwInt32 alignment : {4, 8, 16, 64})
+        for (RwInt32 size = 1; size <= 200; size += 7)
+        {
+            RwFreeList* list = RwFreeListCreate(size, 32, alignment, 0);
+            ASSERT_NE(list, nullptr);
+            std::vector<void*> entries;
+            for (int i = 0; i < 70; ++i)
+                entries.push_back(RwFreeListAlloc(list));
+            std::set<void*> kept;
+            for (size_t i = 0; i < entries.size(); ++i)
+            {
+                if (i % 2)
+                    kept.insert(entries[i]);
+                else
+                    ASSERT_EQ(RwFreeListFree(list, entries[i]), list) << size << " " << alignment << " " << i;
+            }
+            EXPECT_EQ(RwFreeListFree(list, entries[0]), nullptr); // already free
+            std::set<void*> walked;
+            RwFreeListForAllUsed(list, Collect, &walked);
+            EXPECT_EQ(walked, kept) << size << " " << alignment;
+            EXPECT_EQ(RwFreeListGetUsedCount(list), 35);
+            RwFreeListDestroy(list);
+        }
+}
+
 TEST(FreeList, WalkMayFreeTheGivenEntryAndCanStop)
 {
     RwFreeList* list = RwFreeListCreate(8, 32, 4, 2);

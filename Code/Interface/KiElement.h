@@ -1,0 +1,180 @@
+// Elements: the items of a page (texts, visuals, buttons, actions), each in
+// one of eight states with an appearance block per state read from the
+// page's configuration; state changes with their events, the per-frame
+// update, overrides, texts and bounds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct ConfigEntry;
+struct Font;
+struct KiCallbackEntry;
+struct KiElement;
+struct KiController;
+struct KiFrontEnd;
+struct KiPage;
+struct Pool;
+struct Sprite;
+struct VariableList;
+
+constexpr size_t kKiElementTextSize = 1024;
+
+// Element events, in the order of their configuration keys.
+enum : uint32_t
+{
+    KI_EVENT_PAGE_IN = 0,
+    KI_EVENT_FOCUS_IN = 1,
+    KI_EVENT_PRESS_IN = 2,
+    KI_EVENT_UPDATE = 3,
+    KI_EVENT_RENDER = 4,
+    KI_EVENT_PRESS_OUT = 5,
+    KI_EVENT_FOCUS_OUT = 6,
+    KI_EVENT_PAGE_OUT = 7,
+    KI_EVENT_COUNT = 8,
+};
+
+// Field-mask bits of a state block: which fields it sets.
+enum : uint32_t
+{
+    KI_FIELD_STATE_IN = 1u << 1,
+    KI_FIELD_STATE_UPDATE = 1u << 2,
+    KI_FIELD_STATE_OUT = 1u << 3,
+    KI_FIELD_AREA = 1u << 4,
+    KI_FIELD_SIZE = 1u << 5,
+    KI_FIELD_OFFSET = 1u << 6,
+    KI_FIELD_COLOUR = 1u << 7,
+    KI_FIELD_TRANSITION = 1u << 8,
+    KI_FIELD_PULSE_TIME = 1u << 9,
+    KI_FIELD_PAGE_FADE = 1u << 10,
+    KI_FIELD_Z_DEPTH = 1u << 11,
+    KI_FIELD_TEXT_FONT = 1u << 12,
+    KI_FIELD_TEXT_HEIGHT = 1u << 13,
+    KI_FIELD_TEXT_ALIGN = 1u << 15,
+    KI_FIELD_TEXT_CALLBACK = 1u << 16,
+    KI_FIELD_BLEND_MODE = 1u << 17,
+    KI_FIELD_SPRITE = 1u << 19,
+    KI_FIELD_PULSE_SIZE = 1u << 24,
+    KI_FIELD_PULSE_OFFSET = 1u << 25,
+    KI_FIELD_PULSE_COLOUR = 1u << 26,
+    KI_FIELD_MOVE_RANGE = 1u << 29,
+};
+
+// State callbacks of a block.
+enum : int
+{
+    KI_STATE_CALLBACK_IN = 0,
+    KI_STATE_CALLBACK_UPDATE = 1,
+    KI_STATE_CALLBACK_OUT = 2,
+};
+
+enum : uint32_t
+{
+    KI_TRANSITION_SNAP = 0,
+    KI_TRANSITION_LINEAR = 1,
+    KI_TRANSITION_CURVE = 2,
+};
+
+struct KiElementState
+{
+    uint32_t fieldMask;
+    uint32_t loadedMask; // as configured for this state
+    uint32_t flags;
+    uint32_t transition;
+    float transitionTime;
+    float pulseTime;
+    uint32_t pageFade;
+    KiElementState* override; // overridden Offset, Size and Colour
+    KiCallbackEntry* stateCallbacks[3];
+    VariableList* stateCallbackArgs[3];
+    uint32_t area; // 1: the position is the top-left corner, else the centre
+    float size[2];
+    float pulseSize[2];
+    float offset[2];
+    float pulseOffset[2];
+    uint8_t colour[4];
+    uint8_t pulseColour[4];
+    int32_t zDepth;
+    float moveRange[2];
+    Font* font; // a reference of the block's own
+    float textHeight;
+    uint32_t textAlign; // name hash of a dock position
+    KiCallbackEntry* textCallback;
+    VariableList* textCallbackArgs;
+    uint32_t blendMode; // as Sprite_SetBlendMode takes it
+    Sprite* sprite;     // image or colour visual, a reference of the block's own
+    float currentPosition[2];
+    float currentSize[2];
+    uint8_t currentColour[4];
+};
+
+struct KiElementCallback
+{
+    uint32_t event;
+    KiElement* element;
+    KiCallbackEntry* entry;
+    VariableList* args;
+};
+
+struct KiElement
+{
+    uint32_t typeTag; // hash of "lpKiElement"
+    uint32_t nameHash;
+    int32_t type; // -1 when missing or unknown
+    uint32_t state;
+    uint32_t previousState;
+    float stateTime; // the front end's clock at the last change
+    KiPage* page;
+    uint32_t inPosition;
+    uint32_t layoutValid;
+    uint32_t pulseFired;
+    uint32_t templateHash;
+    uint32_t group;
+    Pool* groupMembers; // KiElement pointers, the leader's
+    KiElement* groupLeader;
+    uint32_t pressAction;
+    KiController* pressOwner;
+    Pool* callbacks; // KiElementCallback
+    KiElementState* states[8];
+    uint32_t leader;
+    char* text; // kKiElementTextSize, made by the first KiElement_SetText
+    VariableList* variables;
+    float movableOffset[2];
+    float grabOffset[2];
+};
+
+KiElement* KiElement_Create(KiPage* page, const char* name);
+void KiElement_Destroy(KiElement* element);
+int KiElement_IsElement(const void* record);
+void KiElement_AddCallback(KiElement* element, uint32_t event, KiCallbackEntry* entry, const char* argumentText);
+void KiElement_FireEvent(KiElement* element, uint32_t event);
+KiFrontEnd* KiElement_GetFrontEnd(const KiElement* element);
+
+// Reads the "Elements" entry under the configuration's sub-section into the page.
+void KiPage_LoadElements(ConfigEntry* config, KiPage* page);
+// Makes the groups of the page's elements.
+void KiElement_BuildGroups(KiPage* page);
+
+// State 0 means Unhighlighted for buttons and actions, Inactive otherwise.
+void KiElement_SetState(KiElement* element, uint32_t state);
+// Every member of the element's group changes with it.
+void KiElement_ChangeState(KiElement* element, uint32_t state);
+uint32_t KiElement_GetState(const KiElement* element);
+KiElementState* KiElement_GetCurrentState(const KiElement* element);
+int KiElement_IsButton(const KiElement* element);
+void KiElement_Update(KiElement* element);
+void KiElement_Render(KiElement* element);
+// Current targets into the state's current values; marks the element in
+// position. Without animate (at load time) nothing of the frame is cached.
+void KiElement_ComputeLayout(KiElement* element, uint32_t state, int animate);
+// x, y, width and height on the 640 by 480 screen.
+void KiElement_GetBounds(KiElement* element, float* rect, int withMovableOffset);
+
+// The text is an argument, never a format of its own; cut at 1,023 characters.
+void KiElement_SetText(KiElement* element, const char* format, ...) __attribute__((format(printf, 2, 3)));
+const char* KiElement_GetText(const KiElement* element);
+// Offset (x, y) in the current state's override, or in every state's; none
+// only makes the override block. Returns the configured offset.
+const float* KiElement_OverrideOffset(KiElement* element, const float* offset, int allStates);
+void KiElement_SetMovableOffset(KiElement* element, float x, float y);
+VariableList* KiElement_GetVariableList(const KiElement* element);

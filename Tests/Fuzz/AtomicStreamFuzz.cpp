@@ -1,0 +1,49 @@
+// Kit streams of any bytes, read for their first atomic; textures are named
+// but never read from files.
+#include "FuzzSupport.h"
+#include "Kits/Graphics/RpWorld.h"
+#include "Kits/Graphics/RwStream.h"
+#include "Kits/Graphics/RwTexture.h"
+
+namespace
+{
+RwTexture* NoTexture(const RwChar*, const RwChar*)
+{
+    return nullptr;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool ready = false;
+    if (!ready)
+    {
+        fuzz::EnterWorkingFolder();
+        RwTextureSetReadCallBack(NoTexture);
+        ready = true;
+    }
+    fuzz::WriteInput("input.dff", data, size);
+    RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, "input.dff");
+    if (!stream)
+        std::abort();
+    RwUInt32 length = 0, stamp = 0;
+    if (RwStreamFindChunk(stream, 0x14, &length, &stamp) && RwStreamVersionReadable(RwStreamStampVersion(stamp)))
+    {
+        RpAtomic* atomic = RpAtomicStreamRead(stream);
+        if (RpGeometry* g = RpAtomicGetGeometry(atomic))
+        {
+            const RpTriangle* t = RpGeometryGetTriangles(g);
+            for (RwInt32 i = 0; i < RpGeometryGetNumTriangles(g); ++i)
+                if (t[i].vertIndex[0] >= RwUInt32(RpGeometryGetNumVertices(g)) ||
+                    t[i].matIndex >= RpGeometryGetNumMaterials(g))
+                    std::abort();
+            RwLine line{{0, 1, 0}, {0, -1, 0}};
+            RpCollisionGeometryBuildData(g, nullptr);
+            RpCollisionGeometryForAllIntersections(g, &line, [](RpCollisionTriangle* c, RwReal, void*) { return c; },
+                                                   nullptr);
+        }
+        RpAtomicDestroy(atomic);
+    }
+    RwStreamClose(stream, nullptr);
+    return 0;
+}
