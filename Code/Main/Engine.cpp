@@ -184,6 +184,9 @@ void Engine_Update()
 
 void Engine_Shutdown()
 {
+    // Scenes own nodes and lights, so they go before the lights and the world.
+    AnimSet_Shutdown();
+    Scene_Shutdown();
     Camera_Shutdown();
     Input_Shutdown();
     Sprite_Shutdown();
@@ -193,8 +196,6 @@ void Engine_Shutdown()
     FileSys_Shutdown();
     LocalText_Shutdown();
     Music_Shutdown();
-    AnimSet_Shutdown();
-    Scene_Shutdown();
     Font_Shutdown();
     Node_DestroyAll();
     QuadBatch_Shutdown();

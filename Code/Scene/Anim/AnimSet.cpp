@@ -240,6 +240,8 @@ AnimSet* AnimSet_ReadFile(AnimResolverFn resolver, const char* path, Node* paren
         clip->blendSource = -1;
         clip->noFade = clipFlags & 1;
         clip->lights = clipFlags >> 1 & 1;
+        if (clip->lights)
+            Scene_CreateLights(scene);
         clipOfRecord.push_back(static_cast<int32_t>(set->clipCount++));
     }
     uint32_t triggers = 0;
@@ -390,9 +392,13 @@ bool AnimSet_PlayClipByName(AnimSet* set, const char* name)
     {
         Node_SetParent(set->clips[previous].root, nullptr);
         AnimSet_FireEvents(set, kAnimLeave);
+        if (set->clips[previous].lights)
+            Scene_EnableLights(set->clips[previous].scene, 0);
     }
     set->currentClip = static_cast<int32_t>(index);
     AnimSet_FireEvents(set, kAnimEnter);
+    if (clip->lights)
+        Scene_EnableLights(clip->scene, 1);
     if (!clip->noFade && clip->blendMode == 0 && clip->blendDuration != 0.0f && previous >= 0)
     {
         clip->blendSource = previous;

@@ -7,6 +7,7 @@
 #include "Engine/Memory.h"
 #include "Engine/Pool.h"
 #include "Engine/Strings.h"
+#include "Scene/Light.h"
 #include "Scene/Node.h"
 
 #include <cmath>
@@ -152,8 +153,26 @@ bool BuildHierarchy(Scene* scene, const uint32_t* boneParents)
     return true;
 }
 
+void DestroyLights(Scene* scene)
+{
+    for (uint32_t i = 0; scene->lights && i < scene->lightCount; ++i)
+        Light_Destroy(scene->lights[i]);
+    Mem_Free(scene->lights);
+    scene->lights = nullptr;
+}
+
+// The node of light slot i, or none when the slot's item is not a light.
+Node* LightNode(const Scene* scene, uint32_t i)
+{
+    const int64_t item = int64_t(scene->firstLight) + i;
+    if (scene->firstLight < 0 || item >= scene->itemCount || !scene->items[item].light)
+        return nullptr;
+    return scene->nodes[scene->items[item].node];
+}
+
 void DestroyRecord(Scene* scene)
 {
+    DestroyLights(scene);
     for (uint32_t n = 0; scene->nodes && n < uint32_t(scene->itemCount) + scene->boneCount; ++n)
         if (scene->nodes[n])
             Node_Destroy(&scene->nodes[n]);
@@ -436,6 +455,8 @@ Scene* Scene_Clone(Scene* source, Node* parent)
                 Node_SetName(copy, name);
         }
     }
+    scene->lights = nullptr;
+    Scene_CloneLights(scene, source);
     scene->previousInstance = source;
     scene->nextInstance = source->nextInstance;
     if (source->nextInstance)
@@ -500,6 +521,58 @@ Node* Scene_GetCameraNode(const Scene* scene, uint32_t n, float* fieldOfView)
     if (fieldOfView)
         *fieldOfView = 2.0f * std::atan(1.0f / scene->zoomFactor);
     return scene->nodes[scene->items[scene->firstCamera + n].node];
+}
+
+void Scene_CreateLights(Scene* scene)
+{
+    if (scene->lightCount == 0 || scene->lights)
+        return;
+    scene->lights = static_cast<Light**>(Mem_Calloc(scene->lightCount * sizeof(Light*), 8));
+    static const int32_t kKinds[] = {kLightDirectional, kLightPoint, kLightSoftSpot};
+    for (uint32_t i = 0; i < scene->lightCount; ++i)
+    {
+        Node* node = LightNode(scene, i);
+        if (!node)
+            continue;
+        const SceneLightDef* def = scene->items[scene->firstLight + i].light;
+        if (def->type < 0 || def->type > 2)
+            continue;
+        const uint32_t colour = def->colour;
+        if (Colour_GetRed(colour) / 255.0f * def->intensity == 0.0f ||
+            Colour_GetGreen(colour) / 255.0f * def->intensity == 0.0f ||
+            Colour_GetBlue(colour) / 255.0f * def->intensity == 0.0f)
+            continue;
+        const uint32_t kind = static_cast<uint32_t>(kKinds[def->type]);
+        Light* light = Light_Create(node, kind);
+        if (!light)
+            continue;
+        Light_SetColour(light, Colour_GetRed(colour), Colour_GetGreen(colour), Colour_GetBlue(colour));
+        if (def->range != 0.0f)
+            Light_SetRadius(light, def->range);
+        if (kind == kLightSpot || kind == kLightSoftSpot)
+            Light_SetConeAngle(light, def->coneAngle / 360.0f * 2.0f * 3.14159265358979f);
+        Light_SetIntensity(light, def->intensity);
+        Light_SetIntensityFactor(light, 1.0f);
+        scene->lights[i] = light;
+    }
+    Scene_EnableLights(scene, 1);
+}
+
+void Scene_EnableLights(Scene* scene, uint32_t on)
+{
+    for (uint32_t i = 0; scene->lights && i < scene->lightCount; ++i)
+        if (scene->lights[i])
+            Light_Enable(scene->lights[i], on);
+}
+
+void Scene_CloneLights(Scene* scene, const Scene* source)
+{
+    if (!source->lights || scene->lights)
+        return;
+    scene->lights = static_cast<Light**>(Mem_Calloc(source->lightCount * sizeof(Light*), 8));
+    for (uint32_t i = 0; i < source->lightCount; ++i)
+        if (Node* node = source->lights[i] ? LightNode(scene, i) : nullptr)
+            scene->lights[i] = Light_Clone(source->lights[i], node);
 }
 
 Pool* Scene_GetPool()

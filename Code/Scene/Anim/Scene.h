@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+struct Light;
 struct Node;
 struct Pool;
 typedef Pool NameTable;
@@ -106,6 +107,7 @@ struct Scene
     float previousTime;
     float currentTime;
     Node** nodes; // items in build order, then one per bone
+    Light** lights; // one slot per light item; none until Scene_CreateLights
     uint32_t ambientColour;
     float ambientIntensity;
     SceneItem* items;
@@ -159,6 +161,13 @@ bool Scene_FindNodeIndex(const Scene* scene, const Node* node, uint32_t* index);
 Node* Scene_GetBoneNode(const Scene* scene, const SceneBone* bone);
 // Node of the n-th camera; the field of view is 2 atan(1 / zoom) radians.
 Node* Scene_GetCameraNode(const Scene* scene, uint32_t n, float* fieldOfView);
+
+// Makes the lights of the light items (their slots stay empty for a colour with
+// a zero component or a light type without an engine kind) and switches them on.
+void Scene_CreateLights(Scene* scene);
+void Scene_EnableLights(Scene* scene, uint32_t on);
+// Gives the instance copies of the source's lights on its own light nodes.
+void Scene_CloneLights(Scene* scene, const Scene* source);
 
 Pool* Scene_GetPool();
 NameTable* Scene_GetNameTable();

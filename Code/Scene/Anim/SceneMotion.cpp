@@ -2,6 +2,7 @@
 #include "Scene/Anim/SceneInternal.h"
 
 #include "Engine/Maths.h"
+#include "Scene/Light.h"
 #include "Scene/Node.h"
 
 #include <cmath>
@@ -139,6 +140,10 @@ uint32_t Scene_SetTime(Scene* scene, float time)
             const uint32_t k = Scene_FindKeyPair(item->keys, item->keyCount, t, &fraction);
             Scene_InterpolateKeys(node, item->keys, k, fraction, item->pivot, item->pivotRotation);
         }
+        if (item->intensityCount > 1 && scene->lights && scene->firstLight >= 0 && i >= uint32_t(scene->firstLight) &&
+            i - scene->firstLight < scene->lightCount && scene->lights[i - scene->firstLight])
+            Light_SetIntensity(scene->lights[i - scene->firstLight],
+                               EnvelopeValue(item->intensityValues, item->intensityTimes, item->intensityCount, t) * 5.0f);
         if (item->dissolveCount > 1)
             Node_SetAlpha(node, 1.0f - EnvelopeValue(item->dissolveValues, item->dissolveTimes, item->dissolveCount, t));
     }
