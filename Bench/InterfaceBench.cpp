@@ -16,6 +16,7 @@
 #include "Interface/KiInterface.h"
 #include "Interface/KiPage.h"
 #include "Platform/Audio.h"
+#include "Tools/ConfigSource.h"
 
 #include <benchmark/benchmark.h>
 
@@ -127,4 +128,68 @@ void BM_CallbackCallByName(benchmark::State& state)
     KiFrontEnd_Destroy(&fe);
 }
 BENCHMARK(BM_CallbackCallByName);
+
+// A page of 100 elements, each docked to the one before and pulsing.
+std::string DockedChain()
+{
+    std::string source = "KiFrontEnd {\n Pages {\n Chain {\n Elements {\n";
+    for (int i = 0; i < 100; ++i)
+    {
+        source += " E" + std::to_string(i) + " {\n Type = KiElement_Type_PushButton\n";
+        if (i > 0)
+            source += " Dock = E" + std::to_string(i - 1) + ",Right,Centre\n";
+        source += " DefaultData {\n Size = 4,4|6,6\n Offset = 1,0|2,1\n Colour = 255:0:0:255|0:0:255:128\n"
+                  " PulseTime = 0.3\n }\n }\n";
+    }
+    return source + " }\n }\n }\n}\n";
+}
+
+void BM_ElementLayout(benchmark::State& state)
+{
+    InterfaceBench layer;
+    std::vector<ConfigSourceEntry> entries;
+    std::string error;
+    char path[64];
+    Cache_PathForName(path, sizeof path, "Configs\\Interface\\Chain.cfg", 0, "cfb");
+    std::string file = std::string("DATA/") + path;
+    for (char& c : file)
+        c = c == '\\' ? '/' : c;
+    KiFrontEnd* fe = KiFrontEnd_Create();
+    if (!ConfigSource_Parse(DockedChain(), &entries, &error) || !ConfigSource_Write(entries, file.c_str()) ||
+        !KiFrontEnd_Load(fe, "Configs\\Interface\\Chain.cfg"))
+    {
+        state.SkipWithError("the chain of elements does not load");
+        KiFrontEnd_Destroy(&fe);
+        return;
+    }
+    KiPage* page = KiFrontEnd_FindPageByName(fe, "Chain");
+    for (auto _ : state)
+    {
+        fe->clock += kFrame;
+        // The last element's bounds lay out the whole chain, then each frame ends.
+        KiPage_ForEachElement(
+            page,
+            [](KiElement* e, void*) {
+                float r[4];
+                KiElement_GetBounds(e, r, 1);
+                benchmark::DoNotOptimize(r[0]);
+            },
+            nullptr);
+        KiPage_ForEachElement(page, [](KiElement* e, void*) { e->layoutValid = 0; }, nullptr);
+    }
+    KiFrontEnd_Destroy(&fe);
+}
+BENCHMARK(BM_ElementLayout);
+
+void BM_PageLoad(benchmark::State& state)
+{
+    InterfaceBench layer;
+    for (auto _ : state)
+    {
+        KiFrontEnd* fe = KiFrontEnd_Create();
+        benchmark::DoNotOptimize(KiFrontEnd_Load(fe, "Configs\\Interface\\Elements.cfg"));
+        KiFrontEnd_Destroy(&fe);
+    }
+}
+BENCHMARK(BM_PageLoad);
 } // namespace

@@ -13,8 +13,10 @@
 #include "Scene/Font.h"
 #include "Scene/Sprite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -22,6 +24,12 @@
 namespace
 {
 constexpr float kDefaultTransitionTime = 0.2f;
+constexpr float kDefaultPulseTime = 0.1f;
+
+constexpr const char* kDockNames[KI_DOCK_COUNT] = {
+    "Centre", "Left", "LeftIn", "Right", "RightIn", "Top", "TopIn", "Bottom", "BottomIn",
+};
+uint32_t g_dockHashes[KI_DOCK_COUNT];
 
 constexpr const char* kEventKeys[KI_EVENT_COUNT] = {
     "CallbackPageIn",  "CallbackFocusIn",  "CallbackPressIn",  "CallbackUpdate",
@@ -42,13 +50,11 @@ void FreeBlock(KiElementState** block)
         return;
     if (s->override)
         Mem_Free(s->override);
+    Font_Destroy(&s->textFont);
+    Sprite_Destroy(&s->sprite);
     for (VariableList*& args : s->stateCallbackArgs)
         VariableList_Destroy(&args);
     VariableList_Destroy(&s->textCallbackArgs);
-    if (s->font)
-        Font_Destroy(&s->font);
-    if (s->sprite)
-        Sprite_Destroy(&s->sprite);
     Mem_Free(s);
     *block = nullptr;
 }
@@ -66,7 +72,7 @@ void CopyColour(uint8_t* to, const uint8_t* from)
 // The fields of source that mask asks for and source has, pulse values with them.
 void Inherit(KiElementState* target, const KiElementState* source, uint32_t mask)
 {
-    const uint32_t take = mask & source->fieldMask;
+    uint32_t take = mask & source->fieldMask;
     for (int i = 0; i < 3; ++i)
         if (take & kStateCallbackBits[i])
         {
@@ -113,17 +119,127 @@ void Inherit(KiElementState* target, const KiElementState* source, uint32_t mask
     }
     if (take & KI_FIELD_MOVE_RANGE)
         std::memcpy(target->moveRange, source->moveRange, sizeof target->moveRange);
-    if ((take & KI_FIELD_TEXT_FONT) && !target->font)
-        target->font = Font_AddRef(source->font);
+    if ((take & KI_FIELD_TEXT_FONT) && !target->textFont)
+        target->textFont = Font_AddRef(source->textFont);
     if (take & KI_FIELD_TEXT_HEIGHT)
+    {
         target->textHeight = source->textHeight;
+        target->pulseTextHeight = source->pulseTextHeight;
+        target->fieldMask |= source->fieldMask & KI_FIELD_PULSE_TEXT_HEIGHT;
+    }
+    if (take & KI_FIELD_TEXT_SPACING)
+    {
+        std::memcpy(target->textSpacing, source->textSpacing, sizeof target->textSpacing);
+        std::memcpy(target->pulseTextSpacing, source->pulseTextSpacing, sizeof target->pulseTextSpacing);
+        target->fieldMask |= source->fieldMask & KI_FIELD_PULSE_TEXT_SPACING;
+    }
     if (take & KI_FIELD_TEXT_ALIGN)
         target->textAlign = source->textAlign;
     if (take & KI_FIELD_BLEND_MODE)
         target->blendMode = source->blendMode;
-    if ((take & KI_FIELD_SPRITE) && !target->sprite)
+    if (take & KI_FIELD_NEAR_CLIP)
+        target->nearClip = source->nearClip;
+    if (take & KI_FIELD_FAR_CLIP)
+        target->farClip = source->farClip;
+    // A visual comes only to a block without one; the sprite is shared.
+    const uint32_t visual = take & KI_FIELD_VISUALS;
+    if ((target->fieldMask & KI_FIELD_VISUALS) == 0 && (visual & KI_FIELD_SPRITE) && source->sprite)
         target->sprite = Sprite_AddRef(source->sprite);
+    else
+        take &= ~KI_FIELD_VISUALS;
     target->fieldMask |= take;
+}
+
+// One colour of "r:g:b:a" or "r,g,b,a" (either separator), or up to n joined
+// by "|". Components 0 to 255; alpha 255 when left out. Returns the colours read.
+uint32_t ParseColours(const char* text, uint8_t* out, uint32_t n)
+{
+    uint32_t count = 0;
+    while (text && count < n)
+    {
+        long v[4] = {0, 0, 0, 255};
+        int parts = 0;
+        const char* p = text;
+        while (parts < 4)
+        {
+            char* end = nullptr;
+            const long x = std::strtol(p, &end, 10);
+            if (end == p)
+                break;
+            v[parts++] = x;
+            p = end;
+            while (*p == ' ')
+                ++p;
+            if (*p != ':' && *p != ',')
+                break;
+            ++p;
+        }
+        if (parts < 3)
+            break;
+        for (int c = 0; c < 4; ++c)
+            out[count * 4 + c] = uint8_t(std::clamp(v[c], 0L, 255L));
+        ++count;
+        text = std::strchr(text, '|');
+        if (text)
+            ++text;
+    }
+    return count;
+}
+
+// Images draw as sprites, four numbers as a blank sprite of that colour.
+// Scene and animation visuals are not built yet: they load as nothing.
+void LoadVisual(KiElementState* s, const char* text)
+{
+    if (String_FindNoCase(text, ".anim") || String_FindNoCase(text, ".lws"))
+        return;
+    if (String_FindNoCase(text, ".bmp") || String_FindNoCase(text, ".png"))
+    {
+        s->sprite = Sprite_Load(text);
+        if (s->sprite)
+            s->fieldMask |= KI_FIELD_SPRITE;
+        return;
+    }
+    uint8_t colour[4];
+    if (!ParseColours(text, colour, 1))
+        return;
+    s->sprite = Sprite_Create();
+    if (s->sprite)
+        s->fieldMask |= KI_FIELD_SPRITE;
+    if (!(s->fieldMask & KI_FIELD_COLOUR))
+    {
+        CopyColour(s->colour, colour);
+        CopyColour(s->pulseColour, colour);
+        s->fieldMask |= KI_FIELD_COLOUR;
+    }
+}
+
+void LoadText(ConfigEntry* config, KiElementState* s)
+{
+    if (const char* font = Config_GetValue(config, "TextFont"))
+    {
+        s->textFont = *font ? Font_Load(font) : nullptr;
+        if (s->textFont)
+            s->fieldMask |= KI_FIELD_TEXT_FONT;
+    }
+    float heights[2];
+    if (const uint32_t n = Config_GetFloats(config, "TextHeight", heights, 2))
+    {
+        s->textHeight = heights[0];
+        s->pulseTextHeight = heights[1];
+        s->fieldMask |= KI_FIELD_TEXT_HEIGHT | (n > 1 ? uint32_t(KI_FIELD_PULSE_TEXT_HEIGHT) : 0u);
+    }
+    float pairs[4];
+    if (const uint32_t n = Config_GetVector2List(config, "TextSpacing", pairs, 2))
+    {
+        std::memcpy(s->textSpacing, pairs, sizeof s->textSpacing);
+        std::memcpy(s->pulseTextSpacing, n > 1 ? pairs + 2 : pairs, sizeof s->pulseTextSpacing);
+        s->fieldMask |= KI_FIELD_TEXT_SPACING | (n > 1 ? uint32_t(KI_FIELD_PULSE_TEXT_SPACING) : 0u);
+    }
+    if (const char* align = Config_GetValue(config, "TextAlign"))
+    {
+        s->textAlign = Hash_String(align, 1, 1);
+        s->fieldMask |= KI_FIELD_TEXT_ALIGN;
+    }
 }
 
 uint32_t ParseTransition(const char* text, float* time)
@@ -139,47 +255,6 @@ uint32_t ParseTransition(const char* text, float* time)
     if (strncasecmp(text, "Curve", 5) == 0)
         return KI_TRANSITION_CURVE;
     return KI_TRANSITION_SNAP;
-}
-
-uint32_t HashOf(ConfigEntry* config, const char* key)
-{
-    const char* value = Config_GetValue(config, key);
-    return value && *value ? Hash_String(value, 1, 1) : 0;
-}
-
-// An image file, or four numbers red, green, blue and alpha for a rectangle
-// of that colour, which is also the block's colour when it has none.
-void LoadVisual(KiElementState* s, const char* visual)
-{
-    if (String_FindNoCase(visual, ".png") || String_FindNoCase(visual, ".bmp"))
-    {
-        s->sprite = Sprite_Load(visual);
-    }
-    else
-    {
-        char text[64];
-        std::snprintf(text, sizeof text, "%s", visual);
-        char* parts[5] = {};
-        if (String_Tokenise(text, parts, 5, ",", 0) != 4)
-            return;
-        uint8_t rgba[4];
-        for (int i = 0; i < 4; ++i)
-        {
-            const int32_t v = String_ReadInt(parts[i]);
-            rgba[i] = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
-        }
-        s->sprite = Sprite_Create();
-        if (s->sprite)
-            Sprite_SetColour(s->sprite, rgba[0], rgba[1], rgba[2], rgba[3]);
-        if (!(s->fieldMask & KI_FIELD_COLOUR))
-        {
-            CopyColour(s->colour, rgba);
-            CopyColour(s->pulseColour, rgba);
-            s->fieldMask |= KI_FIELD_COLOUR;
-        }
-    }
-    if (s->sprite)
-        s->fieldMask |= KI_FIELD_SPRITE;
 }
 
 // One block from the keys under the configuration's sub-section.
@@ -219,8 +294,10 @@ KiElementState* LoadStateData(ConfigEntry* config, KiElement* element, uint32_t 
     if (Config_GetVector2(config, "MoveRange", s->moveRange))
         s->fieldMask |= KI_FIELD_MOVE_RANGE;
     uint8_t colours[8];
-    if (const uint32_t n = Config_GetRGBAList(config, "Colour", colours, 2))
+    if (const uint32_t n = ParseColours(Config_GetValue(config, "Colour"), colours, 2))
     {
+        if (n == 1)
+            CopyColour(colours + 4, colours);
         CopyColour(s->colour, colours);
         CopyColour(s->pulseColour, colours + 4);
         s->fieldMask |= KI_FIELD_COLOUR | (n > 1 ? uint32_t(KI_FIELD_PULSE_COLOUR) : 0u);
@@ -243,44 +320,85 @@ KiElementState* LoadStateData(ConfigEntry* config, KiElement* element, uint32_t 
     if (!Config_GetInt(config, "Z-Depth", &s->zDepth))
         s->zDepth = -Pool_GetCount(element->page->elements);
     s->fieldMask |= KI_FIELD_Z_DEPTH;
+    LoadText(config, s);
     s->textCallback = KiCallback_FindText(Config_GetValue(config, "TextCallback"), &s->textCallbackArgs);
     if (s->textCallback)
         s->fieldMask |= KI_FIELD_TEXT_CALLBACK;
-    if (const char* font = Config_GetValue(config, "TextFont"))
-        if (*font && (s->font = Font_Load(font)) != nullptr)
-            s->fieldMask |= KI_FIELD_TEXT_FONT;
-    float heights[2];
-    if (Config_GetFloats(config, "TextHeight", heights, 2))
+    if (const char* mode = Config_GetValue(config, "BlendMode"))
     {
-        s->textHeight = heights[0];
-        s->fieldMask |= KI_FIELD_TEXT_HEIGHT;
-    }
-    if ((s->textAlign = HashOf(config, "TextAlign")) != 0)
-        s->fieldMask |= KI_FIELD_TEXT_ALIGN;
-    if (const char* blend = Config_GetValue(config, "BlendMode"))
-    {
-        s->blendMode = strcasecmp(blend, "Additive") == 0 ? kSpriteBlendAdditive
-                       : strcasecmp(blend, "Subtractive") == 0 ? kSpriteBlendSubtractive
-                                                                : kSpriteBlendAlpha;
+        s->blendMode = strcasecmp(mode, "Additive") == 0 ? 2u : strcasecmp(mode, "Subtractive") == 0 ? 1u : 0u;
         s->fieldMask |= KI_FIELD_BLEND_MODE;
     }
+    if (Config_GetFloat(config, "nearClipDistance", &s->nearClip))
+        s->fieldMask |= KI_FIELD_NEAR_CLIP;
+    if (Config_GetFloat(config, "farClipDistance", &s->farClip))
+        s->fieldMask |= KI_FIELD_FAR_CLIP;
     if (const char* visual = Config_GetValue(config, "Visual"))
         LoadVisual(s, visual);
     s->loadedMask = s->fieldMask;
     return s;
 }
 
+// The template: an element of the same page loaded before this one.
+const KiElement* TemplateOf(const KiElement* element)
+{
+    if (!element->templateHash)
+        return nullptr;
+    const KiElement* t = KiPage_FindElement(element->page, element->templateHash);
+    return t != element ? t : nullptr;
+}
+
 // The block of one state, from its entry (under the sub-section) when it has
-// one; states 1 to 7 take what they lack from the default block.
+// one. States 1 to 7 take what they lack first from the template's block of
+// the same state (what that was configured with), then from the own default
+// block; the default block takes what it lacks from the template's default.
 void LoadStates(ConfigEntry* config, KiElement* element, bool hasEntry, uint32_t state)
 {
     KiElementState* s = hasEntry ? LoadStateData(config, element, state) : NewBlock();
     if (!s)
         return;
     element->states[state] = s;
-    if (state != KI_STATE_DEFAULT && element->states[KI_STATE_DEFAULT])
-        Inherit(s, element->states[KI_STATE_DEFAULT], ~s->fieldMask);
+    const KiElement* t = TemplateOf(element);
+    if (state != KI_STATE_DEFAULT)
+    {
+        if (const KiElementState* same = t ? t->states[state] : nullptr)
+        {
+            Inherit(s, same, same->loadedMask & ~s->fieldMask);
+            if (!hasEntry)
+                s->loadedMask = same->loadedMask;
+        }
+        if (element->states[KI_STATE_DEFAULT])
+            Inherit(s, element->states[KI_STATE_DEFAULT], ~s->fieldMask);
+    }
+    else if (t && t->states[KI_STATE_DEFAULT])
+    {
+        Inherit(s, t->states[KI_STATE_DEFAULT], ~s->fieldMask);
+    }
     KiElement_ComputeLayout(element, state, 0);
+}
+
+// "Target,Horizontal,Vertical"; anything else is no dock.
+void LoadDock(ConfigEntry* config, KiElement* e)
+{
+    const char* text = Config_GetValue(config, "Dock");
+    if (!text)
+        return;
+    char parts[3][128] = {};
+    int count = 0;
+    for (const char* p = text;;)
+    {
+        const char* comma = std::strchr(p, ',');
+        const size_t length = comma ? size_t(comma - p) : std::strlen(p);
+        if (count == 3 || length >= sizeof parts[0])
+            return;
+        std::memcpy(parts[count++], p, length);
+        if (!comma)
+            break;
+        p = comma + 1;
+    }
+    if (count != 3)
+        return;
+    KiElement_SetDock(e, Hash_String(parts[0], 1, 1), Hash_String(parts[1], 1, 1), Hash_String(parts[2], 1, 1));
 }
 
 void LoadElementCallbacks(ConfigEntry* config, KiElement* element)
@@ -305,6 +423,12 @@ void LoadElementCallbacks(ConfigEntry* config, KiElement* element)
         }
 }
 
+uint32_t HashOf(ConfigEntry* config, const char* key)
+{
+    const char* value = Config_GetValue(config, key);
+    return value && *value ? Hash_String(value, 1, 1) : 0;
+}
+
 void LoadElement(ConfigEntry* config, KiPage* page, const char* name, const char* path)
 {
     KiElement* e = KiElement_Create(page, name);
@@ -320,6 +444,7 @@ void LoadElement(ConfigEntry* config, KiPage* page, const char* name, const char
     }
     e->group = HashOf(config, "Group");
     e->templateHash = HashOf(config, "Template");
+    LoadDock(config, e);
     if (const uint32_t action = HashOf(config, "Action"))
         e->pressAction = action;
     LoadElementCallbacks(config, e);
@@ -349,12 +474,23 @@ void ApplyState(KiElement* e, uint32_t state)
                         e, fe);
     if (KiElementState* to = e->states[state])
     {
+        // The new state's transition starts from what is on the screen.
         if (from)
         {
             std::memcpy(to->currentPosition, from->currentPosition, sizeof to->currentPosition);
             std::memcpy(to->currentSize, from->currentSize, sizeof to->currentSize);
+            std::memcpy(to->currentTextSpacing, from->currentTextSpacing, sizeof to->currentTextSpacing);
+            to->currentTextHeight = from->currentTextHeight;
             CopyColour(to->currentColour, from->currentColour);
         }
+        KiPage* page = e->page;
+        if (page && (page->flags & KI_PAGE_TRANSITION_IN) && to->pageFade)
+            to->currentColour[3] = uint8_t(std::lround(to->currentColour[3] * KiPage_GetTransitionProgress(page)));
+        std::memcpy(to->startPosition, to->currentPosition, sizeof to->startPosition);
+        std::memcpy(to->startSize, to->currentSize, sizeof to->startSize);
+        std::memcpy(to->startTextSpacing, to->currentTextSpacing, sizeof to->startTextSpacing);
+        to->startTextHeight = to->currentTextHeight;
+        CopyColour(to->startColour, to->currentColour);
         if (to->stateCallbacks[KI_STATE_CALLBACK_IN])
             KiCallback_Call(to->stateCallbacks[KI_STATE_CALLBACK_IN], to->stateCallbackArgs[KI_STATE_CALLBACK_IN], e,
                             fe);
@@ -406,34 +542,145 @@ int DestroyCallback(void* entry, void*)
     return 0;
 }
 
-// The element's text in its bounds, in the block's font at its text height:
-// left, right or centred by "TextAlign".
-void DrawText(const KiElement* e, KiElementState* s, const float* r)
-{
-    if (!s->textCallback || !s->font || !e->text || !e->text[0] || r[2] <= 0.0f || r[3] <= 0.0f)
-        return;
-    static const uint32_t left = Hash_String("Left", 1, 1);
-    static const uint32_t right = Hash_String("Right", 1, 1);
-    Font* font = s->font;
-    Font_SetSize(font, 1.0f);
-    const float unit = Font_GetHeight(font);
-    if (unit > 0.0f && s->textHeight > 0.0f)
-        Font_SetSize(font, s->textHeight / unit);
-    if (s->fieldMask & KI_FIELD_COLOUR)
-        Font_SetColour(font, s->currentColour[0], s->currentColour[1], s->currentColour[2], s->currentColour[3]);
-    // The kit's text hangs below its anchor, so the first line starts at the box's top.
-    const float y = r[1];
-    if (s->textAlign == right)
-        Font_PrintfRightInBox(font, r[0], y, r[2], r[3], 0, "%s", e->text);
-    else
-        Font_PrintfWrapped(font, r[0], y, r[2], r[3], s->textAlign != left, "%s", e->text);
-}
-
 KiElementState* EnsureOverride(KiElementState* s)
 {
     if (s && !s->override)
         s->override = NewBlock();
     return s ? s->override : nullptr;
+}
+
+float Lerp(float a, float b, float t)
+{
+    return a + (b - a) * t;
+}
+
+void LerpColour(uint8_t* out, const uint8_t* a, const uint8_t* b, float t)
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = uint8_t(std::clamp(std::lround(Lerp(a[i], b[i], t)), 0L, 255L));
+}
+
+bool HasText(const KiElement* e)
+{
+    return e->text && e->text[0];
+}
+
+// Sized so that its height is the text height.
+void SizeFont(Font* font, float height)
+{
+    Font_SetSize(font, 1.0f);
+    const float unit = Font_GetHeight(font);
+    if (unit > 0.0f)
+        Font_SetSize(font, height / unit);
+}
+
+// The base position of a docked element of target size (w, h) against the
+// target rectangle; a = 1 for an element placed by its top-left corner.
+void ApplyDock(const KiElement* e, const float* t, const float* size, float a, float* base)
+{
+    switch (KiElement_GetDockIndex(e->dockHorizontal))
+    {
+    case KI_DOCK_LEFT: base[0] = t[0] - a * size[0]; break;
+    case KI_DOCK_LEFT_IN: base[0] = t[0]; break;
+    case KI_DOCK_RIGHT: base[0] = t[0] + t[2]; break;
+    case KI_DOCK_RIGHT_IN: base[0] = t[0] + t[2] - a * size[0]; break;
+    case KI_DOCK_CENTRE: base[0] = t[0] + t[2] / 2.0f - a * size[0] / 2.0f; break;
+    default: break;
+    }
+    switch (KiElement_GetDockIndex(e->dockVertical))
+    {
+    case KI_DOCK_TOP: base[1] = t[1] - a * size[1]; break;
+    case KI_DOCK_TOP_IN: base[1] = t[1]; break;
+    case KI_DOCK_BOTTOM: base[1] = t[1] + t[3]; break;
+    case KI_DOCK_BOTTOM_IN: base[1] = t[1] + t[3] - a * size[1]; break;
+    case KI_DOCK_CENTRE: base[1] = t[1] + t[3] / 2.0f - a * size[1] / 2.0f; break;
+    default: break;
+    }
+}
+
+struct Targets
+{
+    float size[2];
+    float offset[2];
+    float textHeight;
+    float textSpacing[2];
+    uint8_t colour[4];
+};
+
+// Swings each pulsing target from its configured value to its pulse value
+// and notes the low points of the swing.
+void ApplyPulse(KiElement* e, KiElementState* s, float clock, Targets* t)
+{
+    const float period = s->pulseTime > 0.0f ? s->pulseTime : kDefaultPulseTime;
+    const float stamp = clock + 1.0f;
+    const float sine = std::sin(stamp / period);
+    const float p = sine / 2.0f + 0.5f;
+    if (stamp != s->pulseStamp)
+    {
+        if (s->pulseStamp == 0.0f)
+        {
+            // The first evaluation only starts the history: no low point is passed.
+            s->pulseSine = s->previousPulseSine = sine;
+            e->pulseFired = 0;
+        }
+        else
+        {
+            const bool rising = sine - s->pulseSine >= 0.0f;
+            const bool wasRising = s->pulseSine - s->previousPulseSine >= 0.0f;
+            e->pulseFired = rising != wasRising && sine < 0.0f;
+            s->previousPulseSine = s->pulseSine;
+            s->pulseSine = sine;
+        }
+        s->pulseStamp = stamp;
+    }
+    const uint32_t m = s->fieldMask;
+    for (int i = 0; i < 2; ++i)
+    {
+        if (m & KI_FIELD_PULSE_OFFSET)
+            t->offset[i] = Lerp(s->offset[i], s->pulseOffset[i], p);
+        if (m & KI_FIELD_PULSE_SIZE)
+            t->size[i] = Lerp(s->size[i], s->pulseSize[i], p);
+        if (m & KI_FIELD_PULSE_TEXT_SPACING)
+            t->textSpacing[i] = Lerp(s->textSpacing[i], s->pulseTextSpacing[i], p);
+    }
+    if (m & KI_FIELD_PULSE_TEXT_HEIGHT)
+        t->textHeight = Lerp(s->textHeight, s->pulseTextHeight, p);
+    if (m & KI_FIELD_PULSE_COLOUR)
+        LerpColour(t->colour, s->colour, s->pulseColour, p);
+}
+
+// "TextAlign" with the element's dock: kFontLeft, kFontCentre or kFontRight.
+int TextJustify(const KiElement* e, const KiElementState* s)
+{
+    const int align = s->fieldMask & KI_FIELD_TEXT_ALIGN ? KiElement_GetDockIndex(s->textAlign) : -1;
+    if (!e->dockTargetName || !e->dockHorizontal || !e->dockVertical)
+        return align == KI_DOCK_LEFT ? kFontLeft : align == KI_DOCK_RIGHT ? kFontRight : kFontCentre;
+    if (align == KI_DOCK_CENTRE)
+        return kFontCentre;
+    const int h = KiElement_GetDockIndex(e->dockHorizontal);
+    if (align == KI_DOCK_RIGHT || ((h == KI_DOCK_LEFT || h == KI_DOCK_RIGHT_IN) && align != KI_DOCK_LEFT))
+        return kFontRight;
+    if (align == KI_DOCK_LEFT || ((h == KI_DOCK_RIGHT || h == KI_DOCK_LEFT_IN) && align != KI_DOCK_RIGHT))
+        return kFontLeft;
+    return kFontCentre;
+}
+
+void RenderText(KiElement* e, KiElementState* s, const float* r)
+{
+    Font* font = s->textFont;
+    if (!s->textCallback || !font || !HasText(e) || r[2] == 0.0f || r[3] == 0.0f)
+        return;
+    SizeFont(font, s->currentTextHeight);
+    if (s->fieldMask & KI_FIELD_COLOUR)
+        Font_SetColour(font, s->currentColour[0], s->currentColour[1], s->currentColour[2], s->currentColour[3]);
+    Font_SetCharSpacing(font, s->currentTextSpacing[0]);
+    // The kit's text hangs below its anchor, so the first line starts at the box's top.
+    const float y = r[1];
+    const int justify = TextJustify(e, s);
+    if (justify == kFontRight)
+        Font_PrintfRightInBox(font, r[0], y, r[2], r[3], 0, "%s", e->text);
+    else
+        Font_PrintfWrapped(font, r[0], y, r[2], r[3], justify == kFontCentre, "%s", e->text);
 }
 } // namespace
 
@@ -602,8 +849,7 @@ void KiElement_Update(KiElement* e)
     if (s && s->stateCallbacks[KI_STATE_CALLBACK_UPDATE])
         KiCallback_Call(s->stateCallbacks[KI_STATE_CALLBACK_UPDATE], s->stateCallbackArgs[KI_STATE_CALLBACK_UPDATE],
                         e, fe);
-    if (e->state != KI_STATE_DISABLED && !e->layoutValid)
-        KiElement_ComputeLayout(e, e->state, 1);
+    KiElement_ComputeLayout(e, e->state, 1);
     e->previousState = e->state;
 }
 
@@ -611,47 +857,159 @@ void KiElement_Render(KiElement* e)
 {
     if (!e || e->type == KI_TYPE_NONE || e->state == KI_STATE_DISABLED)
         return;
-    if (KiElementState* s = KiElement_GetCurrentState(e))
+    KiElementState* s = KiElement_GetCurrentState(e);
+    if (s)
     {
         float r[4];
         KiElement_GetBounds(e, r, 1);
-        const uint8_t* c = s->currentColour;
-        if (s->sprite)
+        if (s->sprite && (s->fieldMask & KI_FIELD_SPRITE))
         {
             Sprite_SetBlendMode(s->sprite, s->blendMode);
             if (s->fieldMask & KI_FIELD_COLOUR)
-                Sprite_SetColour(s->sprite, c[0], c[1], c[2], c[3]);
-            const SpriteRect rect{r[0], r[1], r[2], r[3]};
-            Sprite_Render(s->sprite, 0, &rect, 0);
+                Sprite_SetColour(s->sprite, s->currentColour[0], s->currentColour[1], s->currentColour[2],
+                                 s->currentColour[3]);
+            const SpriteRect destination{r[0], r[1], r[2], r[3]};
+            Sprite_Render(s->sprite, 0, &destination, 0);
         }
-        DrawText(e, s, r);
+        RenderText(e, s, r);
     }
     KiElement_FireEvent(e, KI_EVENT_RENDER);
     e->layoutValid = 0;
 }
 
+void KiElement_RegisterDockNames()
+{
+    for (int i = 0; i < KI_DOCK_COUNT; ++i)
+        g_dockHashes[i] = Hash_String(kDockNames[i], 1, 1);
+}
+
+int KiElement_GetDockIndex(uint32_t nameHash)
+{
+    for (int i = 0; i < KI_DOCK_COUNT; ++i)
+        if (nameHash && g_dockHashes[i] == nameHash)
+            return i;
+    return -1;
+}
+
 void KiElement_ComputeLayout(KiElement* e, uint32_t state, int animate)
 {
-    if (!e || state >= kKiElementStateCount)
+    if (!e || state >= kKiElementStateCount || e->layoutBusy)
         return;
     KiElementState* s = e->states[state] ? e->states[state] : e->states[KI_STATE_DEFAULT];
-    if (!s)
+    if (!s || (animate && e->state == KI_STATE_DISABLED))
         return;
-    const KiElementState* o = s->override;
-    const float* size = o && (o->fieldMask & KI_FIELD_SIZE) ? o->size : s->size;
-    const float* offset = o && (o->fieldMask & KI_FIELD_OFFSET) ? o->offset : s->offset;
-    const uint8_t* colour = o && (o->fieldMask & KI_FIELD_COLOUR) ? o->colour : s->colour;
-    std::memcpy(s->currentSize, size, sizeof s->currentSize);
-    std::memcpy(s->currentPosition, offset, sizeof s->currentPosition);
-    CopyColour(s->currentColour, colour);
-    // A page fading in or out takes its fading elements' alpha with it.
-    const KiPage* page = e->page;
-    if (s->pageFade && (page->flags & (KI_PAGE_TRANSITION_IN | KI_PAGE_TRANSITION_OUT)))
-        s->currentColour[3] = uint8_t(std::lround(float(s->currentColour[3]) * KiPage_GetTransitionProgress(page)));
-    if (state == e->state)
-        e->inPosition = 1;
+    KiFrontEnd* fe = KiElement_GetFrontEnd(e);
+    const float clock = KiFrontEnd_GetClock(fe);
+
+    // A target found now is used from the next computation on.
+    KiElement* target = e->dockTarget;
+    if (!target && e->dockTargetName)
+    {
+        KiElement* found = KiPage_FindElement(e->page, e->dockTargetName);
+        e->dockTarget = found != e ? found : nullptr;
+    }
+    float dock[4] = {};
+    if (target)
+    {
+        if (!target->layoutValid)
+            e->layoutValid = 0;
+        e->layoutBusy = 1;
+        KiElement_GetBounds(target, dock, 1);
+        e->layoutBusy = 0;
+    }
+    if (animate && e->layoutValid)
+        return;
+
+    uint32_t transition = KI_TRANSITION_SNAP;
+    float time = 0.0f;
     if (animate)
+    {
+        const bool has = s->fieldMask & KI_FIELD_TRANSITION;
+        transition = has ? s->transition : uint32_t(KI_TRANSITION_CURVE);
+        time = has ? s->transitionTime : kDefaultTransitionTime;
+    }
+    const float elapsed = clock - e->stateTime;
+
+    const KiElementState* o = s->override;
+    Targets t;
+    std::memcpy(t.size, o && (o->fieldMask & KI_FIELD_SIZE) ? o->size : s->size, sizeof t.size);
+    std::memcpy(t.offset, o && (o->fieldMask & KI_FIELD_OFFSET) ? o->offset : s->offset, sizeof t.offset);
+    CopyColour(t.colour, o && (o->fieldMask & KI_FIELD_COLOUR) ? o->colour : s->colour);
+    t.textHeight = s->textHeight;
+    std::memcpy(t.textSpacing, s->textSpacing, sizeof t.textSpacing);
+    if (s->fieldMask & KI_FIELD_PULSES)
+        ApplyPulse(e, s, clock, &t);
+
+    // A block without "Size" is as big as its text.
+    const bool textSized = !(s->fieldMask & KI_FIELD_SIZE) && HasText(e) && s->textFont;
+    float textSize[2] = {};
+    if (textSized)
+    {
+        SizeFont(s->textFont, t.textHeight);
+        textSize[0] = Font_GetTextWidth(s->textFont, e->text);
+        textSize[1] = t.textHeight;
+        std::memcpy(t.size, textSize, sizeof t.size);
+        if (s->startSize[0] == 0.0f && s->startSize[1] == 0.0f)
+            std::memcpy(s->startSize, textSize, sizeof s->startSize);
+    }
+
+    KiPage* page = e->page;
+    if (page && (page->flags & (KI_PAGE_TRANSITION_IN | KI_PAGE_TRANSITION_OUT)) && s->pageFade)
+        t.colour[3] = uint8_t(std::lround(t.colour[3] * KiPage_GetTransitionProgress(page)));
+
+    float position[2] = {0.0f, 0.0f};
+    if (target)
+    {
+        position[0] = dock[0];
+        position[1] = dock[1];
+        if (e->dockHorizontal && e->dockVertical)
+            ApplyDock(e, dock, t.size, s->area ? 1.0f : 0.0f, position);
+    }
+    position[0] += t.offset[0];
+    position[1] += t.offset[1];
+
+    const float progress = time > 0.0f ? elapsed / time : elapsed;
+    if (transition == KI_TRANSITION_SNAP || progress >= 1.0f)
+    {
+        std::memcpy(s->currentPosition, position, sizeof position);
+        std::memcpy(s->currentSize, t.size, sizeof t.size);
+        s->currentTextHeight = t.textHeight;
+        std::memcpy(s->currentTextSpacing, t.textSpacing, sizeof t.textSpacing);
+        CopyColour(s->currentColour, t.colour);
+        if (state == e->state)
+            e->inPosition = 1;
+    }
+    else
+    {
+        const float k = transition == KI_TRANSITION_LINEAR ? progress : std::sin(1.5f * progress);
+        for (int i = 0; i < 2; ++i)
+        {
+            s->currentPosition[i] = Lerp(s->startPosition[i], position[i], k);
+            s->currentSize[i] = Lerp(s->startSize[i], t.size[i], k);
+            s->currentTextSpacing[i] = Lerp(s->startTextSpacing[i], t.textSpacing[i], k);
+        }
+        s->currentTextHeight = Lerp(s->startTextHeight, t.textHeight, k);
+        LerpColour(s->currentColour, s->startColour, t.colour, k);
+        if (state == e->state)
+            e->inPosition = 0;
+    }
+    if (textSized)
+    {
+        s->currentSize[0] = std::max(s->currentSize[0], textSize[0]);
+        s->currentSize[1] = std::max(s->currentSize[1], textSize[1]);
+    }
+    if (!animate)
+    {
+        std::memcpy(s->startPosition, s->currentPosition, sizeof s->startPosition);
+        std::memcpy(s->startSize, s->currentSize, sizeof s->startSize);
+        s->startTextHeight = s->currentTextHeight;
+        std::memcpy(s->startTextSpacing, s->currentTextSpacing, sizeof s->startTextSpacing);
+        CopyColour(s->startColour, s->currentColour);
+    }
+    else
+    {
         e->layoutValid = 1;
+    }
 }
 
 void KiElement_GetBounds(KiElement* e, float* rect, int withMovableOffset)
@@ -659,8 +1017,7 @@ void KiElement_GetBounds(KiElement* e, float* rect, int withMovableOffset)
     rect[0] = rect[1] = rect[2] = rect[3] = 0.0f;
     if (!e)
         return;
-    if (!e->layoutValid && e->state != KI_STATE_DISABLED)
-        KiElement_ComputeLayout(e, e->state, 1);
+    KiElement_ComputeLayout(e, e->state, 1);
     const KiElementState* s = KiElement_GetCurrentState(e);
     if (!s)
         return;
@@ -694,6 +1051,28 @@ const char* KiElement_GetText(const KiElement* e)
     return e ? e->text : nullptr;
 }
 
+namespace
+{
+// The override block of the current state, or of every state, takes the value.
+template <typename Store>
+void OverrideStates(KiElement* e, int allStates, uint32_t bit, Store store)
+{
+    KiElementState* current = KiElement_GetCurrentState(e);
+    for (uint32_t i = 0; i < kKiElementStateCount; ++i)
+    {
+        KiElementState* s = e->states[i];
+        if (!s || (!allStates && s != current))
+            continue;
+        if (KiElementState* o = EnsureOverride(s))
+        {
+            store(o);
+            o->fieldMask |= bit;
+        }
+    }
+    e->layoutValid = 0;
+}
+} // namespace
+
 const float* KiElement_OverrideOffset(KiElement* e, const float* offset, int allStates)
 {
     KiElementState* current = KiElement_GetCurrentState(e);
@@ -701,19 +1080,51 @@ const float* KiElement_OverrideOffset(KiElement* e, const float* offset, int all
         return nullptr;
     EnsureOverride(current);
     if (offset)
-        for (uint32_t i = 0; i < kKiElementStateCount; ++i)
-        {
-            KiElementState* s = e->states[i];
-            if (!s || (!allStates && s != current))
-                continue;
-            if (KiElementState* o = EnsureOverride(s))
-            {
-                std::memcpy(o->offset, offset, sizeof o->offset);
-                o->fieldMask |= KI_FIELD_OFFSET;
-            }
-        }
+        OverrideStates(e, allStates, KI_FIELD_OFFSET,
+                       [offset](KiElementState* o) { std::memcpy(o->offset, offset, sizeof o->offset); });
     e->layoutValid = 0;
     return current->offset;
+}
+
+const float* KiElement_OverrideSize(KiElement* e, const float* size, int allStates)
+{
+    KiElementState* current = KiElement_GetCurrentState(e);
+    if (!current || !size)
+        return current ? current->size : nullptr;
+    EnsureOverride(current);
+    OverrideStates(e, allStates, KI_FIELD_SIZE, [size](KiElementState* o) { std::memcpy(o->size, size, sizeof o->size); });
+    return current->size;
+}
+
+const uint8_t* KiElement_OverrideColour(KiElement* e, const uint8_t* colour)
+{
+    KiElementState* current = KiElement_GetCurrentState(e);
+    if (!current)
+        return nullptr;
+    EnsureOverride(current);
+    if (colour)
+        OverrideStates(e, 0, KI_FIELD_COLOUR, [colour](KiElementState* o) { CopyColour(o->colour, colour); });
+    return current->colour;
+}
+
+void KiElement_SetDock(KiElement* e, uint32_t target, uint32_t horizontal, uint32_t vertical)
+{
+    if (!e)
+        return;
+    e->dockTargetName = target;
+    if (horizontal != 0xFFFFFFFFu)
+        e->dockHorizontal = horizontal;
+    if (vertical != 0xFFFFFFFFu)
+        e->dockVertical = vertical;
+    KiElement* found = target ? KiPage_FindElement(e->page, target) : nullptr;
+    e->dockTarget = found != e ? found : nullptr;
+    e->layoutValid = 0;
+}
+
+void KiElement_SetVisualRotation(KiElement* e, const float* angles)
+{
+    if (e && angles)
+        std::memcpy(e->visualRotation, angles, sizeof e->visualRotation);
 }
 
 void KiElement_SetMovableOffset(KiElement* e, float x, float y)

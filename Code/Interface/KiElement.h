@@ -9,13 +9,13 @@
 
 struct ConfigEntry;
 struct Font;
+struct Sprite;
 struct KiCallbackEntry;
 struct KiElement;
 struct KiController;
 struct KiFrontEnd;
 struct KiPage;
 struct Pool;
-struct Sprite;
 struct VariableList;
 
 constexpr size_t kKiElementTextSize = 1024;
@@ -50,14 +50,40 @@ enum : uint32_t
     KI_FIELD_Z_DEPTH = 1u << 11,
     KI_FIELD_TEXT_FONT = 1u << 12,
     KI_FIELD_TEXT_HEIGHT = 1u << 13,
+    KI_FIELD_TEXT_SPACING = 1u << 14,
     KI_FIELD_TEXT_ALIGN = 1u << 15,
     KI_FIELD_TEXT_CALLBACK = 1u << 16,
     KI_FIELD_BLEND_MODE = 1u << 17,
+    KI_FIELD_VISUAL_NODE = 1u << 18,
     KI_FIELD_SPRITE = 1u << 19,
+    KI_FIELD_ANIM_SET = 1u << 20,
+    KI_FIELD_SCENE = 1u << 21,
+    KI_FIELD_NEAR_CLIP = 1u << 22,
+    KI_FIELD_FAR_CLIP = 1u << 23,
     KI_FIELD_PULSE_SIZE = 1u << 24,
     KI_FIELD_PULSE_OFFSET = 1u << 25,
     KI_FIELD_PULSE_COLOUR = 1u << 26,
+    KI_FIELD_PULSE_TEXT_HEIGHT = 1u << 27,
+    KI_FIELD_PULSE_TEXT_SPACING = 1u << 28,
     KI_FIELD_MOVE_RANGE = 1u << 29,
+    KI_FIELD_PULSES = KI_FIELD_PULSE_SIZE | KI_FIELD_PULSE_OFFSET | KI_FIELD_PULSE_COLOUR |
+                      KI_FIELD_PULSE_TEXT_HEIGHT | KI_FIELD_PULSE_TEXT_SPACING,
+    KI_FIELD_VISUALS = KI_FIELD_VISUAL_NODE | KI_FIELD_SPRITE | KI_FIELD_ANIM_SET | KI_FIELD_SCENE,
+};
+
+// Dock positions, also the values of "TextAlign".
+enum KiDock : int
+{
+    KI_DOCK_CENTRE = 0,
+    KI_DOCK_LEFT,
+    KI_DOCK_LEFT_IN,
+    KI_DOCK_RIGHT,
+    KI_DOCK_RIGHT_IN,
+    KI_DOCK_TOP,
+    KI_DOCK_TOP_IN,
+    KI_DOCK_BOTTOM,
+    KI_DOCK_BOTTOM_IN,
+    KI_DOCK_COUNT,
 };
 
 // State callbacks of a block.
@@ -85,6 +111,9 @@ struct KiElementState
     float pulseTime;
     uint32_t pageFade;
     KiElementState* override; // overridden Offset, Size and Colour
+    float pulseStamp;         // front-end clock + 1 when the pulse was last evaluated
+    float pulseSine;
+    float previousPulseSine;
     KiCallbackEntry* stateCallbacks[3];
     VariableList* stateCallbackArgs[3];
     uint32_t area; // 1: the position is the top-left corner, else the centre
@@ -96,16 +125,28 @@ struct KiElementState
     uint8_t pulseColour[4];
     int32_t zDepth;
     float moveRange[2];
-    Font* font; // a reference of the block's own
+    Font* textFont; // a reference of this block's own
     float textHeight;
-    uint32_t textAlign; // name hash of a dock position
+    float pulseTextHeight;
+    float textSpacing[2];
+    float pulseTextSpacing[2];
+    uint32_t textAlign; // hash of a dock position name
     KiCallbackEntry* textCallback;
     VariableList* textCallbackArgs;
-    uint32_t blendMode; // as Sprite_SetBlendMode takes it
-    Sprite* sprite;     // image or colour visual, a reference of the block's own
+    uint32_t blendMode; // 0 normal, 1 subtractive, 2 additive
+    Sprite* sprite;     // a reference of this block's own
+    float nearClip;
+    float farClip;
     float currentPosition[2];
     float currentSize[2];
+    float startPosition[2];
+    float startSize[2];
+    float currentTextHeight;
+    float startTextHeight;
+    float currentTextSpacing[2];
+    float startTextSpacing[2];
     uint8_t currentColour[4];
+    uint8_t startColour[4];
 };
 
 struct KiElementCallback
@@ -129,9 +170,14 @@ struct KiElement
     uint32_t layoutValid;
     uint32_t pulseFired;
     uint32_t templateHash;
+    uint32_t dockTargetName;
+    KiElement* dockTarget; // looked up again while none
+    uint32_t dockHorizontal; // hashes of dock position names
+    uint32_t dockVertical;
     uint32_t group;
     Pool* groupMembers; // KiElement pointers, the leader's
     KiElement* groupLeader;
+    float visualRotation[3];
     uint32_t pressAction;
     KiController* pressOwner;
     Pool* callbacks; // KiElementCallback
@@ -141,6 +187,7 @@ struct KiElement
     VariableList* variables;
     float movableOffset[2];
     float grabOffset[2];
+    uint32_t layoutBusy; // ends a docking chain that comes back to the element
 };
 
 KiElement* KiElement_Create(KiPage* page, const char* name);
@@ -164,8 +211,13 @@ KiElementState* KiElement_GetCurrentState(const KiElement* element);
 int KiElement_IsButton(const KiElement* element);
 void KiElement_Update(KiElement* element);
 void KiElement_Render(KiElement* element);
-// Current targets into the state's current values; marks the element in
-// position. Without animate (at load time) nothing of the frame is cached.
+// Hashes the dock position names (the interface layer's start-up calls it).
+void KiElement_RegisterDockNames();
+// The position of a dock name hash, or -1.
+int KiElement_GetDockIndex(uint32_t nameHash);
+// The state's current values from its targets, pulse, transition, page fade
+// and dock. Without animate they snap and become the start values; with it
+// the result holds for the frame (until the element is drawn).
 void KiElement_ComputeLayout(KiElement* element, uint32_t state, int animate);
 // x, y, width and height on the 640 by 480 screen.
 void KiElement_GetBounds(KiElement* element, float* rect, int withMovableOffset);
@@ -176,5 +228,11 @@ const char* KiElement_GetText(const KiElement* element);
 // Offset (x, y) in the current state's override, or in every state's; none
 // only makes the override block. Returns the configured offset.
 const float* KiElement_OverrideOffset(KiElement* element, const float* offset, int allStates);
+// As the offset: Size in the current or every state, Colour in the current one.
+const float* KiElement_OverrideSize(KiElement* element, const float* size, int allStates);
+const uint8_t* KiElement_OverrideColour(KiElement* element, const uint8_t* colour);
+// Target name hash, and unless all ones the horizontal and vertical dock hashes.
+void KiElement_SetDock(KiElement* element, uint32_t target, uint32_t horizontal, uint32_t vertical);
+void KiElement_SetVisualRotation(KiElement* element, const float* angles);
 void KiElement_SetMovableOffset(KiElement* element, float x, float y);
 VariableList* KiElement_GetVariableList(const KiElement* element);

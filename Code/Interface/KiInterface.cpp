@@ -6,7 +6,9 @@
 #include "Engine/Pool.h"
 #include "Interface/KiCallback.h"
 #include "Interface/KiController.h"
+#include "Interface/KiElement.h"
 #include "Interface/KiFrontEnd.h"
+#include "Interface/KiSerialise.h"
 
 #include <cstdio>
 #include <strings.h>
@@ -31,6 +33,7 @@ struct KiGlobals
     char serialiseModeNames[kKiSerialiseModeCount][kNameSize];
     Pool* controllerPool;
     MusicStream* music;
+    KiSerialise* serialiser;
 };
 
 KiGlobals* g_ki = nullptr;
@@ -88,8 +91,11 @@ void KiInterface_Init()
         std::snprintf(g_ki->elementStateNames[i], kNameSize, "%s", kStateNames[i]);
     for (int i = 1; i < kKiSerialiseModeCount; ++i)
         std::snprintf(g_ki->serialiseModeNames[i], kNameSize, "%s", kModeNames[i]);
+    g_ki->serialiser = KiSerialise_Create();
     g_ki->initialised = 1;
+    KiElement_RegisterDockNames();
     KiCallback_RegisterStandard();
+    KiSerialise_RegisterCallbacks();
 }
 
 void KiInterface_Shutdown()
@@ -97,6 +103,7 @@ void KiInterface_Shutdown()
     if (!g_ki)
         return;
     KiInterface_StopMusic();
+    KiSerialise_Destroy(&g_ki->serialiser);
     Pool_Release(&g_ki->frontEndPool);
     Pool_Release(&g_ki->callbackPool);
     Pool_Release(&g_ki->controllerPool);
@@ -132,6 +139,11 @@ uint32_t KiInterface_GetControllerHash()
 uint32_t KiInterface_GetSerialiseHash()
 {
     return g_ki ? g_ki->serialiseTag : 0;
+}
+
+KiSerialise* KiInterface_GetSerialiser()
+{
+    return g_ki ? g_ki->serialiser : nullptr;
 }
 
 Pool* KiInterface_GetFrontEndPool()

@@ -8,6 +8,7 @@
 
 struct MusicStream;
 struct Pool;
+struct KiSerialise;
 
 constexpr int kKiElementTypeCount = 6;
 constexpr int kKiElementStateCount = 8;
@@ -47,6 +48,8 @@ uint32_t KiInterface_GetPageHash();
 uint32_t KiInterface_GetElementHash();
 uint32_t KiInterface_GetControllerHash();
 uint32_t KiInterface_GetSerialiseHash();
+// The save flow's one record.
+KiSerialise* KiInterface_GetSerialiser();
 Pool* KiInterface_GetFrontEndPool();
 Pool* KiInterface_GetCallbackPool();
 Pool* KiInterface_GetControllerPool();

@@ -12,6 +12,7 @@
 #include "Engine/Process.h"
 #include "Engine/Sound.h"
 #include "Engine/SoundList.h"
+#include "Engine/VariableList.h"
 #include "Interface/KiFrontEnd.h"
 #include "Interface/KiInterface.h"
 #include "Platform/Audio.h"
@@ -28,6 +29,35 @@
 
 namespace test
 {
+// Compiles a configuration source to where Config_Load finds the name.
+inline void WriteInterfaceConfig(const char* name, const std::string& source)
+{
+    std::vector<ConfigSourceEntry> entries;
+    std::string error;
+    ASSERT_TRUE(ConfigSource_Parse(source, &entries, &error)) << error;
+    char path[64];
+    Cache_PathForName(path, sizeof path, name, 0, "cfb");
+    std::string file = std::string("DATA/") + path;
+    for (char& c : file)
+        c = c == '\\' ? '/' : c;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    ASSERT_TRUE(ConfigSource_Write(entries, file.c_str()));
+}
+
+// The texts that the callback "Test_Event" was called with, in order.
+inline std::vector<std::string>& Events()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+inline uint32_t RecordEvent(VariableList* args, void*, KiFrontEnd*)
+{
+    const char* text = Variable_GetString(VariableList_GetAt(args, 0));
+    Events().push_back(text ? text : "?");
+    return 0;
+}
+
 class InterfaceTest : public ::testing::Test
 {
 protected:
@@ -96,20 +126,7 @@ protected:
 
     static void Key(uint32_t code, bool down) { Keyboard()->current[code] = down ? 1.0f : 0.0f; }
 
-    // Compiles a configuration source to where Config_Load finds the name.
-    static void WriteConfig(const char* name, const std::string& source)
-    {
-        std::vector<ConfigSourceEntry> entries;
-        std::string error;
-        ASSERT_TRUE(ConfigSource_Parse(source, &entries, &error)) << error;
-        char path[64];
-        Cache_PathForName(path, sizeof path, name, 0, "cfb");
-        std::string file = std::string("DATA/") + path;
-        for (char& c : file)
-            c = c == '\\' ? '/' : c;
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        ASSERT_TRUE(ConfigSource_Write(entries, file.c_str()));
-    }
+    static void WriteConfig(const char* name, const std::string& source) { WriteInterfaceConfig(name, source); }
 
     // A front end of one configuration source, loaded and not yet ticked.
     static KiFrontEnd* LoadFrontEnd(const std::string& source, const char* name = "Configs\\Interface\\Test.cfg")

@@ -45,6 +45,7 @@ KiFrontEnd {
                     DefaultData {
                         Offset = 100,50
                         Size = 40,20
+                        Transition = Snap
                     }
                     StateData {
                         KiElement_State_Inactive {
@@ -204,6 +205,7 @@ TEST_F(KiCallbackTest, StatesAndVariablesGoToTheOwner)
     CallWith("KiCallback_SetState,Highlighted", button_);
     EXPECT_EQ(button_->state, uint32_t(KI_STATE_DISABLED));
     CallWith("KiCallback_SetState,KiElement_State_Unhighlighted", button_);
+    fe_->clock += 0.25f; // past the state's transition
     KiElement_Update(button_);
     CallWith("KiCallback_SetStateInPosition,KiElement_State_Highlighted", button_);
     EXPECT_EQ(button_->state, uint32_t(KI_STATE_HIGHLIGHTED));

@@ -9,14 +9,8 @@
 
 namespace
 {
-std::vector<std::string> g_events;
-
-uint32_t Event(VariableList* args, void*, KiFrontEnd*)
-{
-    const char* text = Variable_GetString(VariableList_GetAt(args, 0));
-    g_events.push_back(text ? text : "?");
-    return 0;
-}
+std::vector<std::string>& g_events = test::Events();
+constexpr KiCallbackFn Event = test::RecordEvent;
 
 const char* const kPages = R"(
 KiFrontEnd {

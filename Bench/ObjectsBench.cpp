@@ -1,0 +1,49 @@
+#include "Objects/Object.h"
+#include "Objects/Physics/Physics.h"
+#include "Scene/Node.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+void CountUpdate(GameObject* object, void*, uintptr_t)
+{
+    ++object->definitionWord;
+}
+
+// A pool of clipped objects with bodies and an Update callback, updated in one frame.
+void BM_ObjectsUpdate(benchmark::State& state)
+{
+    Node_InitPool();
+    KhPhysics_Init();
+    const uint32_t sizes[kKhSizeCount] = {2048, 2048, 64, 1};
+    KhWorld* world = KhWorld_Create(sizes);
+    Objects_CreateManager();
+    Objects_SetWorld(world);
+    Pool* pool = Objects_CreatePool();
+    const Vector3d half = {0.5f, 0.5f, 0.5f};
+    for (int64_t i = 0; i < state.range(0); ++i)
+    {
+        ObjectDef def{};
+        def.body = KhRigidBody_CreateBox(world, &half, 1.0f);
+        def.mass = 1.0f;
+        def.motionDamping = 0.1f;
+        def.rotationDamping = 0.1f;
+        def.parent = Objects_GetRootNode();
+        def.clipping = 1;
+        def.clipDistanceSq[0] = def.clipDistanceSq[1] = def.clipDistanceSq[2] = 100.0f * (i % 2 ? 1.0f : 1e6f);
+        def.callbacks.update = CountUpdate;
+        GameObject* object = Object_Create(pool, &def);
+        const Vector3d at = {float(i % 32) * 2.0f, 0.0f, float(i / 32) * 2.0f};
+        Object_SetPosition(object, &at, nullptr, nullptr);
+        Object_Sync(object, kSyncAll);
+    }
+    for (auto _ : state)
+        Objects_UpdatePool(pool, 1.0f / 60.0f);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    Objects_DestroyAll();
+    KhPhysics_Shutdown();
+    Node_DestroyAll();
+}
+BENCHMARK(BM_ObjectsUpdate)->Arg(1000);
+} // namespace

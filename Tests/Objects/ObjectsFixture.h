@@ -1,0 +1,112 @@
+// A working folder with a data folder, the file layer, configuration, nodes,
+// a physics world and an object manager with one pool, for each test.
+#pragma once
+
+#include "Engine/Config.h"
+#include "Engine/FileSys.h"
+#include "Objects/NamedCallbacks.h"
+#include "Objects/Object.h"
+#include "Objects/Physics/Physics.h"
+#include "Scene/Node.h"
+#include "Support/TestSupport.h"
+#include "Tools/ConfigSource.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace test
+{
+class ObjectsTest : public ::testing::Test
+{
+  protected:
+    TempDir dir;
+    ScopedWorkingDir cwd{dir.Path()};
+    KhWorld* world = nullptr;
+    Pool* pool = nullptr;
+
+    void SetUp() override
+    {
+        std::filesystem::create_directory("DATA");
+        FileSys_Init();
+        Cache_Init(1);
+        Config_Init();
+        Node_InitPool();
+        KhPhysics_Init();
+        KhPick_Create();
+        const uint32_t sizes[kKhSizeCount] = {256, 256, 256, 4};
+        world = KhWorld_Create(sizes);
+        NamedCallbacks_Init();
+        ObjectDefs_Init();
+        Objects_CreateManager();
+        Objects_SetWorld(world);
+        pool = Objects_CreatePool();
+    }
+
+    void TearDown() override
+    {
+        Objects_DestroyAll();
+        ObjectDefs_Shutdown();
+        NamedCallbacks_Shutdown();
+        KhPhysics_Shutdown();
+        Node_DestroyAll();
+        FileSys_Shutdown();
+    }
+
+    // Compiles a configuration source to where the engine loads it by name.
+    static void WriteConfig(const char* name, const std::string& source)
+    {
+        char path[64];
+        Cache_PathForName(path, sizeof path, name, 0, "cfb");
+        std::string file = std::string("DATA/") + path;
+        for (char& c : file)
+            c = c == '\\' ? '/' : c;
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        std::vector<ConfigSourceEntry> entries;
+        std::string error;
+        ASSERT_TRUE(ConfigSource_Parse(source, &entries, &error)) << error;
+        ASSERT_TRUE(ConfigSource_Write(entries, file.c_str()));
+    }
+
+    // A definition file whose Description section holds the lines.
+    static void WriteDefinition(const char* name, const std::string& lines)
+    {
+        WriteConfig(name, "Object {\nDescription {\n" + lines + "}\n}\n");
+    }
+
+    // A box body made ready for a definition record.
+    KhRigidBody* BoxBody(float half, float mass)
+    {
+        const Vector3d size = {half, half, half};
+        return KhRigidBody_CreateBox(world, &size, mass);
+    }
+
+    // An object of a ready-made box, placed and added to the world.
+    GameObject* BoxObject(Vector3d at, float half, float mass, ObjectFn collision = nullptr)
+    {
+        ObjectDef def{};
+        def.body = BoxBody(half, mass);
+        def.mass = mass;
+        def.friction = 1.0f;
+        def.active = 1;
+        def.parent = Objects_GetRootNode();
+        def.callbacks.collision = collision;
+        GameObject* object = Object_Create(pool, &def);
+        Object_SetPosition(object, &at, nullptr, nullptr);
+        Object_Sync(object, kSyncAll);
+        KhRigidBody_EnableCollisionEvents(world, object->body);
+        return object;
+    }
+
+    void Run(float seconds, float frame = 0.02f)
+    {
+        for (float t = 0; t < seconds; t += frame)
+        {
+            Objects_UpdatePool(pool, frame);
+            KhWorld_Step(world, frame);
+        }
+    }
+};
+} // namespace test
