@@ -3,9 +3,10 @@
 # working folder. Each DATA/.../X.cfg (and texture-animation settings X.sqt) is
 # compiled into DATA's cache under the name the game loads it by
 # ("Configs\X.cfg"); each object description X.lwd is written by kiln-lwo as
-# X.lwo with its bitmaps beside it; the PLAIN_TEXT ones (paths below DATA that
-# the engine reads as text, such as configs/listSizes.cfg) and every other file
-# are copied as they are.
+# X.lwo with its bitmaps beside it; each animation-set source X.anim is compiled
+# into the cache under its path without the extension ("Scenes\Anims\X"); the
+# PLAIN_TEXT ones (paths below DATA that the engine reads as text, such as
+# configs/listSizes.cfg) and every other file are copied as they are.
 function(kiln_add_game_data target source output)
   cmake_parse_arguments(D "" "" "PLAIN_TEXT" ${ARGN})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${source} ${source}/DATA/* ${source}/Streams/*)
@@ -29,15 +30,22 @@ function(kiln_add_game_data target source output)
         COMMENT "Writing ${file} as a LightWave object"
         VERBATIM)
       list(APPEND outputs ${object})
-    elseif(file MATCHES "^DATA/" AND lower MATCHES "\\.(cfg|sqt)$" AND NOT plain)
-      string(REPLACE "/" "\\" name ${inData})
+    elseif(file MATCHES "^DATA/" AND (lower MATCHES "\\.anim$" OR (lower MATCHES "\\.(cfg|sqt)$" AND NOT plain)))
+      if(lower MATCHES "\\.anim$")
+        set(tool kiln-atf)
+        string(REGEX REPLACE "\\.[aA][nN][iI][mM]$" "" loadName ${inData})
+      else()
+        set(tool kiln-cfgc)
+        set(loadName ${inData})
+      endif()
+      string(REPLACE "/" "\\" name ${loadName})
       set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamps/${file}.stamp)
       get_filename_component(stampDir ${stamp} DIRECTORY)
       add_custom_command(OUTPUT ${stamp}
-        COMMAND kiln-cfgc ${source}/${file} --name ${name} --data ${output}/DATA
+        COMMAND ${tool} ${source}/${file} --name ${name} --data ${output}/DATA
         COMMAND ${CMAKE_COMMAND} -E make_directory ${stampDir}
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-        DEPENDS kiln-cfgc ${source}/${file}
+        DEPENDS ${tool} ${source}/${file}
         COMMENT "Compiling ${file}"
         VERBATIM)
       list(APPEND outputs ${stamp})

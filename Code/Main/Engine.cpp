@@ -20,6 +20,8 @@
 #include "Kits/Graphics/RwFrame.h"
 #include "Kits/Graphics/RwImage.h"
 #include "Kits/Graphics/RwTexture.h"
+#include "Scene/Anim/AnimSet.h"
+#include "Scene/Anim/Scene.h"
 #include "Scene/Camera.h"
 #include "Scene/Font.h"
 #include "Scene/Light.h"
@@ -144,6 +146,7 @@ void Engine_Init()
     Cache_Init(kCacheFolderBits);
     LocalText_Init();
     Wad_Init();
+    Scene_Init();
     SaveDevice_Init();
     Node_InitPool();
     Sprite_Init(width, height);
@@ -151,6 +154,7 @@ void Engine_Init()
     Camera_Init(width, height);
     Process_Init();
     Config_Init();
+    AnimSet_Init();
     Lwo_Init();
     QuadBatch_Init();
     Particle_Init();
@@ -180,6 +184,9 @@ void Engine_Update()
 
 void Engine_Shutdown()
 {
+    // Scenes own nodes and lights, so they go before the lights and the world.
+    AnimSet_Shutdown();
+    Scene_Shutdown();
     Camera_Shutdown();
     Input_Shutdown();
     Sprite_Shutdown();

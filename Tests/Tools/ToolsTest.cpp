@@ -70,7 +70,7 @@ protected:
 
 TEST_F(ToolsTest, EachToolExplainsItself)
 {
-    for (const char* tool : {KILN_CFGC, KILN_CFGDUMP, KILN_WADPACK, KILN_FONTGEN, KILN_SPLASHGEN})
+    for (const char* tool : {KILN_ATF, KILN_CFGC, KILN_CFGDUMP, KILN_WADPACK, KILN_FONTGEN, KILN_SPLASHGEN})
     {
         const test::ProcessResult help = Run(tool, {"--help"});
         EXPECT_EQ(help.exitCode, 0) << tool;
@@ -113,6 +113,23 @@ TEST_F(ToolsTest, CompiledFilesGoWhereTheEngineLoadsThemAndDumpAsRead)
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.err.find("Bad.cfg:2: "), std::string::npos) << bad.err;
     EXPECT_EQ(Run(KILN_CFGDUMP, {dir / "none.cfb"}).exitCode, 1);
+}
+
+TEST_F(ToolsTest, AnimationSetsGoWhereTheEngineLoadsThem)
+{
+    test::WriteFile(dir / "Wave.anim", "clip Wave Wave.lws\ntrigger Horn\nevent Wave Horn 0 0 1\n");
+    ASSERT_EQ(Run(KILN_ATF, {dir / "Wave.anim", "--name", "Anims\\Wave", "--data", dir / "DATA"}).exitCode, 0);
+    char cache[64];
+    Cache_PathForName(cache, sizeof cache, "ANIMS\\wave", 0, "atf");
+    std::string path = dir / "DATA/";
+    for (const char* c = cache; *c; ++c)
+        path += *c == '\\' ? '/' : *c;
+    EXPECT_EQ(test::ReadFile(path).size(), 4u + 8 + 16 + 12 + 8 + 4 + 12 + 20);
+
+    test::WriteFile(dir / "Bad.anim", "clip Wave Wave.lws\nevent Wave Horn 0 0 1\n");
+    const test::ProcessResult bad = Run(KILN_ATF, {dir / "Bad.anim", "-o", dir / "bad.atf"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("Bad.anim, line 2: no trigger 'Horn'"), std::string::npos) << bad.err;
 }
 
 TEST_F(ToolsTest, DumpSaysWhenAFileIsEmptyOrARecordIsCutShort)

@@ -1,0 +1,37 @@
+// Compiled scene caches of any bytes.
+#include "Engine/FileSys.h"
+#include "FuzzSupport.h"
+#include "Scene/Anim/Scene.h"
+#include "Scene/Node.h"
+
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static std::string path;
+    if (path.empty())
+    {
+        fuzz::EnterWorkingFolder();
+        FileSys_Init();
+        Cache_Init(6);
+        Node_InitPool();
+        Scene_Init();
+        char cache[64];
+        Cache_PathForName(cache, sizeof cache, "input.lws8", 0, "lsf");
+        path = std::string("DATA/") + cache;
+        for (char& c : path)
+            c = c == '\\' ? '/' : c;
+    }
+    fuzz::WriteInput(path.c_str(), data, size);
+    Scene* scene = Scene_Load("input", nullptr, kSceneNoShare);
+    if (scene)
+    {
+        for (float t : {0.0f, 0.5f, 1e6f})
+            Scene_SetTime(scene, t);
+        Scene_GetCameraNode(scene, 0, nullptr);
+        Scene* clone = Scene_Clone(scene, nullptr);
+        Scene_Destroy(&scene);
+        Scene_Destroy(&clone);
+    }
+    return 0;
+}

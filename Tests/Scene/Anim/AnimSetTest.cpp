@@ -1,0 +1,248 @@
+#include "Scene/Anim/AnimSet.h"
+
+#include "Engine/Pool.h"
+#include "SceneFiles.h"
+#include "Tools/AnimSetSource.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using test::Channel;
+using test::Motion;
+
+struct Call
+{
+    std::string trigger;
+    uint32_t state;
+    float since, duration;
+    bool operator==(const Call& o) const
+    {
+        return trigger == o.trigger && state == o.state && std::abs(since - o.since) < 1e-4f &&
+               std::abs(duration - o.duration) < 1e-4f;
+    }
+};
+
+std::vector<Call> g_calls;
+
+void Record(AnimSet*, const char* name, Node*, uint32_t state, float since, float duration, uint32_t)
+{
+    g_calls.push_back({name, state, since, duration});
+}
+
+AnimTriggerFn Resolve(AnimSet*, const char* name, uint32_t* data)
+{
+    *data = 7;
+    return std::string(name) == "Unknown" ? nullptr : Record;
+}
+
+std::ostream& operator<<(std::ostream& out, const Call& c)
+{
+    return out << c.trigger << " " << c.state << " " << c.since << " " << c.duration;
+}
+
+class AnimSetTest : public test::SceneFiles
+{
+protected:
+    void SetUp() override
+    {
+        SceneFiles::SetUp();
+        AnimSet_Init();
+        g_calls.clear();
+        // Two clips of three seconds moving the arm from x 0 to 3, and from 10 to 13.
+        for (auto [name, from] : {std::pair<const char*, int>{"Raise", 0}, {"Lower", 10}})
+            Write(name, 3,
+                  "PreviewFirstFrame 0\nPreviewLastFrame 90\nFramesPerSecond 30\n\nAddNullObject Base\n\n"
+                  "AddNullObject Arm\nParentItem 10000000\n" +
+                      Motion("ObjectMotion", 1, Channel(0, {{float(from), 0}, {float(from + 3), 3}})) + "\n");
+    }
+    void TearDown() override
+    {
+        AnimSet_Shutdown();
+        SceneFiles::TearDown();
+    }
+    // Compiles the source into the file AnimSet_Load finds for the name.
+    void WriteSet(const std::string& name, const std::string& source)
+    {
+        std::string bytes, error;
+        ASSERT_TRUE(AnimSetSource_CompileText(source, &bytes, &error)) << error;
+        test::WriteFile(CacheFile(name, "atf"), bytes);
+    }
+    static float ArmX(AnimSet* set) { return Scene_GetNode(AnimSet_GetCurrentScene(set), 1)->local.pos.x; }
+
+    static const std::string kClips;
+};
+
+const std::string AnimSetTest::kClips = "clip Raise Raise blend=0.5\nclip Lower Lower.lws blend=0.5\n";
+
+TEST_F(AnimSetTest, EventsFireWhenTheirTimesAreCrossed)
+{
+    WriteSet("Events", kClips + "trigger Beep\ntrigger Hum\ntrigger Unknown\n"
+                                "event Raise Beep 1 1.0 2.0\nevent Raise Hum 1 0 3\nevent Raise Unknown 1 0.5 1\n");
+    AnimSet* set = AnimSet_Load("Events", "", nullptr, Resolve);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->triggers[0].data, 7u);
+    EXPECT_EQ(g_calls, (std::vector<Call>{{"Hum", kAnimStart, 0, 0}})); // clip 0 is entered at load
+    g_calls.clear();
+    AnimSet_SetTime(set, 0.0f); // and once more at the first time
+    EXPECT_EQ(g_calls, (std::vector<Call>{{"Hum", kAnimStart, 0, 0}}));
+
+    struct Step
+    {
+        float from, to;
+        std::vector<Call> calls;
+    } steps[] = {
+        {0.9f, 1.1f, {{"Beep", kAnimStart, 0.1f, 1.0f}}},
+        {1.9f, 2.1f, {{"Beep", kAnimStop, 0.1f, 0.0f}}},
+        {0.5f, 2.5f, {{"Beep", kAnimStart, 1.5f, 1.0f}}},
+        {0.5f, 1.0f, {{"Beep", kAnimStart, 0.0f, 1.0f}}},
+        {1.0f, 1.2f, {}},
+        {2.5f, 0.5f, {}},
+    };
+    for (const Step& s : steps)
+    {
+        AnimSet_SetTime(set, s.from);
+        g_calls.clear();
+        AnimSet_SetTime(set, s.to);
+        EXPECT_EQ(g_calls, s.calls) << s.from << " to " << s.to;
+    }
+    g_calls.clear();
+    EXPECT_FALSE(AnimSet_SwitchClip(set, 0)); // already current
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(AnimSet_SwitchClipByName(set, "LOWER"));
+    EXPECT_EQ(g_calls, (std::vector<Call>{{"Beep", kAnimStop, 0, 0}, {"Hum", kAnimStop, 0, 0}}));
+    EXPECT_STREQ(AnimSet_GetCurrentClipName(set), "Lower");
+    EXPECT_FALSE(AnimSet_SwitchClipByName(set, "Lower"));
+    EXPECT_FALSE(AnimSet_PlayClipByName(set, "Missing"));
+    AnimSet_Destroy(&set);
+    EXPECT_EQ(set, nullptr);
+}
+
+TEST_F(AnimSetTest, SwitchingCrossFadesFromTheOldPose)
+{
+    WriteSet("Fade", kClips);
+    Node* parent = Node_Create(nullptr);
+    AnimSet* set = AnimSet_Load("Fade", "", parent, nullptr);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(Node_GetParent(AnimSet_GetClipNode(set, 0)), parent);
+    AnimSet_SetTime(set, 1.0f); // arm at 1
+    ASSERT_TRUE(AnimSet_SwitchClip(set, 1));
+    EXPECT_EQ(Node_GetParent(AnimSet_GetClipNode(set, 0)), nullptr);
+    EXPECT_NEAR(ArmX(set), 1.0f, 1e-4f); // position 0 of the fade: the old pose
+    // Each step poses at the fade's position so far, then moves it on.
+    const float expected[] = {1.0f, 10.2f * 0.2f + 1.0f * 0.8f, 10.3f * 0.4f + 1.0f * 0.6f,
+                              10.4f * 0.6f + 1.0f * 0.4f, 10.5f * 0.8f + 1.0f * 0.2f, 10.6f};
+    for (float x : expected)
+    {
+        EXPECT_TRUE(AnimSet_Advance(set, 0.1f, kAnimEndStop));
+        EXPECT_NEAR(ArmX(set), x, 1e-3f);
+    }
+    int32_t source;
+    AnimSet_GetBlend(set, &source, nullptr);
+    EXPECT_EQ(source, -1);
+    AnimSet_Destroy(&set);
+}
+
+TEST_F(AnimSetTest, EndModesStopOrWrap)
+{
+    WriteSet("Ends", kClips);
+    AnimSet* set = AnimSet_Load("Ends", "", nullptr, nullptr);
+    ASSERT_NE(set, nullptr);
+    AnimSet_SetTime(set, 2.5f);
+    EXPECT_FALSE(AnimSet_Advance(set, 1.0f, kAnimEndStop));
+    EXPECT_FLOAT_EQ(AnimSet_GetClipTime(set), 3.0f);
+    EXPECT_NEAR(ArmX(set), 3.0f, 1e-4f);
+    AnimSet_SetTime(set, 2.5f);
+    EXPECT_FALSE(AnimSet_Advance(set, 1.0f, kAnimEndWrap));
+    EXPECT_NEAR(AnimSet_GetClipTime(set), 0.5f, 1e-5f);
+    EXPECT_TRUE(AnimSet_Advance(set, 1.0f, kAnimEndWrap));
+    EXPECT_FALSE(AnimSet_GetCurrentScene(set)->flags & kSceneLoop);
+    EXPECT_TRUE(AnimSet_Advance(set, 5.0f, kAnimEndHold));
+    EXPECT_NEAR(AnimSet_GetClipTime(set), 1.5f, 1e-5f);
+    AnimSet_Destroy(&set);
+}
+
+TEST_F(AnimSetTest, InstancesShareTheTriggersAndTheName)
+{
+    WriteSet("Pair", kClips + "trigger Beep\nevent Raise Beep 1 1 2\n");
+    AnimSet* first = AnimSet_Load("Pair", "", nullptr, Resolve);
+    AnimSet* second = AnimSet_Load("Pair", "", nullptr, Resolve);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->triggers, second->triggers);
+    EXPECT_NE(AnimSet_GetClipScene(first, 0), AnimSet_GetClipScene(second, 0));
+    ASSERT_EQ(second->eventCount, 1u);
+    EXPECT_EQ(second->events[0].node, Scene_GetNode(AnimSet_GetClipScene(second, 0), 1));
+    AnimSet_Destroy(&first);
+    AnimSet* third = AnimSet_Load("Pair", "", nullptr, Resolve);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->triggers, second->triggers);
+    AnimSet_Destroy(&second);
+    AnimSet_Destroy(&third);
+    EXPECT_EQ(AnimSet_Load("Pair", "Other", nullptr, Resolve), nullptr); // another name, no file
+    EXPECT_EQ(Pool_GetCount(Scene_GetPool()), 0);
+}
+
+TEST_F(AnimSetTest, BadClipsAndEventsAreDropped)
+{
+    std::string bytes, error;
+    ASSERT_TRUE(AnimSetSource_CompileText("clip Gone NoSuchScene\n" + kClips +
+                                              "trigger Beep\nevent Gone Beep 1 0 1\nevent Raise Beep 1 0 1\n"
+                                              "event Lower Beep 99 0 1\nevent Lower Beep 0 1 2\n",
+                                          &bytes, &error))
+        << error;
+    // An event of trigger 5, one of clip 9, one of node -1, then half an event.
+    auto word = [&bytes](uint32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
+    for (uint32_t bad : {0u, 1u, 2u})
+    {
+        word(bad == 1 ? 9 : 1);
+        word(bad == 0 ? 5 : 0);
+        word(bad == 2 ? 0xFFFFFFFFu : 1);
+        word(0);
+        word(0);
+    }
+    word(1);
+    const std::string file = CacheFile("Bad", "atf");
+    test::WriteFile(file, bytes);
+    AnimSet* set = AnimSet_Load("Bad", "", nullptr, Resolve);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(AnimSet_GetClipCount(set), 2u);
+    EXPECT_STREQ(AnimSet_GetCurrentClipName(set), "Raise");
+    ASSERT_EQ(set->eventCount, 2u);
+    EXPECT_EQ(set->events[0].clip, 0u);
+    EXPECT_EQ(set->events[1].clip, 1u);
+    EXPECT_EQ(set->events[1].nodeIndex, 0u);
+    AnimSet_Destroy(&set);
+
+    // A clip table cut short gives no set.
+    test::WriteFile(file, bytes.substr(0, 30));
+    EXPECT_EQ(AnimSet_Load("Bad", "", nullptr, Resolve), nullptr);
+}
+
+TEST(AnimSetSource, LinesThatCannotBeReadAreNamed)
+{
+    struct Case
+    {
+        const char* source;
+        const char* error;
+    } cases[] = {
+        {"clip A s\nclip A s\n", "line 2: clip 'A' declared twice"},
+        {"clip A s bounce\n", "line 1: unknown clip option 'bounce'"},
+        {"event A T 0 0 1\n", "line 1: no clip 'A'"},
+        {"clip A s\nevent A T 0 0 1\n", "line 2: no trigger 'T'"},
+        {"clip A s\ntrigger T\nevent A T x 0 1\n", "line 3: an event is: event CLIP TRIGGER NODE START END"},
+        {"play\n", "line 1: cannot read 'play'"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string bytes, error;
+        EXPECT_FALSE(AnimSetSource_CompileText(c.source, &bytes, &error));
+        EXPECT_EQ(error, c.error);
+    }
+    std::string bytes, error;
+    ASSERT_TRUE(AnimSetSource_CompileText("# nothing\n\n", &bytes, &error));
+    EXPECT_EQ(bytes, std::string(8, '\0'));
+}
+} // namespace

@@ -1,0 +1,376 @@
+#include "Scene/Anim/Scene.h"
+
+#include "Engine/Hash.h"
+#include "Engine/Pool.h"
+#include "SceneFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+using test::Channel;
+using test::Motion;
+
+class LwSceneTest : public test::SceneFiles
+{
+protected:
+    Scene* Load(const char* name, uint32_t flags = 0) { return Scene_Load(name, nullptr, flags); }
+
+    static Vector3d Position(const Node* node) { return node->local.pos; }
+
+    static std::string Name(const Node* node)
+    {
+        char text[256];
+        Node_GetName(node, text, sizeof text);
+        return text;
+    }
+
+    static const std::string kHeader;
+};
+
+const std::string LwSceneTest::kHeader = "PreviewFirstFrame 0\nPreviewLastFrame 60\nFramesPerSecond 30\n\n";
+
+TEST_F(LwSceneTest, Version3ChannelsMergeIntoKeysInTimeOrder)
+{
+    // Position x keyed at 0 and 2 s, position y at 1 s: the key at 1 s is
+    // inserted and its x blended between its neighbours; y is filled at 0 and
+    // held at 2; scale defaults to 1 and the last pose is held to the end.
+    Write("merge", 3,
+          kHeader + "AddNullObject Mover\n" +
+              Motion("ObjectMotion", 2, Channel(0, {{0, 0}, {4, 2}}) + Channel(1, {{6, 1}})) + "\n");
+    Scene* scene = Load("merge");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->itemCount, 1);
+    const SceneItem& item = scene->items[0];
+    ASSERT_EQ(item.keyCount, 3);
+    const float times[] = {0, 1, 2};
+    const float xs[] = {0, 2, 4};
+    const float ys[] = {0, 6, 6};
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_FLOAT_EQ(item.keys[k].time, times[k]);
+        EXPECT_FLOAT_EQ(item.keys[k].position[0], xs[k]) << k;
+        EXPECT_FLOAT_EQ(item.keys[k].position[1], ys[k]) << k;
+        EXPECT_FLOAT_EQ(item.keys[k].scale[2], 1.0f);
+        EXPECT_EQ(item.keys[k].channels, 0x1FFu);
+    }
+    EXPECT_FLOAT_EQ(scene->length, 2.0f);
+    Scene_SetTime(scene, 0.5f);
+    EXPECT_NEAR(Position(Scene_GetNode(scene, 0)).x, 1.0f, 1e-5f);
+    EXPECT_NEAR(Position(Scene_GetNode(scene, 0)).y, 3.0f, 1e-5f);
+    Scene_Destroy(&scene);
+    EXPECT_EQ(scene, nullptr);
+}
+
+TEST_F(LwSceneTest, EqualNamesAreNumberedByKind)
+{
+    const std::string still = Motion("ObjectMotion", 1, Channel(0, {{0, 0}}));
+    Write("names", 3,
+          kHeader + "LoadObjectLayer 1 Things/Crate.lwo\n" + still + "\nLoadObjectLayer 1 Things/Crate.LWO\n" + still +
+              "\nAddNullObject Crate\n" + still + "\nAddNullObject Big Crate\n" + still + "\n" +
+              "LoadObjectLayer 1 Barrel.lwo\n" + still + "\n");
+    Scene* scene = Load("names");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->itemCount, 5);
+    std::string names;
+    for (uint32_t i = 0; i < 5; ++i)
+        names += Name(Scene_GetNode(scene, scene->items[i].node)) + ";";
+    EXPECT_EQ(names, "Crate_00;Crate_01;Crate_00;Big Crate_00;Barrel_00;");
+    EXPECT_EQ(Scene_FindNodeIndexed(scene, "Crate", 1), Scene_GetNode(scene, scene->items[1].node));
+    EXPECT_EQ(Scene_FindNodeIndexed(scene, "big crate", 0), Scene_GetNode(scene, scene->items[3].node));
+    EXPECT_EQ(Scene_FindNodeIndexed(scene, "BigCrate", 0), nullptr);
+    EXPECT_EQ(Scene_FindNodeIndexed(scene, "Crate", 2), nullptr);
+    EXPECT_EQ(Scene_FindNodeByHash(scene, 0), nullptr);
+    EXPECT_EQ(Scene_GetCameraNode(scene, 0, nullptr), nullptr);
+    Scene_Destroy(&scene);
+}
+
+TEST_F(LwSceneTest, Version1MotionDissolveAndParents)
+{
+    Write("old", 1,
+          kHeader +
+              "LoadObject Objects\\Flag.lwo\nObjectMotion (unnamed)\n  9\n  2\n"
+              "  0 0 0 0 0 0 1 1 1\n  0 0 0 0 0\n  2 0 0 90 0 0 1 1 1\n  30 0 0 0 0\nEndBehavior 1\n"
+              "ObjDissolve (envelope)\n  1\n  2\n  1.5\n  0 0 0 0 0\n  -0.2\n  30 0 0 0 0\nEndBehavior 1\n\n"
+              "AddNullObject Pole\nParentObject 1\n\n"
+              "AddNullObject Stray\nParentObject 9\n\n"
+              "ShowCamera 1 2\nZoomFactor 1.0\n\n");
+    Scene* scene = Load("old");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->itemCount, 4);
+    const SceneItem& flag = scene->items[0];
+    ASSERT_EQ(flag.keyCount, 3); // the end key holds the last pose
+    EXPECT_FLOAT_EQ(flag.keys[1].angles[0], 3.14159265f / 2.0f);
+    EXPECT_FLOAT_EQ(flag.keys[2].time, 2.0f);
+    EXPECT_FLOAT_EQ(flag.keys[2].position[0], 2.0f);
+    ASSERT_EQ(flag.dissolveCount, 3);
+    EXPECT_FLOAT_EQ(flag.dissolveValues[0], 1.0f);
+    EXPECT_FLOAT_EQ(flag.dissolveValues[1], 0.0f);
+    EXPECT_FLOAT_EQ(flag.dissolveTimes[1], 1.0f);
+    EXPECT_FLOAT_EQ(flag.dissolveTimes[2], 2.0f);
+    Node* flagNode = Scene_GetNode(scene, flag.node);
+    EXPECT_EQ(Name(flagNode), "Flag_00");
+    EXPECT_EQ(Node_GetParent(Scene_FindNodeIndexed(scene, "Pole", 0)), flagNode);
+    EXPECT_EQ(Node_GetParent(Scene_FindNodeIndexed(scene, "Stray", 0)), nullptr); // object 9 does not exist
+    Scene_SetTime(scene, 0.5f);
+    EXPECT_NEAR(flagNode->alpha, 127.5f, 0.5f);
+    float fov = 0;
+    EXPECT_NE(Scene_GetCameraNode(scene, 0, &fov), nullptr);
+    EXPECT_NEAR(fov, 3.14159265f / 2.0f, 1e-5f);
+    EXPECT_EQ(Scene_GetCameraNode(scene, 1, &fov), nullptr);
+    Scene_Destroy(&scene);
+}
+
+TEST_F(LwSceneTest, TimeHoldsOrWrapsAtTheLength)
+{
+    const std::string body = kHeader + "AddNullObject Mover\n" +
+                             Motion("ObjectMotion", 1, Channel(0, {{0, 0}, {10, 2}})) + "\n" +
+                             "AddNullObject Fixed\n" + Motion("ObjectMotion", 1, Channel(0, {{7, 0}})) + "\n";
+    Write("clock", 3, body);
+    Scene* once = Load("clock");
+    Scene* looped = Load("clock", kSceneLoop);
+    ASSERT_TRUE(once && looped);
+    EXPECT_NE(once->items, looped->items); // other flags, another scene
+    Node* fixed = Scene_FindNodeIndexed(once, "Fixed", 0);
+    Vector3d moved{1, 2, 3};
+    Node_SetPosition(fixed, &moved); // a single key is never posed again
+
+    struct Case
+    {
+        Scene* scene;
+        float t;
+        uint32_t ended;
+        float time, x;
+    } cases[] = {{once, 1.0f, 0, 1.0f, 5.0f},  {once, 2.0f, 1, 2.0f, 10.0f}, {once, 3.5f, 1, 2.0f, 10.0f},
+                 {looped, 2.0f, 1, 0.0f, 0.0f}, {looped, 2.5f, 1, 0.5f, 2.5f}, {looped, 1.5f, 0, 1.5f, 7.5f}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Scene_SetTime(c.scene, c.t), c.ended) << c.t;
+        EXPECT_FLOAT_EQ(Scene_GetTime(c.scene), c.time) << c.t;
+        EXPECT_NEAR(Position(Scene_GetNode(c.scene, 0)).x, c.x, 1e-4f) << c.t;
+    }
+    EXPECT_FLOAT_EQ(Position(fixed).x, 1.0f);
+    EXPECT_EQ(Scene_Advance(looped, 1.0f), 1u);
+    EXPECT_FLOAT_EQ(Scene_GetTime(looped), 0.5f);
+    Scene_SetTimeToKey(once, 0);
+    EXPECT_FLOAT_EQ(Scene_GetTime(once), 0.0f);
+    Scene_Destroy(&once);
+    Scene_Destroy(&looped);
+}
+
+TEST_F(LwSceneTest, DegenerateTimesGiveNoNaN)
+{
+    // A looping scene of no length, and two keys at one time.
+    Write("flat", 3,
+          "PreviewFirstFrame 5\nPreviewLastFrame 5\nFramesPerSecond 30\n\nAddNullObject Twin\n" +
+              Motion("ObjectMotion", 2, Channel(0, {{1, 0}, {3, 0.5f}}) + Channel(1, {{2, 0.5f}, {4, 0.5f}})) + "\n");
+    Scene* scene = Load("flat", kSceneLoop);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FLOAT_EQ(Scene_GetLength(scene), 0.0f);
+    for (float t : {0.0f, 0.25f, 0.5f, 3.0f})
+    {
+        Scene_SetTime(scene, t);
+        EXPECT_EQ(Scene_GetTime(scene), 0.0f);
+        const Vector3d p = Position(Scene_GetNode(scene, 0));
+        EXPECT_FALSE(std::isnan(p.x) || std::isnan(p.y)) << t;
+    }
+    Scene_Destroy(&scene);
+}
+
+TEST_F(LwSceneTest, ZeroScaleHidesTheNode)
+{
+    Write("shrink", 3,
+          kHeader + "AddNullObject Pop\n" +
+              Motion("ObjectMotion", 9,
+                     Channel(6, {{0, 0}, {1, 2}}) + Channel(7, {{0, 0}, {1, 2}}) + Channel(8, {{0, 0}, {1, 2}})) +
+              "\n");
+    Scene* scene = Load("shrink");
+    ASSERT_NE(scene, nullptr);
+    Node* node = Scene_GetNode(scene, 0);
+    EXPECT_TRUE(node->flags & kNodeZeroScale);
+    Scene_SetTime(scene, 1.0f);
+    EXPECT_FALSE(node->flags & kNodeZeroScale);
+    Scene_SetTime(scene, 0.0f);
+    EXPECT_TRUE(node->flags & kNodeZeroScale);
+    Scene_Destroy(&scene);
+}
+
+TEST_F(LwSceneTest, InstancesShareMotionAndTheName)
+{
+    Write("shared", 3,
+          kHeader + "AddNullObject Root\n\nAddNullObject Child\nParentItem 10000000\n" +
+              Motion("ObjectMotion", 1, Channel(0, {{0, 0}, {4, 2}})) + "\n");
+    Node* parentA = Node_Create(nullptr);
+    Node* parentB = Node_Create(nullptr);
+    Scene* first = Scene_Load("shared", parentA, 0);
+    Scene* second = Scene_Load("SHARED.LWS", parentB, 0);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->items, second->items);
+    EXPECT_NE(Scene_GetNode(first, 0), Scene_GetNode(second, 0));
+    EXPECT_EQ(Node_GetParent(Scene_GetNode(second, 0)), parentB);
+    EXPECT_EQ(Node_GetParent(Scene_GetNode(second, 1)), Scene_GetNode(second, 0));
+    EXPECT_EQ(Name(Scene_GetNode(second, 1)), "Child_00");
+    Scene_SetTime(second, 1.0f);
+    EXPECT_NEAR(Position(Scene_GetNode(second, 1)).x, 2.0f, 1e-5f);
+    EXPECT_NEAR(Position(Scene_GetNode(first, 1)).x, 0.0f, 1e-5f);
+
+    // The instance holding the name goes first; the scene stays loadable by name.
+    Scene_Destroy(&first);
+    std::filesystem::remove("DATA/shared.lws");
+    Scene* third = Scene_Load("shared", nullptr, 0);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->items, second->items);
+    Scene_Destroy(&second);
+    Scene_Destroy(&third);
+    Scene* cached = Scene_Load("shared", nullptr, 0);
+    ASSERT_NE(cached, nullptr); // from the cache now
+    EXPECT_EQ(cached->itemCount, 2);
+    Scene_Destroy(&cached);
+    EXPECT_EQ(Scene_Load("shared", nullptr, kSceneNoShare), nullptr); // another cache, never written
+    EXPECT_EQ(Scene_Load("missing", nullptr, 0), nullptr);
+    EXPECT_EQ(Pool_GetCount(Scene_GetPool()), 0);
+}
+
+// The ParentItem line naming bone n of the first object.
+std::string ParentBone(int n)
+{
+    char line[32];
+    std::snprintf(line, sizeof line, "ParentItem 4%03x0000\n", n);
+    return line;
+}
+
+TEST_F(LwSceneTest, BonesFollowTheirObject)
+{
+    // More bones than the first block holds, bone keywords before any bone, and
+    // a bone "ParentItem" of kind 1 making a root bone.
+    std::string bones = "BoneName Stray\nBoneRestLength 9\n";
+    for (int b = 0; b < 120; ++b)
+        bones += "AddBone\nBoneName Bone" + std::to_string(b) + "\nBoneRestPosition 0 1 0\nBoneRestLength 1\n" +
+                 "BoneWeightMapName Weight" + std::to_string(b) + "\n" +
+                 (b == 0 ? std::string("ParentItem 10000000\n") : ParentBone(b - 1));
+    Write("rig", 3, kHeader + "LoadObjectLayer 1 Rig.lwo\n" + bones + "\nAddNullObject Hand\nParentItem 40010000\n\n");
+    Scene* scene = Load("rig");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->boneCount, 120);
+    EXPECT_FLOAT_EQ(scene->bones[0].restLength, 1.0f);
+    Node* object = Scene_GetNode(scene, 0);
+    Node* root = Scene_GetBoneNode(scene, &scene->bones[0]);
+    EXPECT_EQ(Node_GetParent(root), object);
+    EXPECT_EQ(Name(root), "Bone0_00");
+    ASSERT_NE(scene->items[0].firstBone, nullptr);
+    EXPECT_EQ(scene->items[0].firstBone->index, 0u);
+    for (uint32_t b = 1; b < 120; ++b)
+        ASSERT_EQ(Node_GetParent(Scene_GetBoneNode(scene, &scene->bones[b])),
+                  Scene_GetBoneNode(scene, &scene->bones[b - 1]));
+    EXPECT_EQ(Node_GetParent(Scene_FindNodeIndexed(scene, "Hand", 0)), Scene_GetBoneNode(scene, &scene->bones[1]));
+    EXPECT_STREQ(scene->weightMapNames + scene->bones[119].weightMapName, "Weight119");
+    EXPECT_FLOAT_EQ(scene->bones[2].inverseRest[13], -3.0f); // three unit bones up
+    Scene_Destroy(&scene);
+}
+
+TEST_F(LwSceneTest, LongNamesAndBareObjectPaths)
+{
+    const std::string longName(300, 'n');
+    Write("long", 1,
+          kHeader + "LoadObject Crate.lwo\n\nAddNullObject " + longName + "\n\nAddNullObject " + longName + "\n\n");
+    Scene* scene = Load("long");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(Name(Scene_GetNode(scene, 0)), "Crate_00");
+    EXPECT_NE(Scene_FindNodeIndexed(scene, longName.c_str(), 0), nullptr);
+    Scene_Destroy(&scene);
+}
+
+TEST_F(LwSceneTest, TheCacheReadsBackAsTheText)
+{
+    Write("both", 3,
+          kHeader + "LoadObjectLayer 1 Rig.lwo\n" + Motion("ObjectMotion", 1, Channel(0, {{0, 0}, {1, 1}})) +
+              "ObjectDissolve (envelope)\n{ Envelope\n  2\n  Key 0 0 0\n  Key 1 1 0\n  Behaviors 1 1\n}\n"
+              "AddBone\nBoneName Arm\nBoneRestPosition 0 1 0\nBoneWeightMapName Arm\nAddBone\nParentItem 40000000\n\n"
+              "AddLight\nLightName Lamp\nLightColor 1 0.5 0.25\nLightIntensity (envelope)\n{ Envelope\n  2\n"
+              "  Key 0.5 0 0\n  Key 1 2 0\n  Behaviors 1 1\n}\nLightType 2\nLightConeAngle 30\nParentItem 10000000\n\n"
+              "AddCamera\nZoomFactor 2.5\n\n");
+    Scene* text = Load("both", kSceneNoShare);
+    Scene* cache = Load("both", kSceneNoShare);
+    ASSERT_TRUE(text && cache);
+    ASSERT_NE(text->items, cache->items);
+    EXPECT_EQ(text->itemCount, cache->itemCount);
+    EXPECT_EQ(text->boneCount, cache->boneCount);
+    EXPECT_EQ(text->firstLight, 1);
+    EXPECT_EQ(cache->firstCamera, 2);
+    for (float f : {0.0f, 0.5f, 1.0f})
+    {
+        Scene_SetTime(text, f);
+        Scene_SetTime(cache, f);
+        for (uint32_t n = 0; n < uint32_t(text->itemCount) + text->boneCount; ++n)
+        {
+            EXPECT_EQ(std::memcmp(&text->nodes[n]->local, &cache->nodes[n]->local, sizeof(Matrix)), 0) << n;
+            EXPECT_EQ(Name(text->nodes[n]), Name(cache->nodes[n]));
+            EXPECT_EQ(text->nodes[n]->alpha, cache->nodes[n]->alpha);
+        }
+    }
+    for (uint32_t i = 0; i < text->itemCount; ++i)
+    {
+        const SceneItem &a = text->items[i], &b = cache->items[i];
+        EXPECT_EQ(a.keyCount, b.keyCount);
+        if (a.keyCount)
+        {
+            EXPECT_EQ(std::memcmp(a.keys, b.keys, a.keyCount * sizeof(MotionKey)), 0);
+        }
+        EXPECT_EQ(a.intensityCount, b.intensityCount);
+        EXPECT_EQ(a.flags, b.flags);
+        ASSERT_EQ(!a.light, !b.light);
+        if (a.light)
+        {
+            EXPECT_EQ(std::memcmp(a.light, b.light, sizeof(SceneLightDef)), 0);
+        }
+    }
+    EXPECT_EQ(cache->items[1].intensityCount, 2);
+    EXPECT_STREQ(cache->weightMapNames + cache->bones[0].weightMapName, "Arm");
+    EXPECT_EQ(std::memcmp(text->bones[1].inverseRest, cache->bones[1].inverseRest, 64), 0);
+    EXPECT_EQ(Node_GetParent(Scene_GetNode(cache, cache->items[1].node)), Scene_GetNode(cache, cache->items[0].node));
+    Scene_Destroy(&text);
+    Scene_Destroy(&cache);
+}
+
+TEST_F(LwSceneTest, ADamagedCacheFailsTheLoad)
+{
+    Write("cut", 3,
+          kHeader + "LoadObjectLayer 1 Rig.lwo\n" + Motion("ObjectMotion", 1, Channel(0, {{0, 0}, {1, 1}})) +
+              "AddBone\nBoneName Arm\nAddBone\nParentItem 40000000\n\nAddNullObject Tip\nParentItem 40010000\n\n"
+              "AddLight\nLightColor 1 1 1\n\n");
+    Scene* scene = Load("cut", kSceneNoShare);
+    ASSERT_NE(scene, nullptr);
+    Scene_Destroy(&scene);
+    std::filesystem::remove("DATA/cut.lws");
+    const std::string path = CacheFile("cut.lws" + std::to_string(kSceneNoShare), "lsf");
+    const std::string whole = test::ReadFile(path);
+    ASSERT_GT(whole.size(), 100u);
+    for (size_t size = 0; size < whole.size(); ++size)
+    {
+        test::WriteFile(path, whole.substr(0, size));
+        Scene* cut = Load("cut", kSceneNoShare);
+        EXPECT_EQ(cut, nullptr) << size;
+        Scene_Destroy(&cut);
+    }
+    // Counts and indices out of range: every word made huge in turn.
+    for (size_t at = 0; at + 4 <= whole.size(); at += 4)
+    {
+        std::string bad = whole;
+        bad[at] = bad[at + 1] = bad[at + 2] = bad[at + 3] = '\x7F';
+        test::WriteFile(path, bad);
+        Scene* damaged = Load("cut", kSceneNoShare);
+        Scene_Destroy(&damaged);
+    }
+    test::WriteFile(path, whole);
+    scene = Load("cut", kSceneNoShare);
+    EXPECT_NE(scene, nullptr);
+    Scene_Destroy(&scene);
+    EXPECT_EQ(Pool_GetCount(Scene_GetPool()), 0);
+}
+} // namespace
