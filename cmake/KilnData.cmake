@@ -4,7 +4,8 @@
 # compiled into DATA's cache under the name the game loads it by
 # ("Configs\X.cfg"); each object description X.lwd is written by kiln-lwo as
 # X.lwo with its bitmaps beside it; each animation-set source X.anim is compiled
-# into the cache under its path without the extension ("Scenes\Anims\X"); the
+# into the cache under its path without the extension ("Scenes\Anims\X"); each
+# list of tones X.tones is synthesised by kiln-soundgen as the wave file X.wav; the
 # PLAIN_TEXT ones (paths below DATA that the engine reads as text, such as
 # configs/listSizes.cfg) and every other file are copied as they are.
 function(kiln_add_game_data target source output)
@@ -30,6 +31,16 @@ function(kiln_add_game_data target source output)
         COMMENT "Writing ${file} as a LightWave object"
         VERBATIM)
       list(APPEND outputs ${object})
+    elseif(lower MATCHES "\\.tones$")
+      string(REGEX REPLACE "\\.[tT][oO][nN][eE][sS]$" ".wav" wave ${output}/${file})
+      get_filename_component(waveDir ${wave} DIRECTORY)
+      add_custom_command(OUTPUT ${wave}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${waveDir}
+        COMMAND kiln-soundgen ${source}/${file} -o ${wave}
+        DEPENDS kiln-soundgen ${source}/${file}
+        COMMENT "Synthesising ${file}"
+        VERBATIM)
+      list(APPEND outputs ${wave})
     elseif(file MATCHES "^DATA/" AND (lower MATCHES "\\.anim$" OR (lower MATCHES "\\.(cfg|sqt)$" AND NOT plain)))
       if(lower MATCHES "\\.anim$")
         set(tool kiln-atf)

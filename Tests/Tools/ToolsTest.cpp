@@ -2,11 +2,13 @@
 #include "Engine/FileSys.h"
 #include "Engine/Hash.h"
 #include "Engine/Wad.h"
+#include "Engine/Wave.h"
 #include "Support/TestSupport.h"
 #include "Tools/ConfigSource.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -70,7 +72,7 @@ protected:
 
 TEST_F(ToolsTest, EachToolExplainsItself)
 {
-    for (const char* tool : {KILN_ATF, KILN_CFGC, KILN_CFGDUMP, KILN_WADPACK, KILN_FONTGEN, KILN_SPLASHGEN})
+    for (const char* tool : {KILN_ATF, KILN_CFGC, KILN_CFGDUMP, KILN_WADPACK, KILN_FONTGEN, KILN_SOUNDGEN, KILN_SPLASHGEN})
     {
         const test::ProcessResult help = Run(tool, {"--help"});
         EXPECT_EQ(help.exitCode, 0) << tool;
@@ -309,3 +311,47 @@ TEST(GameData, SourcesAreCompiledIntoTheWorkingFolder)
     FileSys_Shutdown();
 }
 } // namespace
+
+TEST_F(ToolsTest, TonesBecomeAWaveTheEngineReads)
+{
+    test::WriteFile(dir / "Blip.tones", "# two notes and a rest\nrate 8000\ntone 1000 0.5\nrest 0.25\ntone 500 0.25 1\n");
+    ASSERT_EQ(Run(KILN_SOUNDGEN, {dir / "Blip.tones", "-o", dir / "Blip.wav"}).exitCode, 0);
+    const std::string bytes = test::ReadFile(dir / "Blip.wav");
+    AudioFormat format{};
+    WaveChunk riff{}, data{};
+    WaveFile* file = Wave_OpenMemory(bytes.data(), bytes.size(), &format, &riff);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(format.formatTag, 1);
+    EXPECT_EQ(format.channels, 1);
+    EXPECT_EQ(format.samplesPerSec, 8000u);
+    EXPECT_EQ(format.bitsPerSample, 16);
+    ASSERT_EQ(Wave_FindData(file, &riff, &data), 1);
+    ASSERT_EQ(data.size, 8000u * 2);
+    std::vector<int16_t> samples(8000);
+    uint32_t read = 0;
+    ASSERT_EQ(Wave_Read(file, &data, data.size, samples.data(), &read), 1);
+    Wave_Close(file);
+
+    // Rising zero crossings count each tone's cycles; the rest is silent.
+    auto cycles = [&](size_t from, size_t to) {
+        int count = 0;
+        for (size_t i = from + 1; i < to; ++i)
+            count += samples[i - 1] < 0 && samples[i] >= 0;
+        return count;
+    };
+    EXPECT_NEAR(cycles(0, 4000), 500, 1);
+    EXPECT_NEAR(cycles(6000, 8000), 125, 1);
+    for (size_t i = 4000; i < 6000; ++i)
+        ASSERT_EQ(samples[i], 0) << i;
+    // Each tone rises from and falls to silence, so notes join without clicks.
+    EXPECT_LT(std::abs(samples[0]) + std::abs(samples[3999]) + std::abs(samples[6000]), 300);
+    EXPECT_GT(*std::max_element(samples.begin() + 6000, samples.end()), 32000);
+
+    for (const char* source : {"tone 440\n", "rest -1\n", "tone 440 1 2\n", "noise 1\n", "tone 440 1\nrate 8000\n", "# empty\n"})
+    {
+        test::WriteFile(dir / "Bad.tones", source);
+        const test::ProcessResult bad = Run(KILN_SOUNDGEN, {dir / "Bad.tones", "-o", dir / "Bad.wav"});
+        EXPECT_EQ(bad.exitCode, 1) << source;
+        EXPECT_NE(bad.err.find("Bad.tones"), std::string::npos) << source;
+    }
+}
