@@ -5,7 +5,8 @@
 # ("Configs\X.cfg"); each object description X.lwd is written by kiln-lwo as
 # X.lwo with its bitmaps beside it; each animation-set source X.anim is compiled
 # into the cache under its path without the extension ("Scenes\Anims\X"); each
-# list of tones X.tones is synthesised by kiln-soundgen as the wave file X.wav; the
+# list of tones X.tones is synthesised by kiln-soundgen as the wave file X.wav and
+# each picture description X.image is drawn by kiln-imagegen as X.png; the
 # PLAIN_TEXT ones (paths below DATA that the engine reads as text, such as
 # configs/listSizes.cfg) and every other file are copied as they are.
 function(kiln_add_game_data target source output)
@@ -31,6 +32,16 @@ function(kiln_add_game_data target source output)
         COMMENT "Writing ${file} as a LightWave object"
         VERBATIM)
       list(APPEND outputs ${object})
+    elseif(lower MATCHES "\\.image$")
+      string(REGEX REPLACE "\\.[iI][mM][aA][gG][eE]$" ".png" picture ${output}/${file})
+      get_filename_component(pictureDir ${picture} DIRECTORY)
+      add_custom_command(OUTPUT ${picture}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${pictureDir}
+        COMMAND kiln-imagegen ${source}/${file} -o ${picture}
+        DEPENDS kiln-imagegen ${source}/${file}
+        COMMENT "Drawing ${file}"
+        VERBATIM)
+      list(APPEND outputs ${picture})
     elseif(lower MATCHES "\\.tones$")
       string(REGEX REPLACE "\\.[tT][oO][nN][eE][sS]$" ".wav" wave ${output}/${file})
       get_filename_component(waveDir ${wave} DIRECTORY)

@@ -3,6 +3,7 @@
 #include "Engine/Hash.h"
 #include "Engine/Wad.h"
 #include "Engine/Wave.h"
+#include "Kits/Graphics/RwImage.h"
 #include "Support/TestSupport.h"
 #include "Tools/ConfigSource.h"
 
@@ -72,7 +73,7 @@ protected:
 
 TEST_F(ToolsTest, EachToolExplainsItself)
 {
-    for (const char* tool : {KILN_ATF, KILN_CFGC, KILN_CFGDUMP, KILN_WADPACK, KILN_FONTGEN, KILN_SOUNDGEN, KILN_SPLASHGEN})
+    for (const char* tool : {KILN_ATF, KILN_CFGC, KILN_CFGDUMP, KILN_WADPACK, KILN_FONTGEN, KILN_IMAGEGEN, KILN_SOUNDGEN, KILN_SPLASHGEN})
     {
         const test::ProcessResult help = Run(tool, {"--help"});
         EXPECT_EQ(help.exitCode, 0) << tool;
@@ -353,5 +354,35 @@ TEST_F(ToolsTest, TonesBecomeAWaveTheEngineReads)
         const test::ProcessResult bad = Run(KILN_SOUNDGEN, {dir / "Bad.tones", "-o", dir / "Bad.wav"});
         EXPECT_EQ(bad.exitCode, 1) << source;
         EXPECT_NE(bad.err.find("Bad.tones"), std::string::npos) << source;
+    }
+}
+
+TEST_F(ToolsTest, PicturesBlendBetweenTheirCorners)
+{
+    test::WriteFile(dir / "Panel.image", "size 5 3 # small\ncorners 0,0,0,255 200,0,0,255 0,100,0,255 200,100,0,0\n");
+    ASSERT_EQ(Run(KILN_IMAGEGEN, {dir / "Panel.image", "-o", dir / "Panel.png"}).exitCode, 0);
+    RwEngineInit(nullptr, 0, 0);
+    RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite);
+    RwImage* image = RwImageRead((dir / "Panel.png").c_str());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(RwImageGetWidth(image), 5);
+    EXPECT_EQ(RwImageGetHeight(image), 3);
+    const RwUInt8* p = RwImageGetPixels(image);
+    auto at = [&](int x, int y) { return p + (y * 5 + x) * 4; };
+    EXPECT_EQ(at(4, 0)[0], 200);                 // a corner holds its colour
+    EXPECT_EQ(at(2, 0)[0], 100);                 // halfway across
+    EXPECT_EQ(at(0, 1)[1], 50);                  // halfway down
+    EXPECT_EQ(at(4, 2)[3], 0);                   // alpha blends too
+    EXPECT_EQ(at(4, 1)[3], 128);
+    RwImageDestroy(image);
+    RwEngineTerm();
+
+    for (const char* source : {"size 0 4\ncorners 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\n", "size 4 4\n",
+                               "size 4 4\ncorners 0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\n", "colour 1\n"})
+    {
+        test::WriteFile(dir / "Bad.image", source);
+        const test::ProcessResult bad = Run(KILN_IMAGEGEN, {dir / "Bad.image", "-o", dir / "Bad.png"});
+        EXPECT_EQ(bad.exitCode, 1) << source;
+        EXPECT_NE(bad.err.find("Bad.image"), std::string::npos) << source;
     }
 }
