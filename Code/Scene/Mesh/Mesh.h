@@ -112,3 +112,31 @@ RpMaterial* Mesh_CreateMaterial(Colour colour, const char* textureName);
 RwTexture* Mesh_ReadTexture(const char* name, const char* newName);
 void Mesh_SetSourceFolder(const char* name);
 const char* Mesh_GetSourceFolder();
+
+// Drawing, one view pass at a time.
+struct Node;
+struct Viewport;
+
+constexpr uint32_t kMeshQueueSize = 1280;
+
+// Empties the blended queue and takes the viewport's field of view.
+void Mesh_BeginPass(const Viewport* viewport);
+void Mesh_SetCameraNode(Node* node);
+// Places the mesh at the node, drops it beyond the far clip, draws it when
+// opaque or queues it when it blends. Always 1.
+int Mesh_RenderAtNode(const Viewport* viewport, Node* cameraNode, Mesh* mesh, Node* node);
+int Mesh_Draw(Mesh* mesh, Node* node, float depth);
+Mesh* Mesh_SelectLod(Mesh* mesh, float depth, uint32_t reduce);
+// 0 when queued, 1 when the queue is full (the mesh is not drawn this pass).
+int Mesh_QueueSorted(Mesh* mesh, Node* node, float depth);
+uint32_t Mesh_GetQueueCount();
+// Far to near; the queue stays until the next pass begins.
+void Mesh_DrawSortedQueue();
+int Mesh_ApplyRenderFlags(uint32_t flags);
+// The effective alpha into the materials and the state bits; the mesh's own alpha stays.
+void Mesh_SetAlpha(Mesh* mesh, float alpha);
+void Mesh_SetReducedLod(uint32_t on);
+void Mesh_SetTextureTime(Mesh* mesh, float seconds);
+float Mesh_GetTextureTime(const Mesh* mesh);
+// A frame of 0 or more is fixed; a negative one frees the frame again.
+void Mesh_SetTextureFrame(Mesh* mesh, int32_t frame);

@@ -120,6 +120,11 @@ Pool* MeshPool()
 {
     return g_pool;
 }
+
+RwFrame* DrawFrame()
+{
+    return g_drawFrame;
+}
 } // namespace mesh
 
 void Mesh_Init()

@@ -1,0 +1,125 @@
+#include "Scene/Mesh/Mesh.h"
+
+#include "../SceneFixture.h"
+#include "Engine/Pool.h"
+#include "Kits/Graphics/RpWorld.h"
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::vector<RpAtomic*> g_drawn;
+
+RpAtomic* Record(RpAtomic* atomic)
+{
+    g_drawn.push_back(atomic);
+    return atomic;
+}
+
+class MeshDrawTest : public test::SceneTest
+{
+protected:
+    test::TempDir dir;
+    test::ScopedWorkingDir cwd{dir.Path()};
+
+    void SetUp() override
+    {
+        fs::create_directories("DATA/Objects");
+        fs::copy(fs::path(KILN_GAME_DIR) / "DATA/Objects/Samples", "DATA/Objects/Samples", fs::copy_options::recursive);
+        SceneTest::SetUp();
+        g_drawn.clear();
+    }
+    void TearDown() override
+    {
+        Mesh_SetReducedLod(0);
+        Mesh_BeginPass(nullptr);
+        Mesh_DestroyAll();
+        SceneTest::TearDown();
+    }
+};
+
+TEST_F(MeshDrawTest, LevelsAreChosenBySwitchValueAndReduction)
+{
+    Mesh* rock = Mesh_Load("Objects\\Samples\\Rock", 0);
+    ASSERT_NE(rock, nullptr);
+    Mesh* level1 = rock->nextLevel;
+    ASSERT_NE(level1, nullptr);
+    Mesh* level2 = level1->nextLevel;
+    ASSERT_NE(level2, nullptr);
+    Viewport view{};
+    view.fov = 1.0f;
+    Mesh_BeginPass(&view);
+    struct Case
+    {
+        float depth;
+        uint32_t reduced;
+        Mesh* expected;
+    };
+    const Case cases[] = {
+        {0.0f, 0, rock},       {3824.0f, 0, rock},         {3825.0f, 0, level1},
+        {6119.0f, 0, level1},  {6120.0f, 0, level2},       {1e9f, 0, level2},
+        {0.0f, 1, level1},     {2.0f * 6119.0f, 1, level1}, {2.0f * 6120.0f, 1, level2},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh_SetReducedLod(c.reduced);
+        EXPECT_EQ(Mesh_SelectLod(rock, c.depth, 1), c.expected) << c.depth << " reduced " << c.reduced;
+    }
+}
+
+TEST_F(MeshDrawTest, AlphaSetsTranslucentAndInvisibleBits)
+{
+    Mesh* bush = Mesh_Load("Objects\\Samples\\T_Bush", 0);
+    ASSERT_NE(bush, nullptr);
+    const RpMaterial* material = RpGeometryGetMaterial(RpAtomicGetGeometry(bush->data->atomic), 0);
+    struct Case
+    {
+        float alpha;
+        uint8_t materialAlpha;
+        bool translucent, invisible;
+    };
+    const Case cases[] = {{1.0f, 255, false, false},
+                          {0.5f, 127, true, false},
+                          {1.0f / 256.0f, 0, true, true},
+                          {0.01f, 2, true, false}};
+    for (const Case& c : cases)
+    {
+        Mesh_SetAlpha(bush, c.alpha);
+        EXPECT_EQ(RpMaterialGetColor(material)->alpha, c.materialAlpha) << c.alpha;
+        EXPECT_EQ((bush->state & kMeshTranslucent) != 0, c.translucent) << c.alpha;
+        EXPECT_EQ((bush->state & kMeshInvisible) != 0, c.invisible) << c.alpha;
+    }
+    EXPECT_FLOAT_EQ(bush->alpha, 1.0f);
+}
+
+TEST_F(MeshDrawTest, BlendedQueueHoldsTwelveHundredEightyAndDrawsFarToNear)
+{
+    Mesh* glass = Mesh_Load("Objects\\Samples\\&AW_Glass", kMeshLoadNoShare);
+    Mesh* bush = Mesh_Load("Objects\\Samples\\T_Bush", kMeshLoadNoShare);
+    ASSERT_NE(glass, nullptr);
+    ASSERT_NE(bush, nullptr);
+    RpAtomicSetRenderCallBack(glass->data->atomic, Record);
+    RpAtomicSetRenderCallBack(bush->data->atomic, Record);
+    Node* node = Node_Create(nullptr);
+    ASSERT_NE(node, nullptr);
+    Mesh_BeginPass(nullptr);
+    for (uint32_t i = 0; i < kMeshQueueSize; ++i)
+        ASSERT_EQ(Mesh_QueueSorted((i % 2) ? glass : bush, node, (i % 2) ? 100.0f + float(i) : float(i)), 0);
+    EXPECT_EQ(Mesh_QueueSorted(glass, node, 1e6f), 1);
+    EXPECT_EQ(Mesh_GetQueueCount(), kMeshQueueSize);
+    Mesh_DrawSortedQueue();
+    ASSERT_EQ(g_drawn.size(), kMeshQueueSize);
+    // Every glass entry is farther than every bush entry but the nearest few.
+    EXPECT_EQ(g_drawn.front(), glass->data->atomic);
+    EXPECT_EQ(g_drawn.back(), bush->data->atomic);
+    Mesh_BeginPass(nullptr);
+    EXPECT_EQ(Mesh_GetQueueCount(), 0u);
+    Node_Destroy(&node);
+}
+} // namespace
