@@ -123,3 +123,60 @@ TEST_F(MeshDrawTest, BlendedQueueHoldsTwelveHundredEightyAndDrawsFarToNear)
     Node_Destroy(&node);
 }
 } // namespace
+
+namespace
+{
+// A mesh at the origin seen from (0, 1.5, -4) in one full viewport.
+class MeshFrameTest : public MeshDrawTest
+{
+protected:
+    std::vector<RwRGBA> Render(Mesh* under, Mesh* over)
+    {
+        Viewport* view = Camera_CreateViewportScaled(0, 0, 1, 1, 0.5f, 100.0f);
+        view->clearColour = RwRGBA{10, 20, 30, 255};
+        Node* root = Node_Create(nullptr);
+        Node* a = Node_Create(root);
+        Node_SetMesh(a, under);
+        if (over)
+        {
+            Node* b = Node_Create(root);
+            const Vector3d front{0, 0, -1};
+            Node_SetPosition(b, &front);
+            Node_SetMesh(b, over);
+        }
+        Node* eye = Node_Create(nullptr);
+        const Vector3d from{0, 1.5f, -4}, at{0, -1.5f, 4}, up{0, 1, 0};
+        Node_SetPosition(eye, &from);
+        Node_SetOrientation(eye, &at, &up);
+        Camera_MainUpdate(1);
+        Camera_Clear(view, 1, 1);
+        Camera_RenderSceneNested(view, root, eye);
+        Camera_MainUpdate(0);
+        Camera_Present();
+        std::vector<RwRGBA> frame = Frame();
+        Node_SetMesh(a, nullptr);
+        Node_Destroy(&root);
+        Node_Destroy(&eye);
+        return frame;
+    }
+    RwRGBA At(const std::vector<RwRGBA>& frame, int x, int y) { return frame[size_t(y) * width_ + x]; }
+};
+
+TEST_F(MeshFrameTest, TexturedBoxDrawsAndGlassBlendsOverIt)
+{
+    Mesh* box = Mesh_Load("Objects\\Samples\\TexturedBox", 0);
+    Mesh* glass = Mesh_Load("Objects\\Samples\\&AW_Glass", 0);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(glass, nullptr);
+    const std::vector<RwRGBA> plain = Render(box, nullptr);
+    EXPECT_TRUE(test::Near(At(plain, 2, 2), 10, 20, 30));
+    const RwRGBA centre = At(plain, kWidth / 2, kHeight / 2);
+    EXPECT_FALSE(test::Near(centre, 10, 20, 30));
+
+    // Additive glass in front brightens the box and leaves the clear colour outside it.
+    const std::vector<RwRGBA> covered = Render(box, glass);
+    const RwRGBA over = At(covered, kWidth / 2, kHeight / 2);
+    EXPECT_GE(over.red + over.green + over.blue, centre.red + centre.green + centre.blue);
+    EXPECT_TRUE(test::Near(At(covered, 2, 2), 10, 20, 30));
+}
+} // namespace
