@@ -385,6 +385,7 @@ void Camera_RenderScene(Viewport* viewport, Node* root, Node* cameraNode, int mo
         viewport->preRender(viewport, cameraNode, viewport->preRenderData);
     Mesh_BeginPass(viewport);
     Mesh_SetCameraNode(cameraNode);
+    Mesh_SetFrustumFromCamera(viewport->camera);
     Node_UpdateAndRenderTree(viewport, cameraNode, root);
     Mesh_DrawSortedQueue();
     QuadBatch_Flush(viewport, cameraNode);

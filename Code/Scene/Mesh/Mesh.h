@@ -140,3 +140,10 @@ void Mesh_SetTextureTime(Mesh* mesh, float seconds);
 float Mesh_GetTextureTime(const Mesh* mesh);
 // A frame of 0 or more is fixed; a negative one frees the frame again.
 void Mesh_SetTextureFrame(Mesh* mesh, int32_t frame);
+struct RwCamera;
+// The six planes from the camera's frustum corners (near four, then far four).
+void Mesh_SetFrustumFromCamera(RwCamera* camera);
+void Mesh_SetFrustumCorners(const Vector3d corners[8]);
+// 1 when the sphere lies wholly behind one of the planes.
+int Mesh_IsOutsideFrustum(const Vector3d* centre, float radius);
+void Mesh_SetFrustumCulling(uint32_t on);

@@ -3,6 +3,7 @@
 #include "Kits/Graphics/RpWorld.h"
 #include "Kits/Graphics/RwFrame.h"
 #include "Kits/Graphics/RwMaths.h"
+#include "Kits/Graphics/RwRender.h"
 #include "Kits/Graphics/RwRenderState.h"
 #include "Scene/Camera.h"
 #include "Scene/Mesh/MeshInternal.h"
@@ -25,6 +26,28 @@ uint32_t g_queueCount = 0;
 float g_fieldOfView = 1.0f;
 uint32_t g_reducedLod = 0;
 Node* g_cameraNode = nullptr;
+uint32_t g_culling = 1;
+uint32_t g_haveFrustum = 0;
+
+struct Plane
+{
+    Vector3d point;
+    Vector3d normal;
+};
+Plane g_planes[6];
+
+Plane MakePlane(const Vector3d& point, const Vector3d& a, const Vector3d& b)
+{
+    Plane plane{point, {}};
+    Vec3_Cross(&plane.normal, &a, &b);
+    Vec3_Normalize(&plane.normal);
+    return plane;
+}
+
+Vector3d Minus(const Vector3d& a, const Vector3d& b)
+{
+    return Vector3d{a.x - b.x, a.y - b.y, a.z - b.z};
+}
 
 constexpr uint32_t kBlendBits = kMeshAdditive | kMeshSubtractive | kMeshAlphaBlend | 0x8;
 
@@ -70,6 +93,46 @@ void Mesh_BeginPass(const Viewport* viewport)
     g_queueCount = 0;
     if (viewport)
         g_fieldOfView = viewport->fov;
+}
+
+void Mesh_SetFrustumCorners(const Vector3d c[8])
+{
+    g_planes[0] = MakePlane(c[0], Minus(c[3], c[0]), Minus(c[1], c[0]));
+    g_planes[1] = MakePlane(c[4], Minus(c[5], c[4]), Minus(c[7], c[4]));
+    g_planes[2] = MakePlane(c[0], Minus(c[4], c[0]), Minus(c[3], c[0]));
+    g_planes[3] = MakePlane(c[1], Minus(c[2], c[1]), Minus(c[5], c[1]));
+    g_planes[4] = MakePlane(c[2], Minus(c[7], c[3]), Minus(c[2], c[3]));
+    g_planes[5] = MakePlane(c[0], Minus(c[1], c[0]), Minus(c[4], c[0]));
+    g_haveFrustum = 1;
+}
+
+void Mesh_SetFrustumFromCamera(RwCamera* camera)
+{
+    RwV3d corners[8];
+    g_haveFrustum = 0;
+    if (!camera || !RwCameraGetFrustumCorners(camera, corners))
+        return;
+    Vector3d c[8];
+    for (int i = 0; i < 8; ++i)
+        c[i] = Vector3d{corners[i].x, corners[i].y, corners[i].z};
+    Mesh_SetFrustumCorners(c);
+}
+
+int Mesh_IsOutsideFrustum(const Vector3d* centre, float radius)
+{
+    for (const Plane& plane : g_planes)
+    {
+        const Vector3d offset = Minus(*centre, plane.point);
+        const float d = Vec3_Dot(&offset, &plane.normal);
+        if (!(d > 0.0f || d + radius > 0.0f))
+            return 1;
+    }
+    return 0;
+}
+
+void Mesh_SetFrustumCulling(uint32_t on)
+{
+    g_culling = on;
 }
 
 void Mesh_SetCameraNode(Node* node)
@@ -214,6 +277,15 @@ int Mesh_RenderAtNode(const Viewport* viewport, Node* cameraNode, Mesh* mesh, No
         depth = dx * dx + dy * dy + dz * dz;
     }
     const float radius = sphere ? sphere->radius : 0.0f;
+    if (sphere && g_culling && g_haveFrustum && viewport && viewport->aspect >= 0.0f)
+    {
+        const Vector3d centre{sphere->center.x, sphere->center.y, sphere->center.z};
+        if (Mesh_IsOutsideFrustum(&centre, radius))
+        {
+            Unplace(mesh);
+            return 1;
+        }
+    }
     const float farPlane = viewport ? viewport->farPlane : 0.0f;
     if (viewport && depth - 2.0f * radius * radius >= farPlane * farPlane)
     {

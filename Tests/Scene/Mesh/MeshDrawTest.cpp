@@ -180,3 +180,46 @@ TEST_F(MeshFrameTest, TexturedBoxDrawsAndGlassBlendsOverIt)
     EXPECT_TRUE(test::Near(At(covered, 2, 2), 10, 20, 30));
 }
 } // namespace
+
+namespace
+{
+// Boxes ahead of, behind and beside the eye, and beyond the far clip, through
+// one viewport; the drawn atomics are recorded.
+TEST_F(MeshDrawTest, FrustumAndFarClipDropMeshes)
+{
+    struct Case
+    {
+        Vector3d at;
+        uint32_t culling;
+        float aspect; // negative mirrors the view
+        bool drawn;
+    };
+    const Case cases[] = {
+        {{0, 0, 10}, 1, 0.75f, true},   {{0, 0, -10}, 1, 0.75f, false}, {{0, 0, -10}, 0, 0.75f, true},
+        {{60, 0, 10}, 1, 0.75f, false}, {{60, 0, 10}, 1, -0.75f, true}, {{0, 0, 150}, 0, 0.75f, false},
+    };
+    Mesh* box = Mesh_Load("Objects\\Samples\\TexturedBox", 0);
+    ASSERT_NE(box, nullptr);
+    RpAtomicSetRenderCallBack(box->data->atomic, Record);
+    Viewport* view = Camera_CreateViewportScaled(0, 0, 1, 1, 0.5f, 100.0f);
+    for (const Case& c : cases)
+    {
+        Node* root = Node_Create(nullptr);
+        Node* node = Node_Create(root);
+        Node_SetPosition(node, &c.at);
+        Node_SetMesh(node, box);
+        Node* eye = Node_Create(nullptr);
+        view->aspect = c.aspect;
+        Mesh_SetFrustumCulling(c.culling);
+        g_drawn.clear();
+        Camera_MainUpdate(1);
+        Camera_RenderSceneNested(view, root, eye);
+        Camera_MainUpdate(0);
+        EXPECT_EQ(g_drawn.size(), c.drawn ? 1u : 0u) << c.at.x << " " << c.at.z << " culling " << c.culling;
+        Node_SetMesh(node, nullptr);
+        Node_Destroy(&root);
+        Node_Destroy(&eye);
+    }
+    Mesh_SetFrustumCulling(1);
+}
+} // namespace
