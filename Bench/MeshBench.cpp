@@ -71,11 +71,7 @@ void BM_DrawMeshes(benchmark::State& state)
         return;
     const int count = static_cast<int>(state.range(0));
     const int viewCount = static_cast<int>(state.range(1));
-    std::vector<Viewport*> views;
-    for (int i = 0; i < viewCount; ++i)
-        views.push_back(viewCount == 1
-                            ? Camera_CreateViewportScaled(0, 0, 1, 1, 1, 200)
-                            : Camera_CreateViewportScaled(0.5f * (i % 2), 0.5f * (i / 2), 0.5f, 0.5f, 1, 200));
+    const std::vector<Viewport*> views = bench::MakeViews(viewCount, 200);
     Node* root = Node_Create(nullptr);
     Node* eye = Node_Create(nullptr);
     std::vector<Mesh*> meshes;
@@ -93,21 +89,10 @@ void BM_DrawMeshes(benchmark::State& state)
         meshes.push_back(mesh);
         Node_SetMesh(Node_Create(row), mesh);
     }
-    const auto frame = [&] {
-        Camera_MainUpdate(1);
-        for (Viewport* vp : views)
-        {
-            Camera_Clear(vp, 1, 1);
-            Camera_RenderSceneNested(vp, root, eye);
-        }
-        Camera_MainUpdate(0);
-        Camera_Present();
-        RwEngineFinish();
-    };
-    frame();
+    bench::DrawFrame(views, root, eye); // programs and buffers are made on first use
     const RpAtomicDrawCounts before = *RpAtomicGetDrawCounts();
     for (auto _ : state)
-        frame();
+        bench::DrawFrame(views, root, eye);
     const RpAtomicDrawCounts& after = *RpAtomicGetDrawCounts();
     const double drawn = double(state.iterations()) * count * viewCount;
     state.counters["draws/mesh"] = double(after.drawCalls - before.drawCalls) / drawn;

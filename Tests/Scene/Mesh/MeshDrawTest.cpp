@@ -1,19 +1,15 @@
 #include "Scene/Mesh/Mesh.h"
 
-#include "../SceneFixture.h"
 #include "Engine/Pool.h"
+#include "MeshFixture.h"
 #include "Kits/Graphics/RpWorld.h"
-#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <vector>
 
 namespace
 {
-namespace fs = std::filesystem;
-
 std::vector<RpAtomic*> g_drawn;
 
 RpAtomic* Record(RpAtomic* atomic)
@@ -22,17 +18,12 @@ RpAtomic* Record(RpAtomic* atomic)
     return atomic;
 }
 
-class MeshDrawTest : public test::SceneTest
+class MeshDrawTest : public test::MeshFixture
 {
 protected:
-    test::TempDir dir;
-    test::ScopedWorkingDir cwd{dir.Path()};
-
     void SetUp() override
     {
-        fs::create_directories("DATA/Objects");
-        fs::copy(fs::path(KILN_GAME_DIR) / "DATA/Objects/Samples", "DATA/Objects/Samples", fs::copy_options::recursive);
-        SceneTest::SetUp();
+        MeshFixture::SetUp();
         g_drawn.clear();
     }
     void TearDown() override

@@ -1,9 +1,8 @@
 #include "Scene/Mesh/Mesh.h"
 
-#include "../SceneFixture.h"
 #include "Engine/Pool.h"
+#include "MeshFixture.h"
 #include "Kits/Graphics/RpWorld.h"
-#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +15,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// The engine in a folder that holds a copy of the sample objects.
-class MeshLoadTest : public test::SceneTest
+class MeshLoadTest : public test::MeshFixture
 {
 protected:
-    test::TempDir dir;
-    test::ScopedWorkingDir cwd{dir.Path()};
-
-    void SetUp() override
-    {
-        fs::create_directories("DATA/Objects");
-        fs::copy(fs::path(KILN_GAME_DIR) / "DATA/Objects/Samples", "DATA/Objects/Samples", fs::copy_options::recursive);
-        SceneTest::SetUp();
-    }
-
     static int32_t Registered() { return Pool_GetCount(Mesh_GetNameTable()); }
 };
 
