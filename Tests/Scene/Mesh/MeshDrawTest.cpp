@@ -214,3 +214,42 @@ TEST_F(MeshDrawTest, FrustumAndFarClipDropMeshes)
     Mesh_SetFrustumCulling(1);
 }
 } // namespace
+
+namespace
+{
+int32_t State(RwRenderState state)
+{
+    int32_t value = -1;
+    RwRenderStateGet(state, &value);
+    return value;
+}
+
+TEST_F(MeshDrawTest, RenderFlagsSetBlendDepthAndFogStates)
+{
+    struct Case
+    {
+        uint32_t flags;
+        int32_t blend, source, destination, depthTest, depthWrite, fog;
+    };
+    const Case cases[] = {
+        {0, 0, 5, 6, 1, 1, 0},
+        {kMeshAdditive | kMeshAlphaBlend, 1, 2, 2, 1, 1, 0},
+        {kMeshSubtractive | kMeshFog, 1, 1, 4, 1, 1, 1},
+        {kMeshAlphaBlend | kMeshNoDepthTest, 1, 5, 6, 0, 1, 0},
+        {kMeshNoDepthWrite | kMeshFog, 0, 5, 6, 1, 0, 1},
+    };
+    Camera_MainUpdate(1);
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Mesh_ApplyRenderFlags(c.flags), 1);
+        EXPECT_EQ(State(rwRENDERSTATEVERTEXALPHAENABLE), c.blend) << c.flags;
+        EXPECT_EQ(State(rwRENDERSTATESRCBLEND), c.source) << c.flags;
+        EXPECT_EQ(State(rwRENDERSTATEDESTBLEND), c.destination) << c.flags;
+        EXPECT_EQ(State(rwRENDERSTATEZTESTENABLE), c.depthTest) << c.flags;
+        EXPECT_EQ(State(rwRENDERSTATEZWRITEENABLE), c.depthWrite) << c.flags;
+        EXPECT_EQ(State(rwRENDERSTATEFOGENABLE), c.fog) << c.flags;
+    }
+    Mesh_ApplyRenderFlags(0);
+    Camera_MainUpdate(0);
+}
+} // namespace
