@@ -5,10 +5,13 @@
 #include "BenchFolder.h"
 
 #include "Engine/App.h"
+#include "Kits/Graphics/RwCore.h"
 #include "Main/Main.h"
 #include "Platform/Window.h"
+#include "Scene/Camera.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace bench
 {
@@ -51,4 +54,29 @@ private:
     HWND window_ = nullptr;
     bool started_ = false;
 };
+
+// One full viewport, or four quarters.
+inline std::vector<Viewport*> MakeViews(int count, float farPlane)
+{
+    std::vector<Viewport*> views;
+    for (int i = 0; i < count; ++i)
+        views.push_back(count == 1
+                            ? Camera_CreateViewportScaled(0, 0, 1, 1, 1, farPlane)
+                            : Camera_CreateViewportScaled(0.5f * (i % 2), 0.5f * (i / 2), 0.5f, 0.5f, 1, farPlane));
+    return views;
+}
+
+// The tree through every view, presented and waited for.
+inline void DrawFrame(const std::vector<Viewport*>& views, Node* root, Node* eye)
+{
+    Camera_MainUpdate(1);
+    for (Viewport* vp : views)
+    {
+        Camera_Clear(vp, 1, 1);
+        Camera_RenderSceneNested(vp, root, eye);
+    }
+    Camera_MainUpdate(0);
+    Camera_Present();
+    RwEngineFinish();
+}
 } // namespace bench

@@ -131,11 +131,7 @@ void BM_DrawAtomics(benchmark::State& state)
         return;
     }
     const int viewCount = static_cast<int>(state.range(0));
-    std::vector<Viewport*> views;
-    for (int i = 0; i < viewCount; ++i)
-        views.push_back(viewCount == 1
-                            ? Camera_CreateViewportScaled(0, 0, 1, 1, 1, 200)
-                            : Camera_CreateViewportScaled(0.5f * (i % 2), 0.5f * (i / 2), 0.5f, 0.5f, 1, 200));
+    const std::vector<Viewport*> views = bench::MakeViews(viewCount, 200);
     Node* root = Node_Create(nullptr);
     Node* eye = Node_Create(root);
     RpMaterial* material = RpMaterialCreate();
@@ -159,21 +155,10 @@ void BM_DrawAtomics(benchmark::State& state)
     };
     for (Viewport* vp : views)
         Camera_SetPreRenderCallback(vp, draw, &atomics);
-    const auto frame = [&] {
-        Camera_MainUpdate(1);
-        for (Viewport* vp : views)
-        {
-            Camera_Clear(vp, 1, 1);
-            Camera_RenderSceneNested(vp, root, eye);
-        }
-        Camera_MainUpdate(0);
-        Camera_Present();
-        RwEngineFinish();
-    };
-    frame(); // programs and buffers are made on first use
+    bench::DrawFrame(views, root, eye); // programs and buffers are made on first use
     const RpAtomicDrawCounts before = *RpAtomicGetDrawCounts();
     for (auto _ : state)
-        frame();
+        bench::DrawFrame(views, root, eye);
     const RpAtomicDrawCounts& after = *RpAtomicGetDrawCounts();
     const double drawn = double(state.iterations()) * 500 * viewCount;
     state.counters["draws/atomic"] = double(after.drawCalls - before.drawCalls) / drawn;

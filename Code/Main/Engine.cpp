@@ -26,6 +26,7 @@
 #include "Scene/Font.h"
 #include "Scene/Light.h"
 #include "Scene/Lwo.h"
+#include "Scene/Mesh/Mesh.h"
 #include "Scene/Node.h"
 #include "Scene/Particle.h"
 #include "Scene/QuadBatch.h"
@@ -149,6 +150,7 @@ void Engine_Init()
     Scene_Init();
     SaveDevice_Init();
     Node_InitPool();
+    Mesh_Init();
     Sprite_Init(width, height);
     Light_Init();
     Camera_Init(width, height);
@@ -192,6 +194,7 @@ void Engine_Shutdown()
     Sprite_Shutdown();
     Sound_Shutdown();
     SoundList_Shutdown();
+    Mesh_Shutdown();
     Light_Shutdown();
     FileSys_Shutdown();
     LocalText_Shutdown();

@@ -9,6 +9,7 @@
 #include "Kits/Graphics/RwRenderState.h"
 #include "Platform/Window.h"
 #include "Scene/Light.h"
+#include "Scene/Mesh/Mesh.h"
 #include "Scene/Node.h"
 #include "Scene/QuadBatch.h"
 
@@ -382,7 +383,11 @@ void Camera_RenderScene(Viewport* viewport, Node* root, Node* cameraNode, int mo
     Camera_SetRenderState(rwRENDERSTATETEXTUREPERSPECTIVE, StateValue(1));
     if (viewport->preRender)
         viewport->preRender(viewport, cameraNode, viewport->preRenderData);
+    Mesh_BeginPass(viewport);
+    Mesh_SetCameraNode(cameraNode);
+    Mesh_SetFrustumFromCamera(viewport->camera);
     Node_UpdateAndRenderTree(viewport, cameraNode, root);
+    Mesh_DrawSortedQueue();
     QuadBatch_Flush(viewport, cameraNode);
     if (viewport->postRender)
         viewport->postRender(viewport, cameraNode, viewport->postRenderData);

@@ -4,6 +4,7 @@
 #include "Engine/Memory.h"
 #include "Engine/Pool.h"
 #include "Kits/Graphics/RwMaths.h"
+#include "Scene/Mesh/Mesh.h"
 
 #include <cstring>
 #include <vector>
@@ -556,6 +557,8 @@ int Node_UpdateAndRender(Viewport* viewport, Node* cameraNode, Node* node, const
         node->flags = (node->flags & ~kNodeDirty) | kNodeWorldComputed;
     }
     node->flags &= ~kNodeCulled;
+    if (node->mesh && !(node->flags & (kNodeNoDraw | kNodeZeroScale)))
+        Mesh_RenderAtNode(viewport, cameraNode, node->mesh, node);
     for (Node* child = node->firstChild; child;)
     {
         Node* next = child->nextSibling;

@@ -1,0 +1,107 @@
+#include "BenchEngine.h"
+
+#include "Kits/Graphics/RpWorld.h"
+#include "Kits/Graphics/RwCore.h"
+#include "Scene/Camera.h"
+#include "Scene/Lwo.h"
+#include "Scene/Mesh/Mesh.h"
+#include "Scene/Node.h"
+#include "Tools/LwoShapes.h"
+#include "Tools/LwoText.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+bool WriteObject(const char* text, const char* path, benchmark::State& state)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    LwoSource source;
+    std::string error;
+    if (LwoText_Parse(text, &source, &error) && LwoWrite_File(source.object, path, &error))
+        return true;
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
+// Building the 20,000-triangle sample track (read and smoothed once) into a mesh.
+void BM_MeshBuild(benchmark::State& state)
+{
+    bench::ScopedEngine engine;
+    if (!engine.Started())
+    {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    if (!WriteObject("surface Road\n smoothing 30\ntrack 20000 12 Road\n", "DATA/Tracks/Track.lwo", state))
+        return;
+    LwoObject* object = Lwo_Load("Tracks\\Track", -1);
+    if (!object)
+    {
+        state.SkipWithError("the track did not load");
+        return;
+    }
+    Lwo_ComputeNormals(object);
+    for (auto _ : state)
+    {
+        Mesh* mesh = Mesh_BuildFromLwo(object, 1, "Tracks\\Track");
+        benchmark::DoNotOptimize(mesh);
+        Mesh_Destroy(&mesh);
+    }
+    state.SetItemsProcessed(state.iterations() * 20000);
+    Lwo_Destroy(&object);
+}
+BENCHMARK(BM_MeshBuild)->Unit(benchmark::kMillisecond);
+
+// 500 box meshes on the nodes of a tree, drawn by the node walk into one
+// viewport or each of four; each frame is waited for.
+void BM_DrawMeshes(benchmark::State& state)
+{
+    bench::ScopedEngine engine;
+    if (!engine.Started())
+    {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    if (!WriteObject("surface Box\n colour 0.8 0.5 0.2\nbox 2 2 2 Box\n", "DATA/Objects/Box.lwo", state))
+        return;
+    const int count = static_cast<int>(state.range(0));
+    const int viewCount = static_cast<int>(state.range(1));
+    const std::vector<Viewport*> views = bench::MakeViews(viewCount, 200);
+    Node* root = Node_Create(nullptr);
+    Node* eye = Node_Create(nullptr);
+    std::vector<Mesh*> meshes;
+    for (int i = 0; i < count; ++i)
+    {
+        Node* row = Node_Create(root);
+        const Vector3d at{float(i % 25) * 3 - 36, float(i / 25) * 3 - 30, 60};
+        Node_SetPosition(row, &at);
+        Mesh* mesh = Mesh_Load("Objects\\Box", 0);
+        if (!mesh)
+        {
+            state.SkipWithError("the box did not load");
+            break;
+        }
+        meshes.push_back(mesh);
+        Node_SetMesh(Node_Create(row), mesh);
+    }
+    bench::DrawFrame(views, root, eye); // programs and buffers are made on first use
+    const RpAtomicDrawCounts before = *RpAtomicGetDrawCounts();
+    for (auto _ : state)
+        bench::DrawFrame(views, root, eye);
+    const RpAtomicDrawCounts& after = *RpAtomicGetDrawCounts();
+    const double drawn = double(state.iterations()) * count * viewCount;
+    state.counters["draws/mesh"] = double(after.drawCalls - before.drawCalls) / drawn;
+    state.counters["matrices/mesh"] = double(after.modelUploads - before.modelUploads) / drawn;
+    state.SetItemsProcessed(int64_t(drawn));
+    Node_Destroy(&root);
+    Node_Destroy(&eye);
+    for (Mesh*& mesh : meshes)
+        Mesh_Destroy(&mesh);
+}
+BENCHMARK(BM_DrawMeshes)->ArgNames({"meshes", "views"})->Args({500, 1})->Args({500, 4})->UseRealTime()->Unit(benchmark::kMillisecond);
+} // namespace
