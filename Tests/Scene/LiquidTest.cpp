@@ -1,13 +1,11 @@
 #include "Scene/Liquid.h"
 
 #include "Engine/Hash.h"
-#include "Kits/Graphics/RpWorld.h"
-#include "Scene/Mesh/Mesh.h"
+#include "LiquidSurfaceFixture.h"
 #include "SceneFixture.h"
 #include "Support/TestSupport.h"
 
 #include <cmath>
-#include <vector>
 
 namespace
 {
@@ -174,22 +172,13 @@ TEST_F(LiquidTest, SurfaceUpdateMovesTheVerticesWithinReach)
     Mesh* mesh = Mesh_Load("Objects\\Samples\\Pond", 0);
     ASSERT_NE(mesh, nullptr);
     ASSERT_NE(mesh->data->atomic, nullptr);
-    RpGeometry* geometry = RpAtomicGetGeometry(mesh->data->atomic);
-    RpMorphTarget* target = RpGeometryGetMorphTarget(geometry, 0);
-    const int32_t vertexCount = RpGeometryGetNumVertices(geometry);
-    ASSERT_GT(vertexCount, 0);
     Liquid* liquid = Liquid_Create();
     liquid->depth = 1.0f;
     Liquid_AddWave(liquid, nullptr, 0.0f, 0.5f, 2.0f, 0);
-    std::vector<float> bases(static_cast<size_t>(vertexCount), 0.25f);
-    LiquidSurface surface{liquid,
-                          static_cast<uint32_t>(RpGeometryGetNumTriangles(geometry)),
-                          geometry,
-                          RpMorphTargetGetVertices(target),
-                          RpMorphTargetGetVertexNormals(target),
-                          RpGeometryGetTriangles(geometry),
-                          bases.data()};
-    mesh->data->liquidSurface = &surface;
+    test::LiquidSurfaceOf of(mesh, liquid, 0.25f);
+    const LiquidSurface& surface = of.surface;
+    const int32_t vertexCount = static_cast<int32_t>(of.bases.size());
+    ASSERT_GT(vertexCount, 0);
     float radius = 0.0f;
     Mesh_GetBoundingSphere(mesh, nullptr, &radius);
     Node* node = Node_Create(nullptr);
