@@ -25,6 +25,7 @@
 #include "Scene/Camera.h"
 #include "Scene/Font.h"
 #include "Scene/Light.h"
+#include "Scene/Liquid.h"
 #include "Scene/Lwo.h"
 #include "Scene/Mesh/Mesh.h"
 #include "Scene/Node.h"
@@ -161,6 +162,7 @@ void Engine_Init()
     QuadBatch_Init();
     Particle_Init();
     SoundList_Init();
+    Liquid_Init();
     Rt2dDeviceSetMetric(0.0f, 0.0f, static_cast<RwReal>(width), static_cast<RwReal>(height));
     Font_Init(width, height);
     Sound_Init();
@@ -186,6 +188,7 @@ void Engine_Update()
 
 void Engine_Shutdown()
 {
+    Liquid_Shutdown();
     // Scenes own nodes and lights, so they go before the lights and the world.
     AnimSet_Shutdown();
     Scene_Shutdown();

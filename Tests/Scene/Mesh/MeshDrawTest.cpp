@@ -1,5 +1,6 @@
 #include "Scene/Mesh/Mesh.h"
 
+#include "../LiquidSurfaceFixture.h"
 #include "Engine/Pool.h"
 #include "MeshFixture.h"
 #include "Kits/Graphics/RpWorld.h"
@@ -169,6 +170,34 @@ TEST_F(MeshFrameTest, TexturedBoxDrawsAndGlassBlendsOverIt)
     const RwRGBA over = At(covered, kWidth / 2, kHeight / 2);
     EXPECT_GE(over.red + over.green + over.blue, centre.red + centre.green + centre.blue);
     EXPECT_TRUE(test::Near(At(covered, 2, 2), 10, 20, 30));
+}
+
+TEST_F(MeshFrameTest, LiquidWavesMoveThePondBetweenFrames)
+{
+    Mesh* pond = Mesh_Load("Objects\\Samples\\Pond", 0);
+    ASSERT_NE(pond, nullptr);
+    Liquid* liquid = Liquid_Create();
+    liquid->depth = -1.0f;
+    Liquid_AddWave(liquid, nullptr, 4.0f, 0.6f, 1.5f, 0);
+    test::LiquidSurfaceOf of(pond, liquid, 0.0f);
+
+    const auto changed = [&](const std::vector<RwRGBA>& a, const std::vector<RwRGBA>& b) {
+        int count = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            count += !test::Near(a[i], b[i].red, b[i].green, b[i].blue);
+        return count;
+    };
+    Liquid_UpdateSurface(pond, nullptr, 16.0f);
+    const std::vector<RwRGBA> first = Render(pond, nullptr);
+    EXPECT_GT(changed(first, std::vector<RwRGBA>(first.size(), RwRGBA{10, 20, 30, 255})), 0) << "the pond is seen";
+    EXPECT_EQ(changed(first, Render(pond, nullptr)), 0) << "the clock stands still";
+    for (int i = 0; i < 10; ++i)
+        Liquid_AdvanceTime(0.04f);
+    Liquid_UpdateSurface(pond, nullptr, 16.0f);
+    EXPECT_GT(changed(first, Render(pond, nullptr)), 50) << "the waves have moved on";
+
+    pond->data->liquidSurface = nullptr;
+    Liquid_Destroy(&liquid);
 }
 } // namespace
 
