@@ -7,22 +7,34 @@
 #include "Engine/Sound.h"
 #include "Engine/WaveBytes.h"
 #include "Platform/Audio.h"
+#include "Platform/Files.h"
 #include "SceneFiles.h"
+#include "Scene/SceneFixture.h"
+#include "Support/Png.h"
 #include "Scene/Particle.h"
 #include "Scene/QuadBatch.h"
 #include "Tools/AnimSetSource.h"
+#include "Tools/ConfigSource.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
 Process* Stay(Process* process, float)
 {
     return process;
+}
+
+Process* Leave(Process*, float)
+{
+    return nullptr;
 }
 
 class AnimTriggerTest : public test::SceneFiles
@@ -53,7 +65,7 @@ protected:
         QuadBatch_Shutdown();
         Sound_Shutdown();
         Audio_SetPulledByCaller(0);
-        Process_End(process_);
+        Process_SetUpdate(process_, Leave);
         Process_Update(0.0f);
         SceneFiles::TearDown();
     }
@@ -329,5 +341,106 @@ TEST_F(AnimTriggerTest, SetEventsReachTheTriggers)
     EXPECT_EQ(Pool_GetCount(AnimTrigger_GetDefinitionPool()), 1); // the clone still holds it
     AnimSet_Destroy(&clone);
     EXPECT_EQ(Pool_GetCount(AnimTrigger_GetDefinitionPool()), 0);
+}
+} // namespace
+
+namespace
+{
+// A fountain of a white texture in a working folder's data, on the started engine.
+class AnimTriggerFountain : public test::SceneTest
+{
+protected:
+    AnimTriggerFountain()
+    {
+        std::filesystem::create_directories(dir / "DATA/Textures");
+        test::WritePng(dir / "DATA/Textures/Spark.png", 4, 4, std::vector<uint8_t>(4 * 4 * 4, 255));
+    }
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        std::vector<ConfigSourceEntry> entries;
+        std::string error;
+        ASSERT_TRUE(ConfigSource_Parse("ParticleFountain {\n Image = Textures\\Spark.png\n AlphaType = 2\n"
+                                       " Density = 1\n InitialSize = 0.5|0.5\n Lifespan = 1|1\n"
+                                       " InitialVelocity = 0,1,0|0,1,0\n"
+                                       " InitialColour = 255:255:255:255|255:255:255:255\n}\n",
+                                       &entries, &error))
+            << error;
+        char cache[64], path[256];
+        Cache_PathForName(cache, sizeof cache, "Configs\\Spark.cfg", 0, "cfb");
+        FsPath_Resolve((std::string("DATA\\") + cache).c_str(), path, sizeof path);
+        ASSERT_TRUE(ConfigSource_Write(entries, path));
+        process_ = Process_Create();
+        Process_SetUpdate(process_, Stay);
+        node_ = Node_Create(nullptr);
+        Node_SetName(node_, "Spout");
+    }
+    void TearDown() override
+    {
+        AnimTrigger_DestroyForSet(&set_);
+        Process_SetUpdate(process_, Leave);
+        Process_Update(0.0f);
+        SceneTest::TearDown();
+    }
+    void Frame(AnimTriggerInstance* instance, float x)
+    {
+        const Vector3d position{x, 0, 0};
+        Node_SetPosition(node_, &position);
+        process_->frameTime = 0.1f;
+        AnimTrigger_UpdateInstance(instance);
+    }
+    std::vector<float> ParticleXs()
+    {
+        std::vector<float> xs;
+        int32_t count = 0;
+        void** all = Pool_ToArray(Particle_GetPool(), &count);
+        for (int32_t i = 0; i < count; ++i)
+            xs.push_back(static_cast<Particle*>(all[i])->position.x);
+        Mem_Free(all);
+        std::sort(xs.begin(), xs.end());
+        return xs;
+    }
+
+    test::TempDir dir;
+    test::ScopedWorkingDir cwd{dir.Path()};
+    AnimSet set_{};
+    Process* process_ = nullptr;
+    Node* node_ = nullptr;
+};
+
+TEST_F(AnimTriggerFountain, StillEmitsOneAFrameAndMovingThreeAlongThePath)
+{
+    uint32_t hash = 0;
+    ASSERT_NE(AnimTrigger_LoadDefinition(&set_, "&Particle_Configs\\Spark.cfg", &hash), nullptr);
+    EXPECT_EQ(AnimTrigger_LoadDefinition(&set_, "&Particle_Configs\\Missing.cfg", &hash), nullptr);
+    int32_t count = 0;
+    void** defs = Pool_ToArray(AnimTrigger_GetDefinitionPool(), &count);
+    ASSERT_EQ(count, 1);
+    auto* def = static_cast<AnimTrigger*>(defs[0]);
+    Mem_Free(defs);
+    ASSERT_NE(def->particleTexture, nullptr);
+    EXPECT_EQ(def->particleTexture->blendMode, 2);
+    EXPECT_FLOAT_EQ(def->velocityMax.y, 1.0f);
+    EXPECT_EQ(def->colourMin[3], 255);
+    EXPECT_EQ(def->hasSpeedRange, 0u);
+    def->emission = 1.0f; // neither a speed range nor bursts: the strength stays as it is
+
+    AnimTrigger_Fire(nullptr, nullptr, node_, kAnimStart, 0, 0, hash); // no set: nothing
+    AnimTrigger_Fire(&set_, "&Particle_Configs\\Spark.cfg", node_, kAnimStart, 0, 0, hash);
+    ASSERT_EQ(Pool_GetCount(def->instances), 1);
+    int32_t n = 0;
+    void** instances = Pool_ToArray(def->instances, &n);
+    auto* instance = static_cast<AnimTriggerInstance*>(instances[0]);
+    Mem_Free(instances);
+    Frame(instance, 0.0f);
+    Frame(instance, 0.0f);
+    EXPECT_EQ(ParticleXs(), (std::vector<float>{0.0f, 0.0f}));
+    Particle_DestroyAll();
+    Frame(instance, 2.0f);
+    const std::vector<float> xs = ParticleXs();
+    ASSERT_EQ(xs.size(), 3u);
+    EXPECT_NEAR(xs[0], 2.0f / 3.0f, 1e-4f);
+    EXPECT_NEAR(xs[1], 4.0f / 3.0f, 1e-4f);
+    EXPECT_NEAR(xs[2], 2.0f, 1e-4f);
 }
 } // namespace
