@@ -703,6 +703,8 @@ void AnimTrigger_DestroyForSet(AnimSet* set)
     Pool* list = set ? ListOf(set) : nullptr;
     if (!list)
         return;
+    // Instances of the set's nodes stop first: a clone shares its definitions.
+    AnimSet_FireEvents(set, kAnimLeave);
     if (g_cache)
         Pool_ForEach(list, DestroyEach, nullptr);
     Pool_Release(&list);

@@ -337,9 +337,15 @@ TEST_F(AnimTriggerTest, SetEventsReachTheTriggers)
     AnimSet_SetTime(clone, 2.5f);
     EXPECT_EQ(Pool_GetCount(def->instances), 0);
 
-    AnimSet_Destroy(&set);
-    EXPECT_EQ(Pool_GetCount(AnimTrigger_GetDefinitionPool()), 1); // the clone still holds it
+    // A set that goes stops its nodes' instances of the definitions it shares.
+    AnimSet_SetTime(clone, 0.5f);
+    AnimSet_SetTime(clone, 1.5f);
+    EXPECT_EQ(Pool_GetCount(def->instances), 1);
     AnimSet_Destroy(&clone);
+    EXPECT_EQ(Pool_GetCount(def->instances), 0);
+    EXPECT_EQ(Pool_GetCount(AnimTrigger_GetDefinitionPool()), 1); // the first set still holds it
+    AnimTrigger_UpdateSet(set);
+    AnimSet_Destroy(&set);
     EXPECT_EQ(Pool_GetCount(AnimTrigger_GetDefinitionPool()), 0);
 }
 } // namespace
