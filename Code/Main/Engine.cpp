@@ -21,6 +21,7 @@
 #include "Kits/Graphics/RwImage.h"
 #include "Kits/Graphics/RwTexture.h"
 #include "Scene/Anim/AnimSet.h"
+#include "Scene/Anim/AnimTrigger.h"
 #include "Scene/Anim/Scene.h"
 #include "Scene/Camera.h"
 #include "Scene/Font.h"
@@ -162,6 +163,7 @@ void Engine_Init()
     QuadBatch_Init();
     Particle_Init();
     SoundList_Init();
+    AnimTrigger_Init();
     Liquid_Init();
     Rt2dDeviceSetMetric(0.0f, 0.0f, static_cast<RwReal>(width), static_cast<RwReal>(height));
     Font_Init(width, height);
@@ -191,6 +193,7 @@ void Engine_Shutdown()
     Liquid_Shutdown();
     // Scenes own nodes and lights, so they go before the lights and the world.
     AnimSet_Shutdown();
+    AnimTrigger_Shutdown();
     Scene_Shutdown();
     Camera_Shutdown();
     Input_Shutdown();

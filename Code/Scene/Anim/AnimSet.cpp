@@ -7,6 +7,7 @@
 #include "Engine/Maths.h"
 #include "Engine/Memory.h"
 #include "Engine/Pool.h"
+#include "Scene/Anim/AnimTrigger.h"
 #include "Scene/Anim/Scene.h"
 #include "Scene/Node.h"
 
@@ -96,6 +97,7 @@ void BlendNode(Node* source, void* data)
 
 void DestroyRecord(AnimSet* set)
 {
+    AnimTrigger_DestroyForSet(set);
     AnimSet* previous = set->previousInstance;
     AnimSet* next = set->nextInstance;
     if (!previous && !next)
@@ -295,6 +297,7 @@ AnimSet* AnimSet_Clone(AnimSet* source, Node* parent)
     *set = *source;
     set->root = parent;
     set->triggerData = nullptr;
+    AnimTrigger_CloneForSet(source, set);
     set->flags &= ~kHoldsEntry;
     set->currentClip = set->lastClip = -1;
     set->started = 0;
