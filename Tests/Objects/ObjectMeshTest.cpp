@@ -2,9 +2,7 @@
 // copy of the game folder, cloned, timed and released with their objects.
 #include "../Scene/SceneFixture.h"
 #include "Engine/Pool.h"
-#include "Objects/NamedCallbacks.h"
-#include "Objects/Object.h"
-#include "Objects/Physics/Physics.h"
+#include "ObjectsFixture.h"
 #include "Scene/Mesh/Mesh.h"
 #include "Support/TestSupport.h"
 
@@ -29,22 +27,11 @@ protected:
     {
         fs::copy(std::string(KILN_GAME_DIR) + "/DATA", "DATA", fs::copy_options::recursive);
         SceneTest::SetUp();
-        KhPhysics_Init();
-        KhPick_Create();
-        const uint32_t sizes[kKhSizeCount] = {256, 256, 256, 4};
-        world = KhWorld_Create(sizes);
-        NamedCallbacks_Init();
-        ObjectDefs_Init();
-        Objects_CreateManager();
-        Objects_SetWorld(world);
-        pool = Objects_CreatePool();
+        test::StartObjects(&world, &pool);
     }
     void TearDown() override
     {
-        Objects_DestroyAll();
-        ObjectDefs_Shutdown();
-        NamedCallbacks_Shutdown();
-        KhPhysics_Shutdown();
+        test::StopObjects();
         SceneTest::TearDown();
     }
     static int32_t Meshes() { return Pool_GetCount(Mesh_GetPool()); }
