@@ -7,12 +7,14 @@
 #include "Engine/Pool.h"
 #include "Objects/Message.h"
 #include "Objects/Physics/Physics.h"
+#include "Scene/Mesh/Mesh.h"
 #include "Scene/Node.h"
 #include "Scene/QuadBatch.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -23,6 +25,18 @@ constexpr float kShadowAlpha = 0.25f;
 constexpr uint32_t kClippedGroup = 0x80000000u;
 
 uint32_t g_nextSerial;
+
+// The mesh of a ".lwo" model, its node named after the model's file name.
+void LoadMesh(GameObject* object, const char* model, uint32_t flags)
+{
+    object->mesh = Mesh_LoadByName(model, flags);
+    if (!object->mesh || !object->node)
+        return;
+    Node_SetMesh(object->node, object->mesh);
+    const std::string path(model, std::strstr(model, ".lwo"));
+    const size_t slash = path.rfind('\\');
+    Node_SetName(object->node, path.c_str() + (slash == std::string::npos ? 0 : slash + 1));
+}
 
 uint32_t NextSerial()
 {
@@ -219,8 +233,8 @@ GameObject* Object_Create(Pool* pool, const ObjectDef* def)
         Node_SetFlags(object->node, kNodeWorldComputed, 0);
     }
 
-    // Meshes, scenes and animation sets are taken as given; loading them by
-    // name comes with their modules.
+    // Scenes and animation sets are taken as given; loading them by name
+    // comes with their modules.
     if (def->animSet)
         object->animSet = def->animSet;
     else if (def->scene)
@@ -230,6 +244,8 @@ GameObject* Object_Create(Pool* pool, const ObjectDef* def)
         object->mesh = def->mesh;
         Node_SetMesh(object->node, def->mesh);
     }
+    else if (def->visualModel && !std::strstr(def->visualModel, "NOVISUAL") && std::strstr(def->visualModel, ".lwo"))
+        LoadMesh(object, def->visualModel, def->visualFlags);
 
     object->body = CreateBody(def);
 
@@ -299,6 +315,8 @@ GameObject* Object_Clone(Node* node, GameObject* source, uintptr_t constructorAr
     else
         object->node = Node_Create(parent);
 
+    if (source->mesh && (object->mesh = Mesh_Clone(source->mesh)) && object->node)
+        Node_SetMesh(object->node, object->mesh);
     if (source->body)
         object->body = KhRigidBody_WrapKitBody(World(), source->body);
     if (source->shadowTexture)
@@ -357,7 +375,8 @@ int Object_Update(GameObject* object, const float* frameTime)
     }
     if (object->clip)
         ApplyClipping(object);
-    // Texture time of the mesh comes with meshes.
+    if (object->mesh)
+        Mesh_SetTextureTime(object->mesh, Mesh_GetTextureTime(object->mesh) + dt);
     if (manager && manager->destroyed)
         return 0;
     if (object->body)
@@ -376,8 +395,14 @@ void Object_Destroy(GameObject* object)
     if (object->callbacks.destructor)
         object->callbacks.destructor(object, nullptr, 0);
 
+    if (object->node && object->node->mesh == object->mesh)
+        Node_SetMesh(object->node, nullptr);
     if (object->ownership & kObjectOwnsVisuals)
+    {
         Node_Destroy(&object->sceneNode);
+        Mesh_Destroy(&object->mesh);
+    }
+    object->mesh = nullptr;
     if (object->body)
     {
         // Events already collected may still name the kit body.

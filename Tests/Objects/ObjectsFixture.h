@@ -19,6 +19,29 @@
 
 namespace test
 {
+// A physics world and an object manager with one pool; the callback registry
+// and the definition cache.
+inline void StartObjects(KhWorld** world, Pool** pool)
+{
+    KhPhysics_Init();
+    KhPick_Create();
+    const uint32_t sizes[kKhSizeCount] = {256, 256, 256, 4};
+    *world = KhWorld_Create(sizes);
+    NamedCallbacks_Init();
+    ObjectDefs_Init();
+    Objects_CreateManager();
+    Objects_SetWorld(*world);
+    *pool = Objects_CreatePool();
+}
+
+inline void StopObjects()
+{
+    Objects_DestroyAll();
+    ObjectDefs_Shutdown();
+    NamedCallbacks_Shutdown();
+    KhPhysics_Shutdown();
+}
+
 class ObjectsTest : public ::testing::Test
 {
   protected:
@@ -34,23 +57,12 @@ class ObjectsTest : public ::testing::Test
         Cache_Init(1);
         Config_Init();
         Node_InitPool();
-        KhPhysics_Init();
-        KhPick_Create();
-        const uint32_t sizes[kKhSizeCount] = {256, 256, 256, 4};
-        world = KhWorld_Create(sizes);
-        NamedCallbacks_Init();
-        ObjectDefs_Init();
-        Objects_CreateManager();
-        Objects_SetWorld(world);
-        pool = Objects_CreatePool();
+        StartObjects(&world, &pool);
     }
 
     void TearDown() override
     {
-        Objects_DestroyAll();
-        ObjectDefs_Shutdown();
-        NamedCallbacks_Shutdown();
-        KhPhysics_Shutdown();
+        StopObjects();
         Node_DestroyAll();
         FileSys_Shutdown();
     }

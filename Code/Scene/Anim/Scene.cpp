@@ -8,6 +8,7 @@
 #include "Engine/Pool.h"
 #include "Engine/Strings.h"
 #include "Scene/Light.h"
+#include "Scene/Mesh/Mesh.h"
 #include "Scene/Node.h"
 
 #include <cmath>
@@ -36,8 +37,26 @@ std::string NodeName(const char* name, uint32_t number)
     return text;
 }
 
-// The item nodes, depth first from the roots, children after their parent.
-bool MakeItemNodes(Scene* scene, Node* parent)
+// An object item's mesh, "DIRECTORY\NAME" or the bare name, attached to its node.
+void LoadItemMesh(const Scene* scene, const SceneLink* link, Node* node, uint32_t flags)
+{
+    if (scene->items[link->item].flags & kItemNoMesh)
+        return;
+    const char* name = scene->itemNames + link->name;
+    char path[kPathSize];
+    const bool inFolder = scene->directory && *scene->directory;
+    if (std::snprintf(path, sizeof path, inFolder ? "%s\\%s" : "%s%s", inFolder ? scene->directory : "", name) >=
+        kPathSize)
+        return;
+    const uint32_t meshFlags = ((flags & kSceneMeshFlag2) ? kMeshLoadOwnFrame : 0u) |
+                               ((flags & kSceneMeshNoShare) ? kMeshLoadNoShare : 0u);
+    if (Mesh* mesh = Mesh_Load(path, meshFlags))
+        Node_SetMesh(node, mesh);
+}
+
+// The item nodes, depth first from the roots, children after their parent;
+// without kSceneNoMeshes each object item gets its mesh.
+bool MakeItemNodes(Scene* scene, Node* parent, uint32_t flags)
 {
     uint32_t slot = 0;
     std::vector<bool> seenLink(scene->itemCount, false), seenItem(scene->itemCount, false);
@@ -60,6 +79,8 @@ bool MakeItemNodes(Scene* scene, Node* parent)
         scene->nodes[slot] = node;
         scene->items[link->item].node = static_cast<uint16_t>(slot++);
         Node_SetName(node, NodeName(scene->itemNames + link->name, link->instance).c_str());
+        if (!(flags & kSceneNoMeshes))
+            LoadItemMesh(scene, link, node, flags);
         if (link->firstChild >= 0)
             stack.emplace_back(link->firstChild, node);
     }
@@ -175,7 +196,12 @@ void DestroyRecord(Scene* scene)
     DestroyLights(scene);
     for (uint32_t n = 0; scene->nodes && n < uint32_t(scene->itemCount) + scene->boneCount; ++n)
         if (scene->nodes[n])
+        {
+            Mesh* mesh = Node_GetMesh(scene->nodes[n]);
+            Node_SetMesh(scene->nodes[n], nullptr);
+            Mesh_Destroy(&mesh);
             Node_Destroy(&scene->nodes[n]);
+        }
     Mem_Free(scene->nodes);
     scene->nodes = nullptr;
     Scene* previous = scene->previousInstance;
@@ -380,7 +406,7 @@ Scene* Scene_Load(const char* name, Node* parent, uint32_t flags)
     {
         const uint32_t nodes = uint32_t(scene->itemCount) + scene->boneCount;
         scene->nodes = static_cast<Node**>(Mem_Calloc((nodes ? nodes : 1) * sizeof(Node*), 8));
-        loaded = MakeItemNodes(scene, parent);
+        loaded = MakeItemNodes(scene, parent, flags);
     }
     if (loaded)
     {
@@ -454,6 +480,14 @@ Scene* Scene_Clone(Scene* source, Node* parent)
             if (Node_GetName(original, name, sizeof name))
                 Node_SetName(copy, name);
         }
+    }
+    for (uint32_t i = 0; i < scene->itemCount; ++i)
+    {
+        const SceneItem* item = &scene->items[i];
+        Node* copy = scene->nodes[item->node];
+        Mesh* mesh = item->flags & kItemNoMesh ? nullptr : Node_GetMesh(source->nodes[item->node]);
+        if (copy && mesh)
+            Node_SetMesh(copy, Mesh_Clone(mesh));
     }
     scene->lights = nullptr;
     Scene_CloneLights(scene, source);

@@ -1,7 +1,7 @@
 // Scenes: LightWave scenes of items (objects, nulls, lights, cameras) and
 // bones, each with a node and keyed motion. A scene is loaded once per (file,
 // flags) pair, from its text or its compiled cache; later loads make instances
-// that own their nodes but share the motion data of the first.
+// that own their nodes and meshes but share the motion data of the first.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 
 #include "Engine/Maths.h"
 #include "Scene/Light.h"
+#include "Scene/Mesh/Mesh.h"
 #include "Scene/Node.h"
 
 #include <cmath>
@@ -103,6 +104,8 @@ void Scene_InterpolateKeys(Node* node, const MotionKey* keys, uint32_t k, float 
         pose.scale[c] = Math_Lerp(keys[k].scale[c], keys[k + 1].scale[c], fraction);
     }
     Scene_PoseAtKey(node, &pose, pivot, pivotRotation);
+    if (Mesh* mesh = Node_GetMesh(node))
+        Mesh_SetTextureTime(mesh, fraction);
 }
 
 uint32_t Scene_SetTime(Scene* scene, float time)
@@ -140,6 +143,8 @@ uint32_t Scene_SetTime(Scene* scene, float time)
             const uint32_t k = Scene_FindKeyPair(item->keys, item->keyCount, t, &fraction);
             Scene_InterpolateKeys(node, item->keys, k, fraction, item->pivot, item->pivotRotation);
         }
+        else if (Mesh* mesh = Node_GetMesh(node))
+            Mesh_SetTextureTime(mesh, time);
         if (item->intensityCount > 1 && scene->lights && scene->firstLight >= 0 && i >= uint32_t(scene->firstLight) &&
             i - scene->firstLight < scene->lightCount && scene->lights[i - scene->firstLight])
             Light_SetIntensity(scene->lights[i - scene->firstLight],
