@@ -23,35 +23,28 @@ function(kiln_add_game_data target source output)
         set(plain TRUE)
       endif()
     endforeach()
+    # Sources that a tool of ours turns into the file of another extension.
+    set(generator)
     if(file MATCHES "^DATA/" AND lower MATCHES "\\.lwd$")
-      string(REGEX REPLACE "\\.[lL][wW][dD]$" ".lwo" object ${output}/${file})
-      get_filename_component(objectDir ${object} DIRECTORY)
-      add_custom_command(OUTPUT ${object}
-        COMMAND kiln-lwo ${source}/${file} -o ${object}
-        DEPENDS kiln-lwo ${source}/${file}
-        COMMENT "Writing ${file} as a LightWave object"
-        VERBATIM)
-      list(APPEND outputs ${object})
+      set(generator kiln-lwo lwo "Writing ${file} as a LightWave object")
     elseif(lower MATCHES "\\.image$")
-      string(REGEX REPLACE "\\.[iI][mM][aA][gG][eE]$" ".png" picture ${output}/${file})
-      get_filename_component(pictureDir ${picture} DIRECTORY)
-      add_custom_command(OUTPUT ${picture}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${pictureDir}
-        COMMAND kiln-imagegen ${source}/${file} -o ${picture}
-        DEPENDS kiln-imagegen ${source}/${file}
-        COMMENT "Drawing ${file}"
-        VERBATIM)
-      list(APPEND outputs ${picture})
+      set(generator kiln-imagegen png "Drawing ${file}")
     elseif(lower MATCHES "\\.tones$")
-      string(REGEX REPLACE "\\.[tT][oO][nN][eE][sS]$" ".wav" wave ${output}/${file})
-      get_filename_component(waveDir ${wave} DIRECTORY)
-      add_custom_command(OUTPUT ${wave}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${waveDir}
-        COMMAND kiln-soundgen ${source}/${file} -o ${wave}
-        DEPENDS kiln-soundgen ${source}/${file}
-        COMMENT "Synthesising ${file}"
+      set(generator kiln-soundgen wav "Synthesising ${file}")
+    endif()
+    if(generator)
+      list(GET generator 0 tool)
+      list(GET generator 1 extension)
+      list(GET generator 2 comment)
+      string(REGEX REPLACE "\\.[^./]*$" ".${extension}" made ${output}/${file})
+      get_filename_component(madeDir ${made} DIRECTORY)
+      add_custom_command(OUTPUT ${made}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${madeDir}
+        COMMAND ${tool} ${source}/${file} -o ${made}
+        DEPENDS ${tool} ${source}/${file}
+        COMMENT "${comment}"
         VERBATIM)
-      list(APPEND outputs ${wave})
+      list(APPEND outputs ${made})
     elseif(file MATCHES "^DATA/" AND (lower MATCHES "\\.anim$" OR (lower MATCHES "\\.(cfg|sqt)$" AND NOT plain)))
       if(lower MATCHES "\\.anim$")
         set(tool kiln-atf)
