@@ -232,6 +232,9 @@ void Node_DestroyAll()
 
 void Node_SetParent(Node* node, Node* parent)
 {
+    for (const Node* at = parent; at; at = at->parent)
+        if (at == node)
+            return;
     Unlink(node);
     Link(node, parent);
     Node_MarkDirty(node);

@@ -52,6 +52,7 @@ Node* Node_Create(Node* parent);
 void Node_Destroy(Node** node);
 void Node_DestroyAll();
 
+// A parent that is the node itself or one of its descendants is refused: the tree never loops.
 void Node_SetParent(Node* node, Node* parent);
 Node* Node_GetParent(const Node* node);
 void Node_CompactNames();

@@ -274,6 +274,29 @@ TEST_F(LwSceneTest, BonesFollowTheirObject)
     Scene_Destroy(&scene);
 }
 
+TEST_F(LwSceneTest, BonesParentedAcrossObjectsDoNotLoop)
+{
+    // Object B hangs under A's bone, whose parent is B's own bone: the node tree would loop.
+    Write("knot", 3,
+          kHeader + "LoadObjectLayer 1 A.lwo\nAddBone\nBoneName InA\nBoneRestLength 1\n" + ParentBone(1) +
+              "\nLoadObjectLayer 1 B.lwo\nParentItem 40000000\nAddBone\nBoneName InB\nBoneRestLength 1\n\n");
+    Scene* scene = Load("knot", kSceneNoShare);
+    ASSERT_NE(scene, nullptr);
+    Scene* clone = Scene_Clone(scene, nullptr);
+    ASSERT_NE(clone, nullptr);
+    const uint32_t count = uint32_t(scene->itemCount) + scene->boneCount;
+    for (Scene* s : {scene, clone})
+        for (uint32_t n = 0; n < count; ++n)
+        {
+            uint32_t depth = 0;
+            for (Node* at = Scene_GetNode(s, n); at && depth <= count; at = Node_GetParent(at))
+                ++depth;
+            EXPECT_LE(depth, count) << "node " << n;
+        }
+    Scene_Destroy(&clone);
+    Scene_Destroy(&scene);
+}
+
 TEST_F(LwSceneTest, LongNamesAndBareObjectPaths)
 {
     const std::string longName(300, 'n');
