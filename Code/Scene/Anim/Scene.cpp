@@ -568,13 +568,17 @@ void Scene_CreateLights(Scene* scene)
         Node* node = LightNode(scene, i);
         if (!node)
             continue;
-        const SceneLightDef* def = scene->items[scene->firstLight + i].light;
+        const SceneItem* item = &scene->items[scene->firstLight + i];
+        const SceneLightDef* def = item->light;
         if (def->type < 0 || def->type > 2)
             continue;
+        // An envelope drives the intensity from the next pose on, so only the colour can rule the light out.
+        const bool enveloped = item->intensityCount > 1;
+        const float intensity = enveloped ? Scene_EnvelopeIntensity(item, scene->currentTime) : def->intensity;
+        const float test = enveloped ? 1.0f : intensity;
         const uint32_t colour = def->colour;
-        if (Colour_GetRed(colour) / 255.0f * def->intensity == 0.0f ||
-            Colour_GetGreen(colour) / 255.0f * def->intensity == 0.0f ||
-            Colour_GetBlue(colour) / 255.0f * def->intensity == 0.0f)
+        if (Colour_GetRed(colour) / 255.0f * test == 0.0f || Colour_GetGreen(colour) / 255.0f * test == 0.0f ||
+            Colour_GetBlue(colour) / 255.0f * test == 0.0f)
             continue;
         const uint32_t kind = static_cast<uint32_t>(kKinds[def->type]);
         Light* light = Light_Create(node, kind);
@@ -585,7 +589,7 @@ void Scene_CreateLights(Scene* scene)
             Light_SetRadius(light, def->range);
         if (kind == kLightSpot || kind == kLightSoftSpot)
             Light_SetConeAngle(light, def->coneAngle / 360.0f * 2.0f * 3.14159265358979f);
-        Light_SetIntensity(light, def->intensity);
+        Light_SetIntensity(light, intensity);
         Light_SetIntensityFactor(light, 1.0f);
         scene->lights[i] = light;
     }

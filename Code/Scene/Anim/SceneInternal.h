@@ -52,6 +52,8 @@ void Scene_FreeLoading(Scene* scene);
 void Scene_BuildItemMatrix(Matrix* out, const float position[3], const float angles[3], const float pivot[3],
                            const float scale[3], const float pivotRotation[3]);
 // The key pair around the time for count >= 2 keys: index and unclamped fraction.
+// The intensity an item's light-intensity envelope (two keys or more) gives at that time.
+float Scene_EnvelopeIntensity(const SceneItem* item, float time);
 uint32_t Scene_FindKeyPair(const MotionKey* keys, uint32_t count, float time, float* fraction);
 void Scene_InterpolateKeys(Node* node, const MotionKey* keys, uint32_t k, float fraction, const float pivot[3],
                            const float pivotRotation[3]);

@@ -53,6 +53,11 @@ float EnvelopeValue(const float* values, const float* times, uint32_t count, flo
 }
 } // namespace
 
+float Scene_EnvelopeIntensity(const SceneItem* item, float time)
+{
+    return EnvelopeValue(item->intensityValues, item->intensityTimes, item->intensityCount, time) * 5.0f;
+}
+
 void Scene_BuildItemMatrix(Matrix* out, const float position[3], const float angles[3], const float pivot[3],
                            const float scale[3], const float pivotRotation[3])
 {
@@ -147,8 +152,7 @@ uint32_t Scene_SetTime(Scene* scene, float time)
             Mesh_SetTextureTime(mesh, time);
         if (item->intensityCount > 1 && scene->lights && scene->firstLight >= 0 && i >= uint32_t(scene->firstLight) &&
             i - scene->firstLight < scene->lightCount && scene->lights[i - scene->firstLight])
-            Light_SetIntensity(scene->lights[i - scene->firstLight],
-                               EnvelopeValue(item->intensityValues, item->intensityTimes, item->intensityCount, t) * 5.0f);
+            Light_SetIntensity(scene->lights[i - scene->firstLight], Scene_EnvelopeIntensity(item, t));
         if (item->dissolveCount > 1)
             Node_SetAlpha(node, 1.0f - EnvelopeValue(item->dissolveValues, item->dissolveTimes, item->dissolveCount, t));
     }

@@ -28,7 +28,9 @@ TEST_F(SceneLightsTest, LightItemsBecomeLightsDrivenByTheirEnvelope)
                     "AddLight\nLightColor 1 0 1\nLightIntensity 1\nLightType 1\n\n"
                     "AddLight\nLightColor 1 1 1\nLightIntensity 1\nLightIntensity (envelope)\n{ Envelope\n  2\n  Key 0 0 0\n"
                     "  Key 1 2 0\n  Behaviors 1 1\n}\nLightType 2\nLightConeAngle 45\nLightRange 20\n\n"
-                    "AddLight\nLightColor 1 1 1\nLightIntensity 1\nLightType 7\n\n");
+                    "AddLight\nLightColor 1 1 1\nLightIntensity 1\nLightType 7\n\n"
+                    "AddLight\nLightColor 1 1 1\nLightIntensity (envelope)\n{ Envelope\n  2\n  Key 0.2 0 0\n"
+                    "  Key 0.6 2 0\n  Behaviors 1 1\n}\nLightType 1\n\n");
     Scene* scene = Scene_Load("lit", nullptr, 0);
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->lights, nullptr); // the user makes them
@@ -41,6 +43,9 @@ TEST_F(SceneLightsTest, LightItemsBecomeLightsDrivenByTheirEnvelope)
     EXPECT_FLOAT_EQ(sun->intensity, 0.8f);
     EXPECT_EQ(scene->lights[1], nullptr); // a zero component
     EXPECT_EQ(scene->lights[3], nullptr); // no engine kind
+    Light* pulse = scene->lights[4];      // its intensity is only an envelope
+    ASSERT_NE(pulse, nullptr);
+    EXPECT_FLOAT_EQ(pulse->intensity, 1.0f);
     Light* spot = scene->lights[2];
     ASSERT_NE(spot, nullptr);
     EXPECT_EQ(spot->type, kLightSoftSpot);
@@ -48,6 +53,7 @@ TEST_F(SceneLightsTest, LightItemsBecomeLightsDrivenByTheirEnvelope)
     EXPECT_FLOAT_EQ(Light_GetRadius(spot), 20.0f);
     Scene_SetTime(scene, 1.0f);
     EXPECT_FLOAT_EQ(spot->intensity, 2.5f); // half way up the envelope, times 5
+    EXPECT_FLOAT_EQ(pulse->intensity, 2.0f);
 
     Scene* copy = Scene_Load("lit", nullptr, 0);
     ASSERT_NE(copy, nullptr);
@@ -60,7 +66,7 @@ TEST_F(SceneLightsTest, LightItemsBecomeLightsDrivenByTheirEnvelope)
     EXPECT_EQ(copy->lights[0]->on, 1u);
     const int32_t before = Pool_GetCount(Light_GetPool());
     Scene_Destroy(&scene);
-    EXPECT_EQ(Pool_GetCount(Light_GetPool()), before - 2);
+    EXPECT_EQ(Pool_GetCount(Light_GetPool()), before - 3);
     Scene_Destroy(&copy);
 }
 } // namespace
