@@ -78,6 +78,8 @@ enum : uint32_t
     kKhVehicleTailLights = 8,
     kKhVehiclePassengers = 5,
     kKhVehicleCameras = 4,
+    kKhVehicleDamageZones = 8,
+    kKhVehicleIncidentalAnims = 10,
 };
 
 struct KhVehicleCamera
@@ -86,12 +88,6 @@ struct KhVehicleCamera
     Vector3d interestOffset;
     float linearSpeed;
     uint32_t doPick;
-};
-
-enum : uint32_t
-{
-    kKhVehicleDamageZones = 8,
-    kKhVehicleIncidentalAnims = 10,
 };
 
 // Damage zones: front, rear, left front, left, left rear, right front, right, right rear.
@@ -128,10 +124,10 @@ void KhVehicle_SetName(KhVehicle* vehicle, const char* name);
 void KhVehicle_SetShortName(KhVehicle* vehicle, const char* name);
 
 // The damage of the zone the point falls in (the amount × its multiplier),
-// taken off its health, and its scene set to the stage; the amount unchanged
-// without a point or without zone scenes.
+// taken off its health and its scene set to the stage; a zone without a scene
+// keeps its health. The amount unchanged without a point or without any zone scene.
 float KhVehicle_ApplyDamageAtPoint(KhVehicle* vehicle, const Vector3d* point, float amount);
-// Every zone's health up by the amount, at most 100.
+// Every zone's health up by the amount, at most 100; nothing without any zone scene.
 void KhVehicle_Repair(KhVehicle* vehicle, float amount);
 // Stage 0, 1 or 2: every zone's health lowered to 100, 90 or 40 and its scene shown at that stage.
 void KhVehicle_SetDamageStage(KhVehicle* vehicle, uint32_t stage);

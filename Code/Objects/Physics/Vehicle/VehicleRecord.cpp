@@ -348,8 +348,7 @@ float KhVehicle_ApplyDamageAtPoint(KhVehicle* v, const Vector3d* point, float am
     Node_GetLocalPosition(v->rootNode, &p);
     Node_GetOrientation(v->rootNode, &f, nullptr);
     Vec3_Sub(&d, point, &p);
-    if (Vec3_LengthSq(&d) > 0)
-        Vec3_Normalize(&d);
+    Vec3_Normalize(&d); // a hit at the root keeps no direction: middle centre
     const float a = Vec3_Dot(&d, &f);
     const float s = Vec3_Cross(&cross, &d, &f)->y;
     const int row = a > 0.3f ? 0 : a > -0.3f ? 1 : 2;

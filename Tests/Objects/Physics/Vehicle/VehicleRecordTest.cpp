@@ -11,6 +11,7 @@
 #include "Objects/Physics/Vehicle/Vehicle.h"
 #include "Scene/Anim/AnimSet.h"
 #include "Scene/Anim/Scene.h"
+#include "Scene/Camera.h"
 #include "Scene/Mesh/Mesh.h"
 #include "Scene/Node.h"
 
@@ -109,6 +110,25 @@ class VehicleRecordTest : public SceneTest
         return p;
     }
 
+    // The centre pixel of the parent's tree seen from the eye, looking along at.
+    RwRGBA Look(const Vector3d& eye, const Vector3d& at, const Vector3d& up)
+    {
+        Viewport* view = Camera_CreateViewportScaled(0, 0, 1, 1, 0.1f, 100.0f);
+        view->clearColour = kClear;
+        Node* camera = Node_Create(nullptr);
+        Node_SetPosition(camera, &eye);
+        Node_SetOrientation(camera, &at, &up);
+        Camera_MainUpdate(1);
+        Camera_Clear(view, 1, 1);
+        Camera_RenderSceneNested(view, parent, camera);
+        Camera_MainUpdate(0);
+        Camera_Present();
+        Node_Destroy(&camera);
+        Camera_Destroy(&view);
+        return Pixel(kWidth / 2, kHeight / 2);
+    }
+
+    static constexpr RwRGBA kClear = {10, 20, 30, 255};
     KhWorld* world = nullptr;
     Node* parent = nullptr;
     int32_t nodes = 0;
@@ -205,6 +225,14 @@ TEST_F(VehicleRecordTest, TheSampleKartCarriesItsNullsVisualsAndScenes)
     EXPECT_NEAR(WorldPosition(KhVehicle_GetWheelNode(v, 2)).z, chassis.z - 0.55f, 0.3f);
     // The bumper rides with the visual node.
     EXPECT_NEAR(WorldPosition(bumper).z, chassis.z + 0.95f, 0.05f);
+
+    // Drawn where the bodies are: the chassis seen from above, a wheel from
+    // below, nothing at the start any more.
+    const Vector3d down = {0, -1, 0}, upwards = {0, 1, 0}, ahead = {0, 0, 1};
+    EXPECT_TRUE(Near(Look({chassis.x, chassis.y + 5, chassis.z}, down, ahead), 216, 51, 25)) << "the red tub";
+    const Vector3d wheel = WorldPosition(KhVehicle_GetWheelNode(v, 2));
+    EXPECT_TRUE(Near(Look({wheel.x, wheel.y - 3, wheel.z}, upwards, ahead), 25, 25, 25)) << "the black tyre";
+    EXPECT_TRUE(Near(Look({0, 5, -0.5f}, down, ahead), kClear.red, kClear.green, kClear.blue));
 }
 
 // The scene time that shows a stage: the bumper's keys are one frame apart at 30 frames a second.
@@ -226,26 +254,28 @@ TEST_F(VehicleRecordTest, DamageFallsInTheZoneOfTheHitAndShowsItsStage)
         uint32_t zone;
         float damage; // of 3, through the zone's multiplier
         float health;
+        uint32_t key; // the front scene's key afterwards
     } hits[] = {
-        {{0, 0, 5}, kKhZoneFront, 6, 94},     // straight ahead; the front takes double
-        {{0, 3, 0}, kKhZoneFront, 6, 88},     // right above: middle centre counts as front
-        {{0, 0, -5}, kKhZoneRear, 3, 100},    // behind: no scene, the health stays
-        {{-5, 0, 0.5f}, kKhZoneLeft, 3, 100}, // the side at the middle
-        {{5, 0, 0.5f}, kKhZoneRight, 3, 100},
-        {{-5, 0, 5}, kKhZoneLeftFront, 3, 100},
-        {{5, 0, -5}, kKhZoneRightRear, 3, 100},
+        {{0, 0, 5}, kKhZoneFront, 6, 94, 0},     // straight ahead; the front takes double
+        {{0, 3, 0}, kKhZoneFront, 6, 88, 1},     // right above: middle centre counts as front
+        {{0, 0, 0}, kKhZoneFront, 6, 82, 1},     // at the root itself: no direction, the same
+        {{0, 0, -5}, kKhZoneRear, 3, 100, 1},    // behind: no scene, the health stays
+        {{-5, 0, 0.5f}, kKhZoneLeft, 3, 100, 1}, // the side at the middle
+        {{5, 0, 0.5f}, kKhZoneRight, 3, 100, 1},
+        {{-5, 0, 5}, kKhZoneLeftFront, 3, 100, 1},
+        {{5, 0, -5}, kKhZoneRightRear, 3, 100, 1},
     };
     for (const auto& hit : hits)
     {
         EXPECT_FLOAT_EQ(KhVehicle_ApplyDamageAtPoint(v, &hit.point, 3), hit.damage) << hit.zone;
         EXPECT_FLOAT_EQ(KhVehicle_GetZoneHealth(v, hit.zone), hit.health) << hit.zone;
+        EXPECT_FLOAT_EQ(Scene_GetTime(front), StageTime(hit.key)) << hit.zone;
     }
-    EXPECT_FLOAT_EQ(Scene_GetTime(front), StageTime(1)) << "88 shows key 1";
     EXPECT_FLOAT_EQ(KhVehicle_ApplyDamageAtPoint(v, nullptr, 3), 3) << "no point: nothing";
-    EXPECT_FLOAT_EQ(KhVehicle_GetZoneHealth(v, kKhZoneFront), 88);
+    EXPECT_FLOAT_EQ(KhVehicle_GetZoneHealth(v, kKhZoneFront), 82);
 
     const Vector3d ahead = {0, 0, 5};
-    KhVehicle_ApplyDamageAtPoint(v, &ahead, 29); // 88 - 58 = 30
+    KhVehicle_ApplyDamageAtPoint(v, &ahead, 26); // 82 - 52 = 30
     EXPECT_FLOAT_EQ(KhVehicle_GetZoneHealth(v, kKhZoneFront), 30);
     EXPECT_FLOAT_EQ(Scene_GetTime(front), StageTime(2));
 
