@@ -326,6 +326,35 @@ TEST_F(VehicleRecordTest, DamageFallsInTheZoneOfTheHitAndShowsItsStage)
     Node_Destroy(&holder);
 }
 
+TEST_F(VehicleRecordTest, TwoKartsDentAndWaveApart)
+{
+    KhVehicle* a = Record();
+    KhVehicle* b = Record();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    Scene* frontA = KhVehicle_GetZoneScene(a, kKhZoneFront);
+    Scene* frontB = KhVehicle_GetZoneScene(b, kKhZoneFront);
+    ASSERT_NE(frontB, frontA);
+    Node* bumperA = Scene_FindNodeIndexed(frontA, "KartBumper", 0);
+    Node* bumperB = Scene_FindNodeIndexed(frontB, "KartBumper", 0);
+    ASSERT_NE(bumperB, bumperA);
+    EXPECT_EQ(Node_GetMesh(bumperA)->data, Node_GetMesh(bumperB)->data) << "one bumper model";
+    const Vector3d ahead = {0, 0, 5};
+    KhVehicle_ApplyDamageAtPoint(a, &ahead, 40);
+    EXPECT_FLOAT_EQ(Scene_GetTime(frontA), StageTime(2));
+    EXPECT_FLOAT_EQ(Scene_GetTime(frontB), StageTime(0));
+    EXPECT_FLOAT_EQ(KhVehicle_GetZoneHealth(b, kKhZoneFront), 100);
+    Vector3d dented, whole;
+    Node_GetLocalPosition(bumperA, &dented);
+    Node_GetLocalPosition(bumperB, &whole);
+    EXPECT_NEAR(whole.z, 0.95f, 1e-4f);
+    EXPECT_NEAR(dented.z, 0.82f, 1e-4f);
+
+    KhVehicle_UpdateIncidentalAnims(a, 0.5f);
+    EXPECT_NEAR(AnimSet_GetClipTime(KhVehicle_GetIncidentalAnim(a, 0)), 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(AnimSet_GetClipTime(KhVehicle_GetIncidentalAnim(b, 0)), 0.0f);
+}
+
 TEST_F(VehicleRecordTest, WithoutZoneScenesDamageChangesNothing)
 {
     WriteKartConfig("    DamageFront = Scenes\\Vehicles\\KartDamageFront.lws\n", "");
