@@ -47,7 +47,7 @@ struct KhWorld
     Pool* synced; // KhListEntry: bodies whose nodes follow them
     uint32_t userValue;
     uint32_t vehicleCapacity; // for the vehicle records' pool
-    Pool* vehicles;           // KhListEntry: vehicle records, destroyed with the world
+    Pool* vehicles;           // KhVehicle records, destroyed with the world
 };
 
 struct KhListEntry

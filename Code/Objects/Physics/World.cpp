@@ -34,7 +34,7 @@ int DestroyBodyStep(void* entry, void* world)
 
 int DestroyVehicleStep(void* entry, void* world)
 {
-    auto* vehicle = static_cast<KhVehicle*>(static_cast<KhListEntry*>(entry)->item);
+    auto* vehicle = static_cast<KhVehicle*>(entry);
     KhVehicle_Destroy(static_cast<KhWorld*>(world), &vehicle);
     return 0;
 }
@@ -172,7 +172,8 @@ KhWorld* KhWorld_Create(const uint32_t sizes[kKhSizeCount])
     world->constraints = CreatePool(KhConstraint_GetRecordSize(), 0);
     world->geometries = CreatePool(KhGeometry_GetRecordSize(), sizes[kKhSizeGeometries]);
     world->vehicleCapacity = sizes[kKhSizeVehicles];
-    world->vehicles = CreatePool(sizeof(KhListEntry), sizes[kKhSizeVehicles]);
+    world->vehicles = Pool_Create(KhVehicle_GetRecordSize(), 16);
+    Pool_Preallocate(world->vehicles, int32_t(sizes[kKhSizeVehicles]));
     world->toolkit = new Havok::Toolkit();
     world->clock = 0;
     return world;
@@ -182,7 +183,7 @@ void KhWorld_Destroy(KhWorld* world)
 {
     if (!world)
         return;
-    // Vehicles leave their list as they go, and take their bodies.
+    // Vehicles return to their pool as they go, and take their bodies.
     Empty(world->vehicles, DestroyVehicleStep, world);
     Pool_Release(&world->vehicles);
     // Bodies leave the synchronised list as they go.

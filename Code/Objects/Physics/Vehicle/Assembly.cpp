@@ -4,6 +4,8 @@
 
 #include "Engine/Config.h"
 #include "Objects/Physics/Physics.h"
+#include "Scene/Anim/Scene.h"
+#include "Scene/Node.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -183,17 +185,20 @@ void ReadBrakes(ConfigEntry* config, VehicleBrakeData& d)
 const char* const kAxleTops[4] = {"LFrontAxleTop", "RFrontAxleTop", "LRearAxleTop", "RRearAxleTop"};
 const char* const kWheelNulls[4] = {"LFWheel", "RFWheel", "LRWheel", "RRWheel"};
 
-// The first of the wheel's own name (wheels 0 to 3) and the numbered one.
-bool FindNull(const KhVehicleNulls& nulls, const char* const named[4], const char* numbered, uint32_t i,
-              Vector3d* out)
+// The first item of the wheel's own name (wheels 0 to 3), else of the numbered one.
+bool FindNull(const Scene* scene, const char* const named[4], const char* numbered, uint32_t i, Vector3d* out)
 {
-    if (i < 4 && nulls.find(nulls.context, named[i], out, nullptr, nullptr))
-        return true;
-    return nulls.find(nulls.context, Section::Key(numbered, i), out, nullptr, nullptr) != 0;
+    Node* node = i < 4 ? Scene_FindNodeIndexed(scene, named[i], 0) : nullptr;
+    if (!node)
+        node = Scene_FindNodeIndexed(scene, Section::Key(numbered, i), 0);
+    if (!node)
+        return false;
+    Node_GetLocalPosition(node, out);
+    return true;
 }
 
 // The hard points and travel from the scene's axle-top and wheel nulls, x mirrored.
-bool ReadSuspension(ConfigEntry* config, VehicleSuspensionData& d, const KhVehicleNulls& nulls, Vector shift)
+bool ReadSuspension(ConfigEntry* config, VehicleSuspensionData& d, const Scene* scene, Vector shift)
 {
     Section s(config, "Suspension");
     for (uint32_t i = 0; i < d.wheelCount; ++i)
@@ -202,7 +207,7 @@ bool ReadSuspension(ConfigEntry* config, VehicleSuspensionData& d, const KhVehic
         d.dampingCompression[i] = s.Float(Section::Key("Wheel%dDampingCompression", i), 0);
         d.dampingRelaxation[i] = s.Float(Section::Key("Wheel%dDampingRelaxation", i), 0);
         Vector3d top, wheel;
-        if (!FindNull(nulls, kAxleTops, "AxleTop%d", i, &top) || !FindNull(nulls, kWheelNulls, "Wheel%d", i, &wheel))
+        if (!FindNull(scene, kAxleTops, "AxleTop%d", i, &top) || !FindNull(scene, kWheelNulls, "Wheel%d", i, &wheel))
             return false;
         Vector h = Vector{-top.x, top.y, top.z} - shift;
         Vector w = Vector{-wheel.x, wheel.y, wheel.z} - shift;
@@ -319,9 +324,9 @@ void Dismantle(KhWorld* world, KhRaycastVehicle* r)
 
 KhRaycastVehicle* KhRaycastVehicle_CreateFromConfig(ConfigEntry* config, KhWorld* world,
                                                     Havok::IntersectionSolver* solver, uint32_t flag,
-                                                    const KhVehicleNulls* nulls)
+                                                    const Scene* scene)
 {
-    if (!config || !world || !nulls || !nulls->find)
+    if (!config || !world || !scene)
         return nullptr;
     for (const char* section : {"General", "Wheel", "Chassis", "Steering", "Engine", "Transmission", "Brake",
                                 "Suspension", "Aerodynamics", "AngularVelocityDamper", "RaycastVehicle",
@@ -374,7 +379,7 @@ KhRaycastVehicle* KhRaycastVehicle_CreateFromConfig(ConfigEntry* config, KhWorld
     whole = ReadTransmission(config, b.transmission, *r) && whole;
     ReadBrakes(config, b.brake);
     Vector shift = KhRigidBody_GetKitBody(r->chassisBody)->centreOfMassShift();
-    whole = ReadSuspension(config, b.suspension, *nulls, shift) && whole;
+    whole = ReadSuspension(config, b.suspension, scene, shift) && whole;
     ReadAerodynamics(config, b.aerodynamics);
     ReadVelocityDamper(config, b.damper);
     ReadVehicleData(config, b.vehicle);
@@ -395,13 +400,22 @@ KhRaycastVehicle* KhRaycastVehicle_CreateFromConfig(ConfigEntry* config, KhWorld
     return r;
 }
 
+Scene* KhRaycastVehicle_LoadScene(ConfigEntry* config)
+{
+    Section s(config, "General");
+    const char* name = s.Text("VehicleLws");
+    return name ? Scene_Load(name, nullptr, kSceneNoMeshes) : nullptr;
+}
+
 KhRaycastVehicle* KhRaycastVehicle_Create(const char* path, KhWorld* world, Havok::IntersectionSolver* solver,
-                                          uint32_t flag, const KhVehicleNulls* nulls)
+                                          uint32_t flag)
 {
     ConfigEntry* config = path ? Config_Load(path) : nullptr;
     if (!config)
         return nullptr;
-    KhRaycastVehicle* vehicle = KhRaycastVehicle_CreateFromConfig(config, world, solver, flag, nulls);
+    Scene* scene = KhRaycastVehicle_LoadScene(config);
+    KhRaycastVehicle* vehicle = KhRaycastVehicle_CreateFromConfig(config, world, solver, flag, scene);
+    Scene_Destroy(&scene);
     Config_Release(config);
     return vehicle;
 }

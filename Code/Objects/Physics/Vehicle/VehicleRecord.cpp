@@ -1,69 +1,108 @@
-// The vehicle record: the physics vehicle with the nodes that show it, the
-// named null positions of its scene, and the game's tuning values from the
-// "General", "Engine", "Steering", "Camera" and "Damage" sections.
-#include "Objects/Physics/Vehicle/Vehicle.h"
+// The vehicle record: the physics vehicle with the nodes and visuals that
+// show it, the named null positions of its vehicle scene, the game's tuning
+// values from the "General", "Engine", "Steering", "Camera" and "Damage"
+// sections, the damage zones' scenes and the incidental animations.
+#include "Objects/Physics/Vehicle/VehicleWrapper.h"
 
 #include "Engine/Config.h"
+#include "Engine/Memory.h"
 #include "Engine/Pool.h"
 #include "Objects/Physics/Physics.h"
+#include "Scene/Anim/AnimSet.h"
+#include "Scene/Anim/Scene.h"
+#include "Scene/Mesh/Mesh.h"
 #include "Scene/Node.h"
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
+// Taken zeroed from the world's vehicle pool; KhVehicle_Create sets the defaults.
 struct KhVehicle
 {
-    KhRaycastVehicle* physics = nullptr;
-    KhListEntry* entry = nullptr; // in the world's list of vehicles
-    char name[kKhVehicleNameSize] = {};
-    char shortName[kKhVehicleNameSize] = {};
-    float turboRate = 0;
-    std::vector<Node*> wheelNodes;
-    Node* visualNode = nullptr;
-    Node* rootNode = nullptr;
+    KhRaycastVehicle* physics;
+    char name[kKhVehicleNameSize];
+    char shortName[kKhVehicleNameSize];
+    float turboRate;
+    uint32_t wheelCount;
+    Mesh** wheelMeshes; // one per wheel, none without a visual
+    Node** wheelNodes;  // one per wheel
+    Mesh* chassisMesh;
+    AnimSet* chassisAnim;
+    Node* visualNode;
+    Node* rootNode;
     Vector3d exhausts[kKhVehicleExhausts];
-    uint32_t exhaustCount = 0;
+    uint32_t exhaustCount;
     Vector3d engines[kKhVehicleEngines];
-    uint32_t engineCount = 0;
+    uint32_t engineCount;
     Vector3d headLights[kKhVehicleHeadLights];
-    uint32_t headLightCount = 0;
+    uint32_t headLightCount;
     Vector3d tailLights[kKhVehicleTailLights];
-    uint32_t tailLightCount = 0;
+    uint32_t tailLightCount;
     Vector3d passengers[kKhVehiclePassengers];
     Vector3d passengerForwards[kKhVehiclePassengers];
     Vector3d passengerUps[kKhVehiclePassengers];
-    uint32_t passengerCount = 0;
+    uint32_t passengerCount;
     // SteerLeftSpeed, SteerRightSpeed, SteerDecay, SteerAnalogSpeed,
     // SteerAnalogCutoffSpeed, AccelerateSpeed, BrakeSpeed, AccelerateBrakeDecay.
-    float steering[8] = {};
-    float absoluteMaxSpeed = 150.0f, displayMaxSpeed = 150.0f;
-    int32_t smoothingMethod = 0;
-    float smoothingDeadZone = 0, smoothing = 0;
-    KhVehicleCamera cameras[kKhVehicleCameras] = {{{0, 5, -15}, {0, 0, 0}, 2.0f, 1}};
-    float damageNRVCutoff = 10.0f, damageNRVMultiplier = 0.25f;
-    float otherVehicleNRVCutoff = 5.0f, otherVehicleCollisionDamage = 10.0f;
+    float steering[8];
+    float absoluteMaxSpeed, displayMaxSpeed;
+    int32_t smoothingMethod;
+    float smoothingDeadZone, smoothing;
+    KhVehicleCamera cameras[kKhVehicleCameras];
+    float damageNRVCutoff, damageNRVMultiplier;
+    float otherVehicleNRVCutoff, otherVehicleCollisionDamage;
+    uint32_t damageVisuals; // 1 when a zone has a scene
+    Node* damageNode;
+    Scene* zoneScenes[kKhVehicleDamageZones];
+    float zoneHealth[kKhVehicleDamageZones];
+    float zoneMultipliers[kKhVehicleDamageZones];
+    uint32_t incidentalCount;
+    AnimSet* incidentalAnims[kKhVehicleIncidentalAnims];
+    uint32_t incidentalActive[kKhVehicleIncidentalAnims];
+    Scene* cameraScene;
 };
 
 namespace
 {
+const float kFullHealth = 100.0f;
+// The health each stage stands for, and the health above which a zone shows a lower stage.
+const float kStageHealth[3] = {100.0f, 90.0f, 40.0f};
+const char* const kAnimClip = "ANIM";
+// The end mode that keeps each clip scene's own loop setting.
+const uint32_t kAnimEndOwnLoop = 3;
+
+const char* const kZoneKeys[kKhVehicleDamageZones][2] = {
+    {"DamageFront", "DamageFrontMultiplier"},         {"DamageRear", "DamageRearMultiplier"},
+    {"DamageLeftFront", "DamageLeftFrontMultiplier"}, {"DamageLeft", "DamageLeftMultiplier"},
+    {"DamageLeftRear", "DamageLeftRearMultiplier"},   {"DamageRightFront", "DamageRightFrontMultiplier"},
+    {"DamageRight", "DamageRightMultiplier"},         {"DamageRightRear", "DamageRightRearMultiplier"},
+};
+
+// Rows front, middle, rear; columns left, centre, right.
+const uint32_t kZoneTable[3][3] = {
+    {kKhZoneLeftFront, kKhZoneFront, kKhZoneRightFront},
+    {kKhZoneLeft, kKhZoneFront, kKhZoneRight},
+    {kKhZoneLeftRear, kKhZoneRear, kKhZoneRightRear},
+};
+
 void CopyName(char (&field)[kKhVehicleNameSize], const char* text)
 {
     std::snprintf(field, sizeof field, "%s", text ? text : "");
 }
 
 // The nulls "<base>_00", "<base>_01", ... until one is missing or the capacity is reached.
-uint32_t ReadNulls(const KhVehicleNulls& nulls, const char* base, Vector3d* positions, uint32_t capacity,
+uint32_t ReadNulls(const Scene* scene, const char* base, Vector3d* positions, uint32_t capacity,
                    Vector3d* forwards = nullptr, Vector3d* ups = nullptr)
 {
     uint32_t n = 0;
-    char name[64];
     for (; n < capacity; ++n)
     {
-        std::snprintf(name, sizeof name, "%s_%.2u", base, unsigned(n));
-        if (!nulls.find(nulls.context, name, &positions[n], forwards ? &forwards[n] : nullptr,
-                        ups ? &ups[n] : nullptr))
+        Node* node = Scene_FindNodeIndexed(scene, base, int32_t(n));
+        if (!node)
             break;
+        Node_GetLocalPosition(node, &positions[n]);
+        if (forwards)
+            Node_GetOrientation(node, &forwards[n], &ups[n]);
     }
     return n;
 }
@@ -80,9 +119,23 @@ void ReadVector(ConfigEntry* config, const char* key, Vector3d* value)
         *value = {v[0], v[1], v[2]};
 }
 
+void SetDefaults(KhVehicle& v)
+{
+    v.absoluteMaxSpeed = v.displayMaxSpeed = 150.0f;
+    v.cameras[0] = {{0, 5, -15}, {0, 0, 0}, 2.0f, 1};
+    v.damageNRVCutoff = 10.0f;
+    v.damageNRVMultiplier = 0.25f;
+    v.otherVehicleNRVCutoff = 5.0f;
+    v.otherVehicleCollisionDamage = 10.0f;
+    for (uint32_t k = 0; k < kKhVehicleDamageZones; ++k)
+    {
+        v.zoneHealth[k] = kFullHealth;
+        v.zoneMultipliers[k] = 1.0f;
+    }
+}
+
 void ReadSettings(ConfigEntry* config, KhVehicle& v)
 {
-    Config_SetSection(config, "KHRaycastVehicle");
     Config_SetSubSection(config, "General");
     char text[kKhVehicleNameSize];
     Config_GetString(config, "Name", text, sizeof text);
@@ -127,49 +180,133 @@ void ReadSettings(ConfigEntry* config, KhVehicle& v)
     ReadFloat(config, "DamageNRVMultiplier", &v.damageNRVMultiplier);
     ReadFloat(config, "OtherVehicleNRVCutoff", &v.otherVehicleNRVCutoff);
     ReadFloat(config, "OtherVehicleCollisionDamage", &v.otherVehicleCollisionDamage);
-    Config_SetSection(config, nullptr);
-    Config_SetSubSection(config, nullptr);
+}
+
+void ReadNullPositions(const Scene* scene, KhVehicle& v)
+{
+    v.exhaustCount = ReadNulls(scene, "Exhaust", v.exhausts, kKhVehicleExhausts);
+    v.engineCount = ReadNulls(scene, "Engine", v.engines, kKhVehicleEngines);
+    v.headLightCount = ReadNulls(scene, "HeadLight", v.headLights, kKhVehicleHeadLights);
+    v.tailLightCount = ReadNulls(scene, "TailLight", v.tailLights, kKhVehicleTailLights);
+    v.passengerCount =
+        ReadNulls(scene, "Passenger", v.passengers, kKhVehiclePassengers, v.passengerForwards, v.passengerUps);
+}
+
+// The root node follows the chassis; the chassis visual, a mesh or an
+// animation set, hangs on the visual node; each wheel node, under the parent,
+// follows its wheel body and carries its visual.
+void BuildVisuals(ConfigEntry* config, KhWorld* world, Node* parent, KhVehicle& v)
+{
+    KhRigidBody* chassis = KhRaycastVehicle_GetChassisBody(v.physics);
+    KhRigidBody_SetNode(chassis, v.rootNode);
+    KhWorld_SetFrameSync(world, chassis, 1);
+
+    Config_SetSubSection(config, "General");
+    if (const char* visual = Config_GetValue(config, "ChassisV"))
+    {
+        if (std::strstr(visual, ".lwo"))
+        {
+            v.chassisMesh = Mesh_Load(visual, 0);
+            Node_SetMesh(v.visualNode, v.chassisMesh);
+        }
+        else
+            v.chassisAnim = AnimSet_Load(visual, kAnimClip, v.visualNode, nullptr);
+    }
+    char key[32];
+    for (uint32_t i = 0; i < v.wheelCount; ++i)
+    {
+        std::snprintf(key, sizeof key, "Wheel%uV", unsigned(i));
+        if (const char* visual = Config_GetValue(config, key))
+            v.wheelMeshes[i] = Mesh_Load(visual, 0);
+        v.wheelNodes[i] = Node_Create(parent);
+        Node_SetMesh(v.wheelNodes[i], v.wheelMeshes[i]);
+        KhRigidBody_SetNode(KhRaycastVehicle_GetWheelBody(v.physics, i), v.wheelNodes[i]);
+    }
+}
+
+void LoadZoneScenes(ConfigEntry* config, KhVehicle& v)
+{
+    Config_SetSubSection(config, "Damage");
+    v.damageNode = Node_Create(v.visualNode);
+    for (uint32_t k = 0; k < kKhVehicleDamageZones; ++k)
+    {
+        if (const char* scene = Config_GetValue(config, kZoneKeys[k][0]))
+            v.zoneScenes[k] = Scene_Load(scene, v.damageNode, kSceneMeshFlag2);
+        if (v.zoneScenes[k])
+            v.damageVisuals = 1;
+        ReadFloat(config, kZoneKeys[k][1], &v.zoneMultipliers[k]);
+    }
+}
+
+// "Anim0", "Anim1", ... until one is missing or the capacity is reached.
+void LoadIncidentalAnims(ConfigEntry* config, KhVehicle& v)
+{
+    Config_SetSubSection(config, "IncidentalAnimations");
+    char key[32];
+    for (uint32_t i = 0; i < kKhVehicleIncidentalAnims; ++i)
+    {
+        std::snprintf(key, sizeof key, "Anim%u", unsigned(i));
+        const char* name = Config_GetValue(config, key);
+        if (!name)
+            break;
+        v.incidentalAnims[i] = AnimSet_Load(name, kAnimClip, v.visualNode, nullptr);
+        std::snprintf(key, sizeof key, "Active%u", unsigned(i));
+        v.incidentalActive[i] = uint32_t(Config_GetBoolOr2(config, key));
+        v.incidentalCount = i + 1;
+    }
+}
+
+void ShowStage(Scene* scene, uint32_t stage)
+{
+    if (scene)
+        Scene_SetTimeToKey(scene, uint16_t(stage));
 }
 } // namespace
 
 KhVehicle* KhVehicle_Create(KhWorld* world, const char* path, Node* parent, Havok::IntersectionSolver* solver,
-                            uint32_t flag, const KhVehicleNulls* nulls)
+                            uint32_t flag)
 {
-    KhRaycastVehicle* physics = KhRaycastVehicle_Create(path, world, solver, flag, nulls);
-    ConfigEntry* config = physics ? Config_Load(path) : nullptr;
+    ConfigEntry* config = world && path ? Config_Load(path) : nullptr;
     if (!config)
+        return nullptr;
+    Scene* scene = KhRaycastVehicle_LoadScene(config);
+    KhRaycastVehicle* physics = KhRaycastVehicle_CreateFromConfig(config, world, solver, flag, scene);
+    auto* v = physics ? static_cast<KhVehicle*>(Pool_Alloc(world->vehicles)) : nullptr;
+    if (!v)
     {
         KhRaycastVehicle_Destroy(world, &physics);
+        Scene_Destroy(&scene);
+        Config_Release(config);
         return nullptr;
     }
-    auto* v = new KhVehicle;
     v->physics = physics;
-    v->entry = static_cast<KhListEntry*>(Pool_Alloc(world->vehicles));
-    if (v->entry)
-        v->entry->item = v;
-    ReadSettings(config, *v);
-    Config_Release(config);
-
-    v->exhaustCount = ReadNulls(*nulls, "Exhaust", v->exhausts, kKhVehicleExhausts);
-    v->engineCount = ReadNulls(*nulls, "Engine", v->engines, kKhVehicleEngines);
-    v->headLightCount = ReadNulls(*nulls, "HeadLight", v->headLights, kKhVehicleHeadLights);
-    v->tailLightCount = ReadNulls(*nulls, "TailLight", v->tailLights, kKhVehicleTailLights);
-    v->passengerCount = ReadNulls(*nulls, "Passenger", v->passengers, kKhVehiclePassengers, v->passengerForwards,
-                                  v->passengerUps);
-
+    v->wheelCount = KhRaycastVehicle_GetWheelCount(physics);
+    v->wheelMeshes = static_cast<Mesh**>(Mem_Calloc(v->wheelCount * sizeof(Mesh*), 8));
+    v->wheelNodes = static_cast<Node**>(Mem_Calloc(v->wheelCount * sizeof(Node*), 8));
+    SetDefaults(*v);
     v->rootNode = Node_Create(parent);
     v->visualNode = Node_Create(v->rootNode);
-    KhRigidBody* chassis = KhRaycastVehicle_GetChassisBody(physics);
-    KhRigidBody_SetNode(chassis, v->rootNode);
-    KhWorld_SetFrameSync(world, chassis, 1);
-    uint32_t wheels = KhRaycastVehicle_GetWheelCount(physics);
-    v->wheelNodes.assign(wheels, nullptr);
-    for (uint32_t i = 0; i < wheels; ++i)
-    {
-        v->wheelNodes[i] = Node_Create(parent);
-        KhRigidBody_SetNode(KhRaycastVehicle_GetWheelBody(physics, i), v->wheelNodes[i]);
-    }
+
+    Config_SetSection(config, "KHRaycastVehicle");
+    ReadSettings(config, *v);
+    Config_SetSubSection(config, "General");
+    if (const char* camera = Config_GetValue(config, "CameraLws"))
+        v->cameraScene = Scene_Load(camera, v->visualNode, kSceneNoMeshes);
+    ReadNullPositions(scene, *v);
+    BuildVisuals(config, world, parent, *v);
+    LoadZoneScenes(config, *v);
+    LoadIncidentalAnims(config, *v);
+    Config_SetSection(config, nullptr);
+    Config_SetSubSection(config, nullptr);
+
+    Scene_Destroy(&scene);
+    Config_Release(config);
     return v;
+}
+
+uint32_t KhVehicle_GetRecordSize()
+{
+    return sizeof(KhVehicle);
 }
 
 void KhVehicle_Destroy(KhWorld* world, KhVehicle** vehicle)
@@ -177,18 +314,116 @@ void KhVehicle_Destroy(KhWorld* world, KhVehicle** vehicle)
     if (!vehicle || !*vehicle)
         return;
     KhVehicle* v = *vehicle;
-    for (uint32_t i = 0; i < v->wheelNodes.size(); ++i)
+    Node_SetMesh(v->visualNode, nullptr);
+    Mesh_Destroy(&v->chassisMesh);
+    AnimSet_Destroy(&v->chassisAnim);
+    for (uint32_t i = 0; i < v->wheelCount; ++i)
     {
         KhRigidBody_ClearNode(KhRaycastVehicle_GetWheelBody(v->physics, i));
+        Node_SetMesh(v->wheelNodes[i], nullptr);
+        Mesh_Destroy(&v->wheelMeshes[i]);
         Node_Destroy(&v->wheelNodes[i]);
     }
+    for (Scene*& zone : v->zoneScenes)
+        Scene_Destroy(&zone);
+    Node_Destroy(&v->damageNode);
+    Scene_Destroy(&v->cameraScene);
+    for (uint32_t i = 0; i < v->incidentalCount; ++i)
+        AnimSet_Destroy(&v->incidentalAnims[i]);
     KhRigidBody_ClearNode(KhRaycastVehicle_GetChassisBody(v->physics));
     Node_Destroy(&v->visualNode);
     Node_Destroy(&v->rootNode);
+    Mem_Free(v->wheelMeshes);
+    Mem_Free(v->wheelNodes);
     KhRaycastVehicle_Destroy(world, &v->physics);
-    Pool_Free(world->vehicles, v->entry);
-    delete v;
+    Pool_Free(world->vehicles, v);
     *vehicle = nullptr;
+}
+
+float KhVehicle_ApplyDamageAtPoint(KhVehicle* v, const Vector3d* point, float amount)
+{
+    if (!v->damageVisuals || !point)
+        return amount;
+    Vector3d p, f, d, cross;
+    Node_GetLocalPosition(v->rootNode, &p);
+    Node_GetOrientation(v->rootNode, &f, nullptr);
+    Vec3_Sub(&d, point, &p);
+    Vec3_Normalize(&d); // a hit at the root keeps no direction: middle centre
+    const float a = Vec3_Dot(&d, &f);
+    const float s = Vec3_Cross(&cross, &d, &f)->y;
+    const int row = a > 0.3f ? 0 : a > -0.3f ? 1 : 2;
+    const int column = s > 0.3f ? 0 : s > -0.3f ? 1 : 2;
+    const uint32_t zone = kZoneTable[row][column];
+    const float damage = v->zoneMultipliers[zone] * amount;
+    if (!v->zoneScenes[zone])
+        return damage;
+    v->zoneHealth[zone] -= damage;
+    ShowStage(v->zoneScenes[zone], KhVehicle_StageOfHealth(v->zoneHealth[zone]));
+    return damage;
+}
+
+void KhVehicle_Repair(KhVehicle* v, float amount)
+{
+    if (!v->damageVisuals)
+        return;
+    for (uint32_t k = 0; k < kKhVehicleDamageZones; ++k)
+    {
+        float& health = v->zoneHealth[k];
+        health = health + amount < kFullHealth ? health + amount : kFullHealth;
+        ShowStage(v->zoneScenes[k], KhVehicle_StageOfHealth(health));
+    }
+}
+
+void KhVehicle_SetDamageStage(KhVehicle* v, uint32_t stage)
+{
+    if (stage > 2)
+        return;
+    for (uint32_t k = 0; k < kKhVehicleDamageZones; ++k)
+    {
+        if (v->zoneHealth[k] > kStageHealth[stage])
+            v->zoneHealth[k] = kStageHealth[stage];
+        ShowStage(v->zoneScenes[k], stage);
+    }
+}
+
+uint32_t KhVehicle_StageOfHealth(float health)
+{
+    return health > kStageHealth[1] ? 0u : health > kStageHealth[2] ? 1u : 2u;
+}
+
+float KhVehicle_GetZoneHealth(const KhVehicle* v, uint32_t zone)
+{
+    return zone < kKhVehicleDamageZones ? v->zoneHealth[zone] : 0.0f;
+}
+
+Scene* KhVehicle_GetZoneScene(const KhVehicle* v, uint32_t zone)
+{
+    return zone < kKhVehicleDamageZones ? v->zoneScenes[zone] : nullptr;
+}
+
+void KhVehicle_GetDamageClumps(KhVehicle* v, Scene* out[kKhVehicleDamageZones], Node* parent)
+{
+    for (uint32_t k = 0; k < kKhVehicleDamageZones; ++k)
+        out[k] = v->zoneScenes[k] ? Scene_Clone(v->zoneScenes[k], parent) : nullptr;
+}
+
+void KhVehicle_UpdateIncidentalAnims(KhVehicle* v, float dt)
+{
+    for (uint32_t i = 0; i < v->incidentalCount; ++i)
+        if (v->incidentalActive[i] && v->incidentalAnims[i])
+            AnimSet_Advance(v->incidentalAnims[i], dt, kAnimEndOwnLoop);
+}
+
+uint32_t KhVehicle_GetIncidentalAnimCount(const KhVehicle* v) { return v->incidentalCount; }
+
+AnimSet* KhVehicle_GetIncidentalAnim(const KhVehicle* v, uint32_t i)
+{
+    return i < v->incidentalCount ? v->incidentalAnims[i] : nullptr;
+}
+
+uint32_t KhVehicle_GetIncidentalAnimActive(const KhVehicle* v, uint32_t i)
+{
+    return i < v->incidentalCount ? v->incidentalActive[i] : 0u;
 }
 
 void KhVehicle_SetFrozen(KhWorld* world, KhVehicle* v, uint32_t state)
@@ -231,7 +466,54 @@ Node* KhVehicle_GetVisualNode(const KhVehicle* v) { return v->visualNode; }
 
 Node* KhVehicle_GetWheelNode(const KhVehicle* v, uint32_t i)
 {
-    return i < v->wheelNodes.size() ? v->wheelNodes[i] : nullptr;
+    return i < v->wheelCount ? v->wheelNodes[i] : nullptr;
+}
+
+Mesh* KhVehicle_GetWheelMesh(const KhVehicle* v, uint32_t i)
+{
+    return i < v->wheelCount ? v->wheelMeshes[i] : nullptr;
+}
+
+Mesh* KhVehicle_GetChassisMesh(const KhVehicle* v) { return v->chassisMesh; }
+AnimSet* KhVehicle_GetChassisAnim(const KhVehicle* v) { return v->chassisAnim; }
+Scene* KhVehicle_GetCameraScene(const KhVehicle* v) { return v->cameraScene; }
+float KhVehicle_GetSpeedMph(const KhVehicle* v) { return KhRaycastVehicle_GetSpeedMph(v->physics); }
+float KhVehicle_GetEngineRPM(const KhVehicle* v) { return KhRaycastVehicle_GetEngineRPM(v->physics); }
+int32_t KhVehicle_GetGearNumber(const KhVehicle* v) { return KhRaycastVehicle_GetGearNumber(v->physics); }
+int KhVehicle_IsReversing(const KhVehicle* v) { return KhRaycastVehicle_IsReversing(v->physics); }
+uint32_t KhVehicle_GetGearCount(const KhVehicle* v) { return KhRaycastVehicle_GetGearCount(v->physics); }
+uint32_t KhVehicle_GetWheelCount(const KhVehicle* v) { return v->wheelCount; }
+float KhVehicle_GetMinimumRPM(const KhVehicle* v) { return KhRaycastVehicle_GetMinimumRPM(v->physics); }
+float KhVehicle_GetOptimumRPM(const KhVehicle* v) { return KhRaycastVehicle_GetOptimumRPM(v->physics); }
+
+float KhVehicle_GetMaxSteeringAngle(const KhVehicle* v)
+{
+    return KhRaycastVehicle_GetMaxSteeringAngle(v->physics);
+}
+
+float KhVehicle_GetMaxSpeedFullSteeringAngle(const KhVehicle* v)
+{
+    return KhRaycastVehicle_GetMaxSpeedFullSteeringAngle(v->physics);
+}
+
+int KhVehicle_IsWheelInContact(const KhVehicle* v, uint32_t i)
+{
+    return KhRaycastVehicle_IsWheelInContact(v->physics, i);
+}
+
+Vector3d* KhVehicle_GetWheelContactPoint(const KhVehicle* v, uint32_t i, Vector3d* out)
+{
+    return KhRaycastVehicle_GetWheelContactPoint(v->physics, i, out);
+}
+
+Vector3d* KhVehicle_GetWheelContactNormal(const KhVehicle* v, uint32_t i, Vector3d* out)
+{
+    return KhRaycastVehicle_GetWheelContactNormal(v->physics, i, out);
+}
+
+float KhVehicle_GetWheelContactValue(const KhVehicle* v, uint32_t i)
+{
+    return KhRaycastVehicle_GetWheelContactValue(v->physics, i);
 }
 
 const Vector3d* KhVehicle_GetExhaustPosition(const KhVehicle* v, uint32_t i) { return &v->exhausts[i]; }

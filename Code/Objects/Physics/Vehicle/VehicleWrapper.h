@@ -6,6 +6,8 @@
 
 #include <memory>
 
+struct ConfigEntry;
+
 struct KhRaycastVehicle
 {
     RaycastVehicle* vehicle = nullptr;
@@ -26,3 +28,11 @@ struct KhRaycastVehicle
     uint32_t callerFlag = 0;
     uint32_t frozen = 0;
 };
+
+// The configuration's vehicle scene ("VehicleLws"), nulls only; none when absent or unreadable.
+Scene* KhRaycastVehicle_LoadScene(ConfigEntry* config);
+// KhRaycastVehicle_Create on a loaded configuration, with the suspension
+// geometry from the given vehicle scene (none refuses the vehicle).
+KhRaycastVehicle* KhRaycastVehicle_CreateFromConfig(ConfigEntry* config, KhWorld* world,
+                                                    Havok::IntersectionSolver* solver, uint32_t flag,
+                                                    const Scene* scene);

@@ -1,58 +1,24 @@
-// The sample kart assembled from its configuration, refused when the
-// configuration is not whole, and driven through the wrapper's controls.
+// The sample kart assembled from its configuration and its scene's nulls,
+// refused when either is not whole, and driven through the wrapper's controls.
+#include "KartFiles.h"
 #include "KartFixture.h"
 
 #include "Engine/Config.h"
-#include "Engine/FileSys.h"
 #include "Engine/Pool.h"
 #include "Objects/Physics/Vehicle/VehicleWrapper.h"
-#include "Platform/Files.h"
-#include "Scene/Node.h"
+#include "Scene/Anim/Scene.h"
 #include "Scene/Lwo.h"
-#include "Support/TestSupport.h"
-#include "Tools/ConfigSource.h"
+#include "Scene/Node.h"
 #include "Tools/LwoText.h"
 #include "Tools/LwoWrite.h"
 
-#include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 
 namespace test
 {
 namespace
 {
-const char* const kConfig = "Configs\\Vehicles\\Kart.cfg";
-
-// The sample kart's scene nulls, x mirrored as the scene has them.
-const std::map<std::string, Vector3d> kKartNulls = {
-    {"LFrontAxleTop", {-0.55f, 0, 0.55f}},   {"RFrontAxleTop", {0.55f, 0, 0.55f}},
-    {"LRearAxleTop", {-0.55f, 0, -0.55f}},   {"RRearAxleTop", {0.55f, 0, -0.55f}},
-    {"LFWheel", {-0.55f, -0.25f, 0.55f}},    {"RFWheel", {0.55f, -0.25f, 0.55f}},
-    {"LRWheel", {-0.55f, -0.25f, -0.55f}},   {"RRWheel", {0.55f, -0.25f, -0.55f}},
-};
-
-// Every null faces +z with y up.
-int FindNull(void* context, const char* name, Vector3d* position, Vector3d* at, Vector3d* up)
-{
-    auto* nulls = static_cast<std::map<std::string, Vector3d>*>(context);
-    auto it = nulls->find(name);
-    if (it == nulls->end())
-        return 0;
-    *position = it->second;
-    if (at)
-        *at = {0, 0, 1};
-    if (up)
-        *up = {0, 1, 0};
-    return 1;
-}
-
-std::string Source(const std::string& relative)
-{
-    return test::ReadFile(std::string(KILN_DATA_SOURCE_DIR) + "/DATA/" + relative);
-}
-
 class AssemblyTest : public KartTest
 {
   protected:
@@ -63,17 +29,19 @@ class AssemblyTest : public KartTest
         Cache_Init(6);
         Config_Init();
         Lwo_Init();
+        Node_InitPool();
+        Scene_Init();
         KartTest::SetUp();
         for (const char* name : {"KartChassis", "KartWheel"})
         {
             LwoSource source;
             std::string error;
-            ASSERT_TRUE(LwoText_Parse(Source(std::string("Objects/Vehicles/") + name + ".lwd"), &source, &error))
+            ASSERT_TRUE(LwoText_Parse(KartSource(std::string("Objects/Vehicles/") + name + ".lwd"), &source, &error))
                 << error;
             ASSERT_TRUE(LwoWrite_File(source.object, std::string("DATA/Objects/Vehicles/") + name + ".lwo", &error))
                 << error;
         }
-        nulls = kKartNulls;
+        WriteKartScene("Kart");
     }
 
     void TearDown() override
@@ -81,34 +49,16 @@ class AssemblyTest : public KartTest
         for (KhRaycastVehicle*& v : made)
             KhRaycastVehicle_Destroy(world, &v);
         KartTest::TearDown();
+        Scene_Shutdown();
+        Node_DestroyAll();
         FileSys_Shutdown();
     }
 
-    // The sample configuration with one text replaced, compiled to where it loads from.
-    void WriteConfig(const std::string& from = "", const std::string& to = "")
-    {
-        std::string text = Source("Configs/Vehicles/Kart.cfg");
-        if (!from.empty())
-        {
-            size_t at = text.find(from);
-            ASSERT_NE(at, std::string::npos) << from;
-            text.replace(at, from.size(), to);
-        }
-        std::vector<ConfigSourceEntry> entries;
-        std::string error;
-        ASSERT_TRUE(ConfigSource_Parse(text, &entries, &error)) << error;
-        char cache[64];
-        Cache_PathForName(cache, sizeof cache, kConfig, 0, "cfb");
-        char path[256];
-        FsPath_Resolve((std::string("DATA\\") + cache).c_str(), path, sizeof path);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        ASSERT_TRUE(ConfigSource_Write(entries, path));
-    }
+    void WriteConfig(const std::string& from = "", const std::string& to = "") { WriteKartConfig(from, to); }
 
     KhRaycastVehicle* Create(uint32_t flag = 0)
     {
-        KhVehicleNulls lookup = {FindNull, &nulls};
-        KhRaycastVehicle* v = KhRaycastVehicle_Create(kConfig, world, KhPick_GetSolver(), flag, &lookup);
+        KhRaycastVehicle* v = KhRaycastVehicle_Create(kKartConfig, world, KhPick_GetSolver(), flag);
         if (v)
             made.push_back(v);
         return v;
@@ -134,7 +84,6 @@ class AssemblyTest : public KartTest
 
     TempDir dir;
     ScopedWorkingDir cwd{dir.Path()};
-    std::map<std::string, Vector3d> nulls;
     std::vector<KhRaycastVehicle*> made;
 };
 } // namespace
@@ -219,13 +168,21 @@ TEST_F(AssemblyTest, AnIncompleteVehicleIsRefused)
         EXPECT_EQ(Create(), nullptr) << c.from << " -> " << c.to;
         EXPECT_EQ(Pool_GetCount(world->rigidBodies), bodies) << "nothing left behind: " << c.from;
     }
+    // The vehicle scene: absent, missing, or without a wheel's null.
+    WriteKartScene("KartNoWheel", "AddNullObject RRWheel", "AddNullObject RRWheelNut");
+    const std::string scene = "VehicleLws = Scenes\\Vehicles\\Kart.lws";
+    for (const char* to : {"", "VehicleLws = Scenes\\Vehicles\\Missing.lws",
+                           "VehicleLws = Scenes\\Vehicles\\KartNoWheel.lws"})
+    {
+        WriteConfig(scene, to);
+        EXPECT_EQ(Create(), nullptr) << to;
+        EXPECT_EQ(Pool_GetCount(world->rigidBodies), bodies) << to;
+        EXPECT_EQ(Pool_GetCount(Scene_GetPool()), 0) << "the scene goes too: " << to;
+    }
+    EXPECT_EQ(KhRaycastVehicle_Create("Configs\\Missing.cfg", world, KhPick_GetSolver(), 0), nullptr);
     WriteConfig();
-    nulls.erase("RRWheel");
-    EXPECT_EQ(Create(), nullptr) << "a wheel without its null";
-    EXPECT_EQ(Pool_GetCount(world->rigidBodies), bodies);
-    EXPECT_EQ(KhRaycastVehicle_Create("Configs\\Missing.cfg", world, KhPick_GetSolver(), 0, nullptr), nullptr);
-    nulls = kKartNulls;
     EXPECT_NE(Create(), nullptr) << "the whole file still builds";
+    EXPECT_EQ(Pool_GetCount(Scene_GetPool()), 0) << "the vehicle scene serves only the assembly";
 }
 
 TEST_F(AssemblyTest, HandbrakeSwitchesTheWheelsViscosity)
@@ -311,128 +268,4 @@ TEST_F(AssemblyTest, SteeringLimitsAndTheCallerFlag)
     EXPECT_NEAR(slowed.z, 13.41125f, 1e-3f);
 }
 
-class VehicleRecordTest : public AssemblyTest
-{
-  protected:
-    void SetUp() override
-    {
-        AssemblyTest::SetUp();
-        Node_InitPool();
-        parent = Node_Create(nullptr);
-    }
-
-    void TearDown() override
-    {
-        for (KhVehicle*& v : records)
-            KhVehicle_Destroy(world, &v);
-        AssemblyTest::TearDown();
-        Node_DestroyAll();
-    }
-
-    KhVehicle* Record()
-    {
-        KhVehicleNulls lookup = {FindNull, &nulls};
-        KhVehicle* v = KhVehicle_Create(world, kConfig, parent, KhPick_GetSolver(), 0, &lookup);
-        if (v)
-            records.push_back(v);
-        return v;
-    }
-
-    Node* parent = nullptr;
-    std::vector<KhVehicle*> records;
-};
-
-TEST_F(VehicleRecordTest, CarriesTheSettingsAndNullsOfTheSampleKart)
-{
-    WriteConfig();
-    Ground();
-    char name[16];
-    for (int i = 0; i < 20; ++i) // more than the 16 exhausts a vehicle can have
-    {
-        std::snprintf(name, sizeof name, "Exhaust_%.2d", i);
-        nulls[name] = {0.1f * float(i), 0.2f, -0.9f};
-    }
-    nulls["Engine_00"] = {0, 0.2f, -0.6f};
-    nulls["Passenger_00"] = {0, 0.3f, -0.1f};
-    nulls["Passenger_02"] = {0, 0.3f, 0.3f}; // after a gap: not read
-    KhVehicle* v = Record();
-    ASSERT_NE(v, nullptr);
-    EXPECT_STREQ(KhVehicle_GetName(v), "Sample Kart");
-    EXPECT_STREQ(KhVehicle_GetShortName(v), "Kart");
-    EXPECT_FLOAT_EQ(KhVehicle_GetTurboRate(v), 0.2f);
-    EXPECT_EQ(KhVehicle_GetExhaustCount(v), 16u);
-    EXPECT_FLOAT_EQ(KhVehicle_GetExhaustPosition(v, 15)->x, 1.5f);
-    EXPECT_EQ(KhVehicle_GetEngineCount(v), 1u);
-    EXPECT_EQ(KhVehicle_GetHeadLightCount(v), 0u);
-    ASSERT_EQ(KhVehicle_GetPassengerCount(v), 1u);
-    Vector3d at, up, seat;
-    KhVehicle_GetPassenger(v, 0, &seat, &at, &up);
-    EXPECT_FLOAT_EQ(at.z, 1.0f);
-    EXPECT_FLOAT_EQ(KhVehicle_GetAbsoluteMaxSpeed(v), 60.0f);
-    EXPECT_FLOAT_EQ(KhVehicle_GetAccelerateBrakeDecay(v), 6.0f);
-    EXPECT_FLOAT_EQ(KhVehicle_GetSteerAnalogCutoffSpeed(v), 20.0f);
-    const KhVehicleCamera* chase = KhVehicle_GetCamera(v, 0);
-    EXPECT_FLOAT_EQ(chase->offset.z, -4.0f);
-    EXPECT_FLOAT_EQ(chase->linearSpeed, 3.0f);
-    EXPECT_EQ(KhVehicle_GetCamera(v, 1)->doPick, 0u);
-    EXPECT_EQ(KhVehicle_GetCamera(v, 4), nullptr);
-    EXPECT_FLOAT_EQ(KhVehicle_GetOtherVehicleCollisionDamage(v), 10.0f);
-
-    // The root node follows the chassis, each wheel node its wheel.
-    const Vector3d start = {0, 0.45f, 0};
-    KhRigidBody_SetPosition(KhVehicle_GetChassis(v), &start);
-    for (int frame = 0; frame < 50; ++frame)
-    {
-        KhVehicle_SetControls(v, 0, -1, 0, 0);
-        KhWorld_Step(world, 0.04f);
-    }
-    Vector3d chassis = Position(KhVehicle_GetChassis(v)), root, wheel;
-    Node_GetLocalPosition(KhVehicle_GetRootNode(v), &root);
-    EXPECT_NEAR(root.z, chassis.z, 1e-4f);
-    EXPECT_GT(root.z, 1.0f);
-    Node_GetLocalPosition(KhVehicle_GetWheelNode(v, 2), &wheel);
-    // Posed in the sub-step before the chassis moves on.
-    EXPECT_NEAR(wheel.z, chassis.z - 0.55f, 0.3f);
-    EXPECT_EQ(KhVehicle_GetWheelNode(v, 4), nullptr);
-}
-
-TEST_F(VehicleRecordTest, AbsentKeysKeepTheirDefaults)
-{
-    WriteConfig("    AccelerateBrakeDecay = 6\n", "");
-    KhVehicle* v = Record();
-    ASSERT_NE(v, nullptr);
-    EXPECT_FLOAT_EQ(KhVehicle_GetAbsoluteMaxSpeed(v), 60.0f) << "not 150";
-    EXPECT_EQ(KhVehicle_GetAccelerateBrakeDecay(v), 0.0f);
-
-    WriteConfig("    ShortName = Kart\n", "");
-    v = Record();
-    ASSERT_NE(v, nullptr);
-    EXPECT_STREQ(KhVehicle_GetShortName(v), "Sample Kart");
-
-    WriteConfig("    DisplayMaxSpeed = 60\n", "");
-    v = Record();
-    ASSERT_NE(v, nullptr);
-    EXPECT_FLOAT_EQ(KhVehicle_GetDisplayMaxSpeed(v), 60.0f);
-
-    const std::string longName(300, 'k');
-    WriteConfig("Name = Sample Kart", "Name = " + longName);
-    v = Record();
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(std::strlen(KhVehicle_GetName(v)), 127u);
-    KhVehicle_SetShortName(v, longName.c_str());
-    EXPECT_EQ(std::strlen(KhVehicle_GetShortName(v)), 127u);
-
-    WriteConfig("NumberOfEVCs = 1", "NumberOfEVCs = 0");
-    EXPECT_EQ(Record(), nullptr) << "no physics vehicle, no record";
-}
-
-TEST_F(VehicleRecordTest, TheWorldTakesItsVehiclesWithIt)
-{
-    WriteConfig();
-    KhVehicleNulls lookup = {FindNull, &nulls};
-    for (int i = 0; i < 3; ++i)
-        ASSERT_NE(KhVehicle_Create(world, kConfig, parent, KhPick_GetSolver(), 0, &lookup), nullptr);
-    KhWorld_Destroy(world);
-    world = nullptr;
-}
 } // namespace test
