@@ -194,7 +194,11 @@ Mesh* Mesh_BuildFromLwo(LwoObject* object, uint32_t lit, const char* keyName)
         RpGeometryDestroy(geometry);
     }
     for (RpMaterial* material : materials)
+    {
+        if (!geometry) // nothing holds the material and its text any more
+            Mesh_SetMaterialDirective(material, nullptr);
         RpMaterialDestroy(material);
+    }
     if (RpWorld* world = Camera_GetWorld())
         RpWorldAddAtomic(world, atomic);
     return mesh;

@@ -88,7 +88,8 @@ void FaceCamera(Node* node, Node* eye, bool upright)
     Matrix_FromPosAtUp(&node->world, &position, &at, &up);
 }
 
-// The environment-map frame follows the camera node.
+// The environment-map frame follows the camera node, moved when the node is
+// given: a node kept from an earlier pass may be gone.
 void MoveEnvFrame()
 {
     RwFrame* frame = mesh::EnvFrame();
@@ -115,7 +116,6 @@ void Mesh_BeginPass(const Viewport* viewport)
     g_queueCount = 0;
     if (viewport)
         g_fieldOfView = viewport->fov;
-    MoveEnvFrame();
 }
 
 void Mesh_SetFrustumCorners(const Vector3d c[8])

@@ -153,6 +153,8 @@ void Mesh_Init()
     }
     g_defaultFog = 0;
     mesh::g_pendingFlags = 0;
+    mesh::g_kitRead = nullptr;
+    Mesh_SetEnvMapCoefficient(-1.0f);
 }
 
 void Mesh_Shutdown()

@@ -20,12 +20,16 @@ namespace
 constexpr RwUInt32 kDirectivePlugin = 0xDEADDEAD;
 constexpr size_t kPathSize = 1024;
 
-RwInt32 g_slot = -1; // offset of the directive pointer in every material
 float g_envCoefficient = -1.0f;
 
-char*& Slot(const RpMaterial* material)
+// The directive pointer in the material, or none while the kit has no slot
+// (its materials then have no room for one).
+char** Slot(const RpMaterial* material)
 {
-    return *reinterpret_cast<char**>(reinterpret_cast<char*>(const_cast<RpMaterial*>(material)) + g_slot);
+    const RwInt32 offset = material ? RpMaterialGetPluginOffset(kDirectivePlugin) : -1;
+    if (offset < 0)
+        return nullptr;
+    return reinterpret_cast<char**>(reinterpret_cast<char*>(const_cast<RpMaterial*>(material)) + offset);
 }
 
 void* ConstructSlot(void* object, RwInt32 offset, RwInt32)
@@ -98,29 +102,28 @@ void Mesh_SetEnvMapCoefficient(float coefficient)
 
 int Mesh_RegisterMaterialPlugin()
 {
-    g_slot = RpMaterialRegisterPlugin(RwInt32(sizeof(char*)), kDirectivePlugin, ConstructSlot, nullptr, nullptr);
-    if (g_slot < 0)
-        g_slot = RpMaterialGetPluginOffset(kDirectivePlugin);
-    return g_slot >= 0;
+    RpMaterialRegisterPlugin(RwInt32(sizeof(char*)), kDirectivePlugin, ConstructSlot, nullptr, nullptr);
+    return RpMaterialGetPluginOffset(kDirectivePlugin) >= 0;
 }
 
 const char* Mesh_GetMaterialDirective(const RpMaterial* material)
 {
-    return material && g_slot >= 0 ? Slot(material) : nullptr;
+    char** slot = Slot(material);
+    return slot ? *slot : nullptr;
 }
 
 void Mesh_SetMaterialDirective(RpMaterial* material, const char* text)
 {
-    if (!material || g_slot < 0)
+    char** slot = Slot(material);
+    if (!slot)
         return;
-    char*& slot = Slot(material);
-    Mem_Free(slot);
-    slot = nullptr;
+    Mem_Free(*slot);
+    *slot = nullptr;
     if (text)
     {
         const size_t size = std::strlen(text) + 1;
-        if ((slot = static_cast<char*>(Mem_Alloc(size, 4))))
-            std::memcpy(slot, text, size);
+        if ((*slot = static_cast<char*>(Mem_Alloc(size, 4))))
+            std::memcpy(*slot, text, size);
     }
 }
 

@@ -215,6 +215,28 @@ TEST_F(MeshMaterialTest, ReflectionImagesBecomeEnvironmentMapsOnlyWithMaterialEf
     chrome->data->envTextureCount = kMeshMaxEnvTextures;
     EXPECT_EQ(Mesh_SetMaterialEnvMap(chrome, "Objects\\Samples\\horizon.bmp", material, 0.5f), 0);
     chrome->data->envTextureCount = 1;
+
+    // A mesh read from a stream reads the copy in the cache and keeps its
+    // coefficient unless the override is set.
+    chrome->state |= kMeshFromCache;
+    struct Override
+    {
+        float value, coefficient;
+    };
+    for (const Override& o : {Override{-1.0f, 0.7f}, Override{0.25f, 0.25f}})
+    {
+        Mesh_SetEnvMapCoefficient(o.value);
+        const uint32_t count = chrome->data->envTextureCount;
+        EXPECT_EQ(Mesh_SetMaterialEnvMap(chrome, "Objects\\Samples\\horizon.bmp", material, 0.5f), 1);
+        ASSERT_EQ(chrome->data->envTextureCount, count + 1);
+        RwTexture* cached = chrome->data->envTextures[count];
+        EXPECT_EQ(RpMatFXMaterialGetEnvMapTexture(material), cached);
+        char path[256];
+        Cache_PathForName(path, sizeof path, "Data\\Objects\\Samples\\horizon.bmp", 1, "bmp");
+        EXPECT_STREQ(RwTextureGetName(cached), path);
+        EXPECT_NEAR(RpMatFXMaterialGetEnvMapCoefficient(material), o.coefficient, 1e-6f);
+    }
+    Mesh_SetEnvMapCoefficient(-1.0f);
     Mesh_Destroy(&chrome);
 
     EngineFlags_SetEnabled(RWKILN_FLAGS_MATERIALEFFECTS, 0);
@@ -354,6 +376,30 @@ TEST_F(MeshLitFrameTest, LitTexturedBoxShowsTheFacesTheLightReaches)
     ASSERT_GT(column.size(), 20u);
     EXPECT_GT(Sum(column[column.size() / 6]), 200);
     EXPECT_GT(Sum(column[column.size() * 5 / 6]), 200);
+}
+
+// The chrome ball reflects its horizon picture only with material effects on.
+TEST_F(MeshLitFrameTest, EnvironmentMapChangesTheChromeBall)
+{
+    std::vector<RwRGBA> frames[2];
+    for (int effects = 1; effects >= 0; --effects)
+    {
+        EngineFlags_SetEnabled(RWKILN_FLAGS_MATERIALEFFECTS, effects);
+        Mesh* chrome = Mesh_Load("Objects\\Samples\\Chrome", kMeshLoadNoShare);
+        ASSERT_NE(chrome, nullptr);
+        frames[effects] = Render(chrome);
+        Mesh_Destroy(&chrome);
+    }
+    EngineFlags_SetEnabled(RWKILN_FLAGS_MATERIALEFFECTS, 1);
+    int differ = 0, seen = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i)
+    {
+        const RwRGBA& plain = frames[0][i];
+        seen += !test::Near(plain, 10, 20, 30);
+        differ += !test::Near(frames[1][i], plain.red, plain.green, plain.blue);
+    }
+    EXPECT_GT(seen, 500);
+    EXPECT_GT(differ, seen / 2);
 }
 
 // A thin pane turned edge-on to the eye is hardly seen, unless its name makes
