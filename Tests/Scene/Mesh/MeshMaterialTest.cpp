@@ -378,6 +378,25 @@ TEST_F(MeshLitFrameTest, LitTexturedBoxShowsTheFacesTheLightReaches)
     EXPECT_GT(Sum(column[column.size() * 5 / 6]), 200);
 }
 
+// The flame shows its first, second and third images by the texture frame:
+// each is less green than the one before.
+TEST_F(MeshLitFrameTest, TextureSequenceFramesShowTheirImages)
+{
+    CopySampleSettings("Objects\\Samples\\flame001.sqt");
+    Mesh* flame = Mesh_Load("Objects\\Samples\\Flame", 0);
+    ASSERT_NE(flame, nullptr);
+    int previous = 256;
+    for (int32_t frame : {0, 1, 2})
+    {
+        Mesh_SetTextureFrame(flame, frame);
+        const std::vector<RwRGBA> image = Render(flame);
+        const RwRGBA centre = image[size_t(height_ / 2) * width_ + width_ / 2];
+        EXPECT_FALSE(test::Near(centre, 10, 20, 30)) << frame;
+        EXPECT_LT(centre.green, previous) << frame;
+        previous = centre.green;
+    }
+}
+
 // The chrome ball reflects its horizon picture only with material effects on.
 TEST_F(MeshLitFrameTest, EnvironmentMapChangesTheChromeBall)
 {
