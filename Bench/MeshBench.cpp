@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,19 @@ namespace
 {
 bool WriteObject(const char* text, const char* path, benchmark::State& state)
 {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::filesystem::create_directories(folder);
     LwoSource source;
     std::string error;
     if (LwoText_Parse(text, &source, &error) && LwoWrite_File(source.object, path, &error))
+    {
+        for (const BitmapDesc& bitmap : source.bitmaps)
+        {
+            const std::string bytes = Bitmap_Bytes(bitmap);
+            std::ofstream(folder / bitmap.name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        }
         return true;
+    }
     state.SkipWithError(error.c_str());
     return false;
 }
@@ -56,6 +65,34 @@ void BM_MeshBuild(benchmark::State& state)
     Lwo_Destroy(&object);
 }
 BENCHMARK(BM_MeshBuild)->Unit(benchmark::kMillisecond);
+
+// Loading a textured box afresh: the object read and built, its texture copied
+// into the cache (with the variants and platform folders looked for) and read
+// back from there.
+void BM_MeshLoadTextured(benchmark::State& state)
+{
+    bench::ScopedEngine engine;
+    if (!engine.Started())
+    {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    if (!WriteObject("bitmap crate.bmp 64 64 checker 190 120 60 240 200 140\nclip crate.bmp\n"
+                     "surface Crate\n colour 1 1 1\n texture COLR crate.bmp uv main\nbox 1 1 1 Crate uv main\n",
+                     "DATA/Objects/Crate.lwo", state))
+        return;
+    for (auto _ : state)
+    {
+        Mesh* mesh = Mesh_Load("Objects\\Crate", kMeshLoadNoShare);
+        if (!mesh)
+        {
+            state.SkipWithError("the crate did not load");
+            break;
+        }
+        Mesh_Destroy(&mesh);
+    }
+}
+BENCHMARK(BM_MeshLoadTextured)->Unit(benchmark::kMicrosecond);
 
 // 500 box meshes on the nodes of a tree, drawn by the node walk into one
 // viewport or each of four; each frame is waited for.

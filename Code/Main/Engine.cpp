@@ -87,6 +87,7 @@ int App_AttachPlugins()
     if (!(RpWorldPluginAttach() && RpRandomPluginAttach() && RpMatFXPluginAttach() && RpSkinPluginAttach() &&
           RpHAnimPluginAttach() && RpCollisionPluginAttach() && RpAnisotPluginAttach() && RtAnimInitialize()))
         return 0;
+    Mesh_RegisterMaterialPlugin();
     EngineFlags_Load();
     return 1;
 }

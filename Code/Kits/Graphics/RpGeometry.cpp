@@ -180,12 +180,12 @@ RpGeometry* RpGeometryCreate(RwInt32 numVerts, RwInt32 numTriangles, RwUInt32 fo
         for (RwInt32 i = 0; g->preLit && i < numVerts; ++i)
             g->preLit[i] = RwRGBA{255, 255, 255, 255};
     }
-    if (format & rpGEOMETRYTEXTURED)
+    if (format & (rpGEOMETRYTEXTURED | rpGEOMETRYTEXTURED2))
         g->texCoords = AllocArray<RwTexCoords>(numVerts);
     const bool missing = (numTriangles && !g->triangles) || (numVerts && !g->morph.vertices) ||
                          (numVerts && (format & rpGEOMETRYNORMALS) && !g->morph.normals) ||
                          (numVerts && (format & rpGEOMETRYPRELIT) && !g->preLit) ||
-                         (numVerts && (format & rpGEOMETRYTEXTURED) && !g->texCoords);
+                         (numVerts && (format & (rpGEOMETRYTEXTURED | rpGEOMETRYTEXTURED2)) && !g->texCoords);
     g->locked = g->stale = rpGEOMETRYLOCKALL;
     g->nextLive = g_live;
     if (g_live)

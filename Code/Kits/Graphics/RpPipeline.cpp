@@ -362,7 +362,7 @@ void DrawSplit(RpAtomic* atomic, RwCamera* camera, const GeometrySplit& split, u
     unsigned mask = base;
     float uvMap[4] = {1.0f, 0.0f, 1.0f, 0.0f};
     float envUvMap[4] = {1.0f, 0.0f, 1.0f, 0.0f};
-    if ((g->flags & rpGEOMETRYTEXTURED) && BindTextureOf(m->texture, uvMap))
+    if ((g->flags & (rpGEOMETRYTEXTURED | rpGEOMETRYTEXTURED2)) && BindTextureOf(m->texture, uvMap))
         mask |= kTextured;
     if (atomic->effects && m->effects == rpMATFXEFFECTENVMAP && g->morph.normals && m->envTexture)
     {

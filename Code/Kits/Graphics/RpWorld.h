@@ -109,6 +109,9 @@ enum RpGeometryFlag : RwUInt32
     rpGEOMETRYNORMALS = 0x10,
     rpGEOMETRYLIGHT = 0x20, // lit by the world's lights
     rpGEOMETRYMODULATEMATERIALCOLOR = 0x40,
+    // Two coordinate sets; this kit keeps and draws the first, as with
+    // rpGEOMETRYTEXTURED (environment maps are looked up by normal).
+    rpGEOMETRYTEXTURED2 = 0x80,
 };
 
 enum RpGeometryLockMode : RwInt32
@@ -136,7 +139,7 @@ RwInt32 RpGeometryGetNumVertices(const RpGeometry* geometry);
 RwInt32 RpGeometryGetNumTriangles(const RpGeometry* geometry);
 RpTriangle* RpGeometryGetTriangles(RpGeometry* geometry);
 RwRGBA* RpGeometryGetPreLightColors(RpGeometry* geometry);
-// Texture coordinate set 1 (the only one); none without rpGEOMETRYTEXTURED.
+// Texture coordinate set 1 (the only one); none without rpGEOMETRYTEXTURED or 2.
 RwTexCoords* RpGeometryGetVertexTexCoords(RpGeometry* geometry, RwInt32 index);
 RpMorphTarget* RpGeometryGetMorphTarget(RpGeometry* geometry, RwInt32 index);
 RwInt32 RpGeometryGetNumMorphTargets(const RpGeometry* geometry);

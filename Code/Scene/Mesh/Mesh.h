@@ -50,7 +50,21 @@ constexpr uint32_t kMeshMaxEnvTextures = 64;
 constexpr uint32_t kMeshMaxLodDepth = 8;
 
 struct LiquidSurface;
-struct TextureAnim;
+
+constexpr uint32_t kTextureAnimMaxIndices = 60;
+
+// A material's texture sequence: the frame shown is chosen from the index list
+// by the mesh's texture time and a period drawn between the two bounds.
+struct TextureAnim
+{
+    RpMaterial* material;
+    uint32_t textureCount;
+    RwTexture** textures; // in list order; each holds a reference
+    uint32_t indexCount;
+    uint32_t indexList[kTextureAnimMaxIndices]; // each below the texture count
+    float minimumPeriod; // seconds
+    float maximumPeriod;
+};
 
 struct MeshData
 {
@@ -62,7 +76,8 @@ struct MeshData
     void* liquid;
     RwFrame* frame; // own frame (load flag 2), else none
     uint32_t textureAnimCount;
-    TextureAnim* textureAnims;
+    TextureAnim* textureAnims; // one per animated material
+    uint32_t envMapped; // built with environment-map directives
 };
 
 struct Mesh
@@ -109,9 +124,49 @@ int Mesh_NextLevelName(const char* keyName, char* out, uint32_t outSize);
 // Building (from a LightWave object), textures.
 Mesh* Mesh_BuildFromLwo(LwoObject* object, uint32_t lit, const char* keyName);
 RpMaterial* Mesh_CreateMaterial(Colour colour, const char* textureName);
+// Through the current texture-read callback, named newName when one is given.
 RwTexture* Mesh_ReadTexture(const char* name, const char* newName);
+// Through the kit's own read callback, without mipmaps.
+RwTexture* Mesh_ReadTextureRaw(const char* name, const char* mask);
+// The read callback of loads: the "pc" folder's file first, then the name.
+RwTexture* Mesh_ReadTextureCallback(const char* name, const char* mask);
+// The read callback while a mesh is built: copies the texture, its mask
+// ("_Mask" before the extension) and their variants from the mesh folder into
+// the cache and reads the copies.
+RwTexture* Mesh_ReadMaskedTextureCallback(const char* name, const char* mask);
+// Copies one file of the mesh folder into the cache; otherExtension and
+// platform may be none.
+void Mesh_CopyTextureToCache(const char* name, const char* otherExtension, const char* platform);
+// The key name up to and including its last "".
 void Mesh_SetSourceFolder(const char* name);
 const char* Mesh_GetSourceFolder();
+
+// Material directives: "SEQ:<list path>", "ENV:<coefficient>|<texture>" or
+// both joined by "#", kept in each material's extension slot.
+// Registers the slot; the kit takes it only before its first material.
+int Mesh_RegisterMaterialPlugin();
+// The material's directive text, or none.
+const char* Mesh_GetMaterialDirective(const RpMaterial* material);
+// Replaces the text (a copy is kept); none clears it.
+void Mesh_SetMaterialDirective(RpMaterial* material, const char* text);
+// 1 when a directive was applied.
+int Mesh_ApplySurfaceDirectives(Mesh* mesh, RpMaterial* material, const char* name);
+int Mesh_SetMaterialEnvMap(Mesh* mesh, const char* textureName, RpMaterial* material, float coefficient);
+// The record stays valid until the next one is added.
+TextureAnim* Mesh_AddTextureAnim(Mesh* mesh, RpMaterial* material);
+// Takes the caller's reference.
+void TextureAnim_AddTexture(TextureAnim* anim, RwTexture* texture);
+// Periods and index list from the ".sqt" settings beside the first texture.
+void Mesh_LoadTextureAnim(TextureAnim* anim, const char* firstTextureName);
+void Mesh_FreeTextureAnims(Mesh* mesh);
+// Shows each animated material's frame for the texture time (or fixed frame).
+void Mesh_UpdateTextureAnims(Mesh* mesh);
+struct Sprite;
+// Environment maps of the mesh show the sprite's picture.
+void Mesh_SetEnvMapFromSprite(Mesh* mesh, const Sprite* sprite);
+// A non-negative value replaces the coefficient of environment maps read
+// from cache streams.
+void Mesh_SetEnvMapCoefficient(float coefficient);
 
 // Drawing, one view pass at a time.
 struct Node;

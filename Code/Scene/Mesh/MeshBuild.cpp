@@ -1,15 +1,15 @@
 #include "Scene/Mesh/Mesh.h"
 
+#include "Engine/EngineFlags.h"
 #include "Engine/FileSys.h"
 #include "Engine/Pool.h"
 #include "Kits/Graphics/RpWorld.h"
-#include "Kits/Graphics/RwImage.h"
-#include "Kits/Graphics/RwRenderState.h"
 #include "Kits/Graphics/RwTexture.h"
 #include "Scene/Camera.h"
 #include "Scene/Lwo.h"
 #include "Scene/Mesh/MeshInternal.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,7 +17,7 @@
 
 namespace
 {
-std::string g_folder; // the key name up to and including its last "\"
+constexpr size_t kPathSize = 1024;
 
 RwRGBA Unpack(Colour c)
 {
@@ -30,37 +30,35 @@ bool HasExtension(const char* name)
     const char* dot = std::strrchr(name, '.');
     return dot && !std::strpbrk(dot, "\\/");
 }
-} // namespace
 
-void Mesh_SetSourceFolder(const char* name)
+// Writes the frames of the surface's image sequence as a list in the cache and
+// copies them there; the directive naming the list.
+std::string WriteSequence(const LwoObject* object, uint32_t surface, uint32_t frames, const char* keyName)
 {
-    const char* slash = name ? std::strrchr(name, '\\') : nullptr;
-    g_folder = slash ? std::string(name, slash + 1) : std::string();
-}
-
-const char* Mesh_GetSourceFolder()
-{
-    return g_folder.c_str();
-}
-
-RwTexture* Mesh_ReadTexture(const char* name, const char* newName)
-{
-    if (!name || !*name)
-        return nullptr;
-    std::string path = File_ResolvePath((g_folder + name).c_str());
-    if (!HasExtension(name))
-        path += ".bmp";
-    const std::string savedPath = RwImageGetPath();
-    RwImageSetPath("");
-    RwTexture* texture = RwTextureRead(path.c_str(), nullptr);
-    RwImageSetPath(savedPath.c_str());
-    if (texture)
+    char list[kPathSize];
+    Cache_PathForName(list, sizeof list, (std::string(keyName) + std::to_string(surface)).c_str(), 0, "seq");
+    void* file = File_Open(list, "w+");
+    for (uint32_t f = 0; f < frames; ++f)
     {
-        RwTextureSetName(texture, newName ? newName : name);
-        RwTextureSetFilterMode(texture, rwFILTERLINEAR);
+        const char* image = nullptr;
+        if (!Lwo_GetImageName(object, surface, 0, f, &image))
+            continue;
+        const std::string name = image; // the accessor's buffer is reused
+        if (file)
+            File_Printf(file, "%s%s%s\n", Mesh_GetSourceFolder(), name.c_str(), HasExtension(name.c_str()) ? "" : ".bmp");
+        Mesh_CopyTextureToCache(name.c_str(), nullptr, nullptr);
     }
-    return texture;
+    File_Close(file);
+    return std::string("SEQ:") + list;
 }
+
+std::string EnvDirective(float reflection, const char* image)
+{
+    char text[kPathSize];
+    std::snprintf(text, sizeof text, "ENV:%.2f|%s%s", reflection, Mesh_GetSourceFolder(), image);
+    return text;
+}
+} // namespace
 
 RpMaterial* Mesh_CreateMaterial(Colour colour, const char* textureName)
 {
@@ -83,8 +81,7 @@ RpMaterial* Mesh_CreateMaterial(Colour colour, const char* textureName)
 
 Mesh* Mesh_BuildFromLwo(LwoObject* object, uint32_t lit, const char* keyName)
 {
-    (void)keyName;
-    if (!object)
+    if (!object || !keyName)
         return nullptr;
     Mesh* mesh = static_cast<Mesh*>(Pool_Alloc(mesh::MeshPool()));
     if (!mesh)
@@ -105,25 +102,51 @@ Mesh* Mesh_BuildFromLwo(LwoObject* object, uint32_t lit, const char* keyName)
 
     std::vector<RpMaterial*> materials;
     bool someLuminous = false;
+    bool envMapped = false;
+    const bool effects = EngineFlags_IsEnabled(RWKILN_FLAGS_MATERIALEFFECTS) != 0;
     for (uint32_t s = 0; s < object->surfaceCount; ++s)
     {
         const LwoSurface& surface = object->surfaces[s];
-        const char* image = nullptr;
-        if (!Lwo_GetImageName(object, s, 0, 0, &image))
-            image = nullptr;
-        RpMaterial* material = Mesh_CreateMaterial(surface.colour, image);
+        std::string directive;
+        RpMaterial* material = nullptr;
+        uint32_t frames = 0;
+        if (Lwo_GetImageCount(object, s, 0, &frames) && frames > 1)
+        {
+            directive = WriteSequence(object, s, frames, keyName);
+            material = Mesh_CreateMaterial(0xFFFFFFFFu, nullptr);
+        }
+        else
+        {
+            const char* image = nullptr;
+            if (!Lwo_GetImageName(object, s, 0, 0, &image))
+                image = nullptr;
+            material = Mesh_CreateMaterial(surface.colour, image);
+        }
+        const char* reflectionImage = nullptr;
+        float reflection = 0.0f;
+        if (effects && Lwo_GetReflectionImage(object, s, &reflectionImage, &reflection))
+        {
+            directive += (directive.empty() ? "" : "#") + EnvDirective(reflection, reflectionImage);
+            envMapped = true;
+        }
         if (material)
         {
             const RwSurfaceProperties properties{surface.luminosity, surface.specular, surface.diffuse};
             RpMaterialSetSurfaceProperties(material, &properties);
+            if (!directive.empty())
+                Mesh_SetMaterialDirective(material, directive.c_str());
         }
         materials.push_back(material);
         someLuminous |= surface.luminosity != 1.0f;
     }
+    mesh->data->envMapped = envMapped ? 1 : 0;
 
     RwUInt32 format = rpGEOMETRYTEXTURED | rpGEOMETRYPRELIT | rpGEOMETRYMODULATEMATERIALCOLOR;
+    if (envMapped)
+        format = (format & ~RwUInt32(rpGEOMETRYTEXTURED | rpGEOMETRYMODULATEMATERIALCOLOR)) | rpGEOMETRYNORMALS |
+                 rpGEOMETRYTEXTURED2;
     if (lit && someLuminous)
-        format = 0x7C; // modulate, light, normals, prelit, textured
+        format = envMapped ? 0xB8 : 0x7C; // (two coordinate sets or modulate, textured), light, normals, prelit
     const uint32_t polygons = object->polygonCount;
     RpGeometry* geometry = RpGeometryCreate(static_cast<RwInt32>(3 * polygons), static_cast<RwInt32>(polygons),
                                             format);
@@ -157,7 +180,7 @@ Mesh* Mesh_BuildFromLwo(LwoObject* object, uint32_t lit, const char* keyName)
                     uvs[v] = RwTexCoords{u, w};
                 Colour colour = 0;
                 if (colours)
-                    colours[v] = Lwo_GetCornerColour(object, p, k, &colour) ? Unpack(colour) : plain;
+                    colours[v] = !envMapped && Lwo_GetCornerColour(object, p, k, &colour) ? Unpack(colour) : plain;
             }
             RpGeometryTriangleSetVertexIndices(geometry, &triangles[p], 3 * p, 3 * p + 1, 3 * p + 2);
             if (polygon.surface < materials.size())
@@ -171,7 +194,11 @@ Mesh* Mesh_BuildFromLwo(LwoObject* object, uint32_t lit, const char* keyName)
         RpGeometryDestroy(geometry);
     }
     for (RpMaterial* material : materials)
+    {
+        if (!geometry) // nothing holds the material and its text any more
+            Mesh_SetMaterialDirective(material, nullptr);
         RpMaterialDestroy(material);
+    }
     if (RpWorld* world = Camera_GetWorld())
         RpWorldAddAtomic(world, atomic);
     return mesh;

@@ -1,5 +1,6 @@
 #include "Scene/Mesh/Mesh.h"
 
+#include "Engine/EngineFlags.h"
 #include "Kits/Graphics/RpWorld.h"
 #include "Kits/Graphics/RwFrame.h"
 #include "Kits/Graphics/RwMaths.h"
@@ -76,6 +77,28 @@ void Unplace(Mesh* mesh)
         RpAtomicSetFrame(mesh->data->atomic, nullptr);
 }
 
+// The node's world matrix turned to face the eye, upright when asked.
+void FaceCamera(Node* node, Node* eye, bool upright)
+{
+    Node_SyncWorld(node);
+    Node_SyncWorld(eye);
+    const Vector3d position = node->world.pos;
+    const Vector3d at{-eye->world.at.x, -eye->world.at.y, -eye->world.at.z};
+    const Vector3d up = upright ? Vector3d{0.0f, 1.0f, 0.0f} : eye->world.up;
+    Matrix_FromPosAtUp(&node->world, &position, &at, &up);
+}
+
+// The environment-map frame follows the camera node, moved when the node is
+// given: a node kept from an earlier pass may be gone.
+void MoveEnvFrame()
+{
+    RwFrame* frame = mesh::EnvFrame();
+    if (!frame || !g_cameraNode || !EngineFlags_IsEnabled(RWKILN_FLAGS_MATERIALEFFECTS))
+        return;
+    Node_GetWorldRwMatrix(g_cameraNode, RwFrameGetMatrix(frame));
+    RwFrameUpdateObjects(frame);
+}
+
 bool Reinstance(RpMaterial* material, const RwRGBA& colour, RpGeometry* geometry)
 {
     const RwRGBA old = *RpMaterialGetColor(material);
@@ -138,6 +161,7 @@ void Mesh_SetFrustumCulling(uint32_t on)
 void Mesh_SetCameraNode(Node* node)
 {
     g_cameraNode = node;
+    MoveEnvFrame();
 }
 
 void Mesh_SetReducedLod(uint32_t on)
@@ -229,6 +253,7 @@ int Mesh_Draw(Mesh* mesh, Node* node, float depth)
     RwFrame* saved = RpAtomicGetFrame(atomic);
     if (level != mesh)
         RpAtomicSetFrame(atomic, RpAtomicGetFrame(data->atomic));
+    Mesh_UpdateTextureAnims(level);
     RpAtomicRender(atomic);
     if (level != mesh)
         RpAtomicSetFrame(atomic, saved);
@@ -265,9 +290,11 @@ int Mesh_RenderAtNode(const Viewport* viewport, Node* cameraNode, Mesh* mesh, No
 {
     if (!mesh || !mesh->data || !mesh->data->atomic || !node)
         return 1;
+    Node* eye = cameraNode ? cameraNode : g_cameraNode;
+    if ((mesh->renderFlags & kMeshFaceCamera) && eye)
+        FaceCamera(node, eye, (mesh->renderFlags & kMeshUpright) != 0);
     Place(mesh, node);
     const RwSphere* sphere = RpAtomicGetWorldBoundingSphere(mesh->data->atomic);
-    const Node* eye = cameraNode ? cameraNode : g_cameraNode;
     float depth = 0.0f;
     if (sphere && eye)
     {

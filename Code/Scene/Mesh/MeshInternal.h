@@ -1,6 +1,8 @@
 // Module state shared by the mesh sources.
 #pragma once
 
+#include "Kits/Graphics/RwTexture.h"
+
 #include <cstdint>
 
 struct Pool;
@@ -10,7 +12,13 @@ namespace mesh
 {
 // Render flags from the name being loaded, copied into the mesh the builder makes.
 extern uint32_t g_pendingFlags;
+// The kit's own texture-read callback, saved while a load runs.
+extern RwTextureCallBackRead g_kitRead;
 Pool* MeshPool();
 // The frame an atomic without its own borrows while it is drawn.
 RwFrame* DrawFrame();
+// The frame environment maps are seen from: the camera node's.
+RwFrame* EnvFrame();
+// The environment-map coefficient override; negative for none.
+float EnvCoefficientOverride();
 } // namespace mesh

@@ -89,6 +89,13 @@ void ApplyPrefixes(Mesh* mesh, const std::string& keyName)
         mesh->state |= kMeshTranslucent;
 }
 
+void ApplyDirectives(Mesh* mesh, const std::string& keyName)
+{
+    const RpGeometry* geometry = RpAtomicGetGeometry(mesh->data->atomic);
+    for (RwInt32 i = 0; i < RpGeometryGetNumMaterials(geometry); ++i)
+        Mesh_ApplySurfaceDirectives(mesh, RpGeometryGetMaterial(geometry, i), keyName.c_str());
+}
+
 void LinkLevelOfDetail(Mesh* mesh, const std::string& keyName, uint32_t flags)
 {
     char next[kNameSize];
@@ -125,6 +132,11 @@ RwFrame* DrawFrame()
 {
     return g_drawFrame;
 }
+
+RwFrame* EnvFrame()
+{
+    return g_envFrame;
+}
 } // namespace mesh
 
 void Mesh_Init()
@@ -141,6 +153,8 @@ void Mesh_Init()
     }
     g_defaultFog = 0;
     mesh::g_pendingFlags = 0;
+    mesh::g_kitRead = nullptr;
+    Mesh_SetEnvMapCoefficient(-1.0f);
 }
 
 void Mesh_Shutdown()
@@ -228,15 +242,20 @@ Mesh* Mesh_Load(const char* name, uint32_t flags)
     }
 
     const RwTextureCallBackRead savedRead = RwTextureGetReadCallBack();
+    mesh::g_kitRead = savedRead;
+    RwTextureSetReadCallBack(Mesh_ReadTextureCallback);
     mesh::g_pendingFlags = Mesh_ParseNameFlags(name);
     Mesh* mesh = nullptr;
     Mesh_SetSourceFolder(keyName.c_str());
+    RwTextureSetReadCallBack(Mesh_ReadMaskedTextureCallback);
     if (LwoObject* object = Lwo_Load(keyName.c_str(), -1))
     {
         Mesh_SetSourceFolder(keyName.c_str());
         Lwo_ComputeNormals(object);
         mesh = Mesh_BuildFromLwo(object, (flags & kMeshLoadOwnFrame) ? 1 : 0, keyName.c_str());
         Lwo_Destroy(&object);
+        if (mesh)
+            ApplyDirectives(mesh, keyName);
         if (mesh && (flags & kMeshLoadOwnFrame))
             mesh->state |= kMeshOwnFrame;
     }
@@ -304,6 +323,10 @@ void Mesh_Destroy(Mesh** target)
         if (alone)
         {
             MeshData* data = mesh->data;
+            Mesh_FreeTextureAnims(mesh);
+            const RpGeometry* geometry = RpAtomicGetGeometry(data->atomic);
+            for (RwInt32 i = 0; i < RpGeometryGetNumMaterials(geometry); ++i)
+                Mesh_SetMaterialDirective(RpGeometryGetMaterial(geometry, i), nullptr);
             if (RpWorld* world = RpAtomicGetWorld(data->atomic))
                 RpWorldRemoveAtomic(world, data->atomic);
             RpAtomicSetFrame(data->atomic, nullptr);

@@ -124,8 +124,6 @@ class MeshFrameTest : public MeshDrawTest
 protected:
     std::vector<RwRGBA> Render(Mesh* under, Mesh* over)
     {
-        Viewport* view = Camera_CreateViewportScaled(0, 0, 1, 1, 0.5f, 100.0f);
-        view->clearColour = RwRGBA{10, 20, 30, 255};
         Node* root = Node_Create(nullptr);
         Node* a = Node_Create(root);
         Node_SetMesh(a, under);
@@ -136,19 +134,9 @@ protected:
             Node_SetPosition(b, &front);
             Node_SetMesh(b, over);
         }
-        Node* eye = Node_Create(nullptr);
-        const Vector3d from{0, 1.5f, -4}, at{0, -1.5f, 4}, up{0, 1, 0};
-        Node_SetPosition(eye, &from);
-        Node_SetOrientation(eye, &at, &up);
-        Camera_MainUpdate(1);
-        Camera_Clear(view, 1, 1);
-        Camera_RenderSceneNested(view, root, eye);
-        Camera_MainUpdate(0);
-        Camera_Present();
-        std::vector<RwRGBA> frame = Frame();
+        std::vector<RwRGBA> frame = RenderFromEye(root);
         Node_SetMesh(a, nullptr);
         Node_Destroy(&root);
-        Node_Destroy(&eye);
         return frame;
     }
     RwRGBA At(const std::vector<RwRGBA>& frame, int x, int y) { return frame[size_t(y) * width_ + x]; }
