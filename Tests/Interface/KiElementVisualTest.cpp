@@ -69,6 +69,12 @@ KiFrontEnd {
                         Visual = Scenes\Nowhere.lws,Looping,CreateLights
                     }
                 }
+                Lit {
+                    Type = KiElement_Type_Visual
+                    DefaultData {
+                        Visual = Scenes\Tracks\FlagV1.lws, createlights
+                    }
+                }
                 Signal {
                     Type = KiElement_Type_Visual
                     DefaultData {
@@ -149,6 +155,7 @@ TEST_F(KiElementVisualTest, EachBlockHoldsItsOwnInstanceAndReleasesIt)
     EXPECT_EQ(Node_GetParent(Scene_GetNode(base->scene, 0)), base->visualNode);
     EXPECT_NE(base->visualCamera, nullptr);
     EXPECT_EQ(base->scene->flags & kSceneLoop, uint32_t(kSceneLoop));
+    EXPECT_EQ(Scene_GetCameraNode(base->scene, 1, nullptr), nullptr) << "one camera";
 
     // States without a visual of their own take an instance of the default's;
     // a state with its own keeps it.
@@ -176,6 +183,13 @@ TEST_F(KiElementVisualTest, EachBlockHoldsItsOwnInstanceAndReleasesIt)
     ASSERT_NE(copy->animSet, nullptr);
     EXPECT_NE(copy->animSet, custom->animSet);
     EXPECT_NE(Find("Copy")->states[KI_STATE_HIGHLIGHTED]->scene, nullptr);
+
+    // The options: a looping scene, one with its lights made.
+    const Scene* lit = Find("Lit")->states[KI_STATE_DEFAULT]->scene;
+    ASSERT_NE(lit, nullptr);
+    EXPECT_NE(lit->lights, nullptr);
+    EXPECT_EQ(lit->flags & kSceneLoop, 0u);
+    EXPECT_EQ(base->scene->lights, nullptr);
 
     // A scene that cannot be read leaves the block without one.
     for (const KiElementState* s : Find("Missing")->states)
