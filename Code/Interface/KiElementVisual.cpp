@@ -1,6 +1,5 @@
 #include "Interface/KiElementVisual.h"
 
-#include "Engine/App.h"
 #include "Engine/Maths.h"
 #include "Engine/Strings.h"
 #include "Interface/KiElement.h"
