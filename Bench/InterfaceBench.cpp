@@ -1,3 +1,4 @@
+#include "BenchEngine.h"
 #include "BenchFolder.h"
 #include "Engine/App.h"
 #include "Engine/Config.h"
@@ -192,4 +193,37 @@ void BM_PageLoad(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PageLoad);
+
+// The sample page's spinning crate: one update and one drawing of the element
+// in its own viewport inside the 2D pass; each frame is waited for.
+void BM_ElementVisualDraw(benchmark::State& state)
+{
+    bench::ScopedEngine engine;
+    if (!engine.Started())
+    {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    std::filesystem::copy(std::string(KILN_GAME_DIR) + "/DATA", "DATA",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    KiInterface_Init();
+    KiFrontEnd* fe = KiFrontEnd_Create();
+    KiFrontEnd_Load(fe, "Configs\\Interface\\Elements.cfg");
+    KiPage* page = KiFrontEnd_FindPageByName(fe, "Elements");
+    KiElement* crate = page ? KiPage_FindElement(page, Hash_String("Crate", 1, 1)) : nullptr;
+    if (!crate || KiElement_GetVisualLength(crate) <= 0.0f)
+        state.SkipWithError("the sample crate did not load");
+    KiFrontEnd_Tick(fe, kFrame);
+    for (auto _ : state)
+    {
+        Camera_MainUpdate(1);
+        KiElement_Update(crate);
+        KiElement_Render(crate);
+        Camera_MainUpdate(0);
+        RwEngineFinish();
+    }
+    KiFrontEnd_Destroy(&fe);
+    KiInterface_Shutdown();
+}
+BENCHMARK(BM_ElementVisualDraw)->Unit(benchmark::kMicrosecond);
 } // namespace

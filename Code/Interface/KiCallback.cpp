@@ -226,9 +226,11 @@ uint32_t LocalText(VariableList* args, void* owner, KiFrontEnd*)
     return 1;
 }
 
-// Elements carry no 3D visuals yet, so there is no time to set.
-uint32_t SetVisualTime(VariableList*, void*, KiFrontEnd*)
+uint32_t SetVisualTime(VariableList* args, void* owner, KiFrontEnd*)
 {
+    const Args a(args);
+    if (KiElement* e = OwnerElement(owner))
+        KiElement_SetVisualTime(e, a.count > 0 ? Number(a.v[0]) : 0.0f);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "Engine/Strings.h"
 #include "Engine/VariableList.h"
 #include "Interface/KiCallback.h"
+#include "Interface/KiElementVisual.h"
 #include "Interface/KiFrontEnd.h"
 #include "Interface/KiInterface.h"
 #include "Interface/KiPage.h"
@@ -52,6 +53,7 @@ void FreeBlock(KiElementState** block)
         Mem_Free(s->override);
     Font_Destroy(&s->textFont);
     Sprite_Destroy(&s->sprite);
+    KiVisual_Free(s);
     for (VariableList*& args : s->stateCallbackArgs)
         VariableList_Destroy(&args);
     VariableList_Destroy(&s->textCallbackArgs);
@@ -141,12 +143,19 @@ void Inherit(KiElementState* target, const KiElementState* source, uint32_t mask
         target->nearClip = source->nearClip;
     if (take & KI_FIELD_FAR_CLIP)
         target->farClip = source->farClip;
-    // A visual comes only to a block without one; the sprite is shared.
+    // A visual comes only to a block without one: the sprite is shared, a 3D
+    // visual gets an instance of its own.
     const uint32_t visual = take & KI_FIELD_VISUALS;
-    if ((target->fieldMask & KI_FIELD_VISUALS) == 0 && (visual & KI_FIELD_SPRITE) && source->sprite)
-        target->sprite = Sprite_AddRef(source->sprite);
-    else
-        take &= ~KI_FIELD_VISUALS;
+    take &= ~KI_FIELD_VISUALS;
+    if ((target->fieldMask & KI_FIELD_VISUALS) == 0 && visual)
+    {
+        if ((visual & KI_FIELD_SPRITE) && source->sprite)
+        {
+            target->sprite = Sprite_AddRef(source->sprite);
+            take |= KI_FIELD_SPRITE;
+        }
+        take |= KiVisual_Inherit(target, source, visual);
+    }
     target->fieldMask |= take;
 }
 
@@ -186,11 +195,11 @@ uint32_t ParseColours(const char* text, uint8_t* out, uint32_t n)
     return count;
 }
 
-// Images draw as sprites, four numbers as a blank sprite of that colour.
-// Scene and animation visuals are not built yet: they load as nothing.
+// Scenes and animation sets are 3D visuals, images draw as sprites, four
+// numbers as a blank sprite of that colour.
 void LoadVisual(KiElementState* s, const char* text)
 {
-    if (String_FindNoCase(text, ".anim") || String_FindNoCase(text, ".lws"))
+    if (KiVisual_Load(s, text))
         return;
     if (String_FindNoCase(text, ".bmp") || String_FindNoCase(text, ".png"))
     {
@@ -375,6 +384,7 @@ void LoadStates(ConfigEntry* config, KiElement* element, bool hasEntry, uint32_t
         Inherit(s, t->states[KI_STATE_DEFAULT], ~s->fieldMask);
     }
     KiElement_ComputeLayout(element, state, 0);
+    KiVisual_CreateCamera(s);
 }
 
 // "Target,Horizontal,Vertical"; anything else is no dock.
@@ -491,6 +501,8 @@ void ApplyState(KiElement* e, uint32_t state)
         std::memcpy(to->startTextSpacing, to->currentTextSpacing, sizeof to->startTextSpacing);
         to->startTextHeight = to->currentTextHeight;
         CopyColour(to->startColour, to->currentColour);
+        if (from)
+            KiVisual_HandOver(from, to, fe ? fe->frameTime : 0.0f);
         if (to->stateCallbacks[KI_STATE_CALLBACK_IN])
             KiCallback_Call(to->stateCallbacks[KI_STATE_CALLBACK_IN], to->stateCallbackArgs[KI_STATE_CALLBACK_IN], e,
                             fe);
@@ -846,6 +858,8 @@ void KiElement_Update(KiElement* e)
         (e->type == KI_TYPE_DYNAMIC_TEXT || KiElement_IsButton(e)))
         KiCallback_Call(s->textCallback, s->textCallbackArgs, e, fe);
     s = KiElement_GetCurrentState(e);
+    if (s)
+        KiVisual_Advance(s, fe ? fe->frameTime : 0.0f);
     if (s && s->stateCallbacks[KI_STATE_CALLBACK_UPDATE])
         KiCallback_Call(s->stateCallbacks[KI_STATE_CALLBACK_UPDATE], s->stateCallbackArgs[KI_STATE_CALLBACK_UPDATE],
                         e, fe);
@@ -871,6 +885,7 @@ void KiElement_Render(KiElement* e)
             const SpriteRect destination{r[0], r[1], r[2], r[3]};
             Sprite_Render(s->sprite, 0, &destination, 0);
         }
+        KiVisual_Render(e, s, r);
         RenderText(e, s, r);
     }
     KiElement_FireEvent(e, KI_EVENT_RENDER);

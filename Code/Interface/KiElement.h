@@ -7,9 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
+struct AnimSet;
 struct ConfigEntry;
 struct Font;
+struct Node;
+struct Scene;
 struct Sprite;
+struct Viewport;
 struct KiCallbackEntry;
 struct KiElement;
 struct KiController;
@@ -94,6 +98,12 @@ enum : int
     KI_STATE_CALLBACK_OUT = 2,
 };
 
+// Flags of a block.
+enum : uint32_t
+{
+    KI_BLOCK_VISUAL_PAUSED = 1,
+};
+
 enum : uint32_t
 {
     KI_TRANSITION_SNAP = 0,
@@ -133,8 +143,12 @@ struct KiElementState
     uint32_t textAlign; // hash of a dock position name
     KiCallbackEntry* textCallback;
     VariableList* textCallbackArgs;
-    uint32_t blendMode; // 0 normal, 1 subtractive, 2 additive
-    Sprite* sprite;     // a reference of this block's own
+    Node* visualNode;       // root of the 3D visual, the block's own
+    Viewport* visualCamera; // the 3D visual's own camera
+    uint32_t blendMode;     // 0 normal, 1 subtractive, 2 additive
+    Sprite* sprite;         // a reference of this block's own
+    AnimSet* animSet;       // ".anim" visual under the visual node
+    Scene* scene;           // ".lws" visual under the visual node
     float nearClip;
     float farClip;
     float currentPosition[2];
@@ -233,6 +247,18 @@ const float* KiElement_OverrideSize(KiElement* element, const float* size, int a
 const uint8_t* KiElement_OverrideColour(KiElement* element, const uint8_t* colour);
 // Target name hash, and unless all ones the horizontal and vertical dock hashes.
 void KiElement_SetDock(KiElement* element, uint32_t target, uint32_t horizontal, uint32_t vertical);
+// 3D visuals. Visual and push-button elements only: the current state's anim
+// set, else its scene, else its sprite, in the matching output (when given);
+// the other outputs are cleared.
+void KiElement_GetVisual(const KiElement* element, Sprite** sprite, Scene** scene, AnimSet** animSet);
+Node* KiElement_GetVisualNode(const KiElement* element);
+// The time of the visual KiElement_GetVisual finds; 0 without one.
+void KiElement_SetVisualTime(KiElement* element, float seconds);
+float KiElement_GetVisualTime(const KiElement* element);
+float KiElement_GetVisualLength(const KiElement* element);
+// A paused visual of the current state is not advanced by the update.
+void KiElement_PauseVisual(KiElement* element, int paused);
+// Radians about x, y and z, applied to the 3D visual when it is drawn.
 void KiElement_SetVisualRotation(KiElement* element, const float* angles);
 void KiElement_SetMovableOffset(KiElement* element, float x, float y);
 VariableList* KiElement_GetVariableList(const KiElement* element);

@@ -28,6 +28,7 @@ struct SerialiseState
     KiSerialise* record;
     uint8_t* ownedHeader;
     float driveTimer; // shared by every front end
+    KiSerialiseFreeSpaceFn freeSpace; // none: the save device's
 };
 
 SerialiseState g_state;
@@ -56,6 +57,11 @@ void SlotFileName(int slot, char* out)
 int DriveListed(const KiSerialise* s, char drive)
 {
     return std::memchr(s->drives, drive, s->driveCount) != nullptr;
+}
+
+uint32_t FreeSpace(char drive)
+{
+    return g_state.freeSpace ? g_state.freeSpace(drive) : SaveDevice_GetFreeSpace(drive);
 }
 
 int Fail(KiSerialise* s, uint32_t error)
@@ -277,7 +283,7 @@ uint32_t ScanDrive(VariableList*, void*, KiFrontEnd* fe)
         }
         ++s->slot;
         if (s->slot == kKiSerialiseSlots && s->mode != KI_SERIALISE_LOAD && !AnySlotUsed(s) &&
-            SaveDevice_GetFreeSpace(s->selectedDrive) < NeededBytes(s))
+            FreeSpace(s->selectedDrive) < NeededBytes(s))
             s->error = KI_SERIALISE_NO_SPACE;
     }
     if (s->slot < kKiSerialiseSlots)
@@ -484,6 +490,11 @@ void KiSerialise_Destroy(KiSerialise** record)
     *record = nullptr;
 }
 
+void KiSerialise_SetFreeSpaceFn(KiSerialiseFreeSpaceFn fn)
+{
+    g_state.freeSpace = fn;
+}
+
 uint8_t* KiSerialise_CreateHeader()
 {
     if (!g_state.record)
@@ -553,7 +564,7 @@ int KiSerialise_WriteSlot(char drive, int overwrite, const char* fileName)
     KiSerialise_ScanDrives();
     if (!DriveListed(s, drive))
         return Fail(s, KI_SERIALISE_NO_DRIVE);
-    if (!overwrite && SaveDevice_GetFreeSpace(drive) < NeededBytes(s))
+    if (!overwrite && FreeSpace(drive) < NeededBytes(s))
         return Fail(s, KI_SERIALISE_NO_SPACE);
     char devicePath[kSaveDevicePathSize];
     if (!s->data || !s->header || !fileName || !SaveDevice_CreateFolder(drive, fileName, devicePath, nullptr))

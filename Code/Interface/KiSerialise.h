@@ -55,6 +55,10 @@ struct KiSerialise
 // The record with its tag and mode -1 (the interface layer's start-up makes it).
 KiSerialise* KiSerialise_Create();
 void KiSerialise_Destroy(KiSerialise** record);
+// The free bytes of a drive come from fn instead of the save device (none:
+// the save device again) until the record is destroyed.
+typedef uint32_t (*KiSerialiseFreeSpaceFn)(char drive);
+void KiSerialise_SetFreeSpaceFn(KiSerialiseFreeSpaceFn fn);
 // A zero-filled header block that lives as long as the record.
 uint8_t* KiSerialise_CreateHeader();
 // A size whose slot file would not fit 32 bits hands over nothing.

@@ -11,6 +11,9 @@
 #include "Interface/KiController.h"
 #include "Interface/KiFrontEnd.h"
 #include "Interface/KiInterface.h"
+#include "Scene/Anim/AnimSet.h"
+#include "Scene/Anim/Scene.h"
+#include "Scene/Node.h"
 #include "Scene/Splash.h"
 #include "Tools/ConfigSource.h"
 
@@ -34,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Input_Init();
         LocalText_Init();
         SoundList_Init();
+        // Nodes, scenes and sets for 3D visuals (none of their files exist here).
+        Node_InitPool();
+        Scene_Init();
+        AnimSet_Init();
         KiInterface_Init();
         Splash_SetSkipAll(1); // no logo list waits on a screen here
         ready = true;

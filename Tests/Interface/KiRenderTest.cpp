@@ -5,8 +5,7 @@
 #include "Interface/KiFrontEnd.h"
 #include "Interface/KiInterface.h"
 #include "Interface/KiPage.h"
-#include "Scene/SceneFixture.h"
-#include "Support/TestSupport.h"
+#include "InterfaceRenderFixture.h"
 
 #include <filesystem>
 #include <memory>
@@ -16,32 +15,7 @@ namespace
 using test::Near;
 
 // The engine started on a 640 by 480 window in a copy of the game's data.
-class KiRenderTest : public test::SceneTest
-{
-protected:
-    void SetUp() override
-    {
-        std::filesystem::copy(std::string(KILN_GAME_DIR) + "/DATA", dir_ / "DATA",
-                              std::filesystem::copy_options::recursive);
-        cwd_ = std::make_unique<test::ScopedWorkingDir>(dir_.Path());
-        width_ = 640;
-        height_ = 480;
-        SceneTest::SetUp();
-        KiInterface_Init();
-    }
-
-    void TearDown() override
-    {
-        KiFrontEnd_Destroy(&fe_);
-        KiInterface_Shutdown();
-        SceneTest::TearDown();
-        cwd_.reset();
-    }
-
-    test::TempDir dir_;
-    std::unique_ptr<test::ScopedWorkingDir> cwd_;
-    KiFrontEnd* fe_ = nullptr;
-};
+using KiRenderTest = test::InterfaceRenderTest;
 
 // How many pixels of the box are near the colour.
 int CountNear(const std::vector<RwRGBA>& frame, int x0, int y0, int x1, int y1, int r, int g, int b)

@@ -1,6 +1,7 @@
 #include "Interface/KiSerialise.h"
 
 #include "Engine/Hash.h"
+#include "Engine/SaveDevice.h"
 #include "Engine/VariableList.h"
 #include "Interface/KiCallback.h"
 #include "Interface/KiElement.h"
@@ -462,6 +463,54 @@ TEST_F(KiSerialiseTest, TheResultPageFollowsTheError)
             Run(2.6f);
             EXPECT_EQ(Current(), save ? c.save : c.load);
         }
+}
+
+uint32_t g_freeBytes = 0;
+
+uint32_t FreeBytes(char)
+{
+    return g_freeBytes;
+}
+
+TEST_F(KiSerialiseTest, ADriveWithoutRoomForANewFileSaysSo)
+{
+    KiSerialise_SetFreeSpaceFn(FreeBytes);
+    const uint32_t needed = uint32_t(SaveDevice_SizeInKb(kDataSize + 8)) * 1024u;
+    g_freeBytes = needed - 1;
+    EXPECT_EQ(KiSerialise_WriteSlot('A', 0, "FILE_01"), 0);
+    EXPECT_EQ(s_->error, uint32_t(KI_SERIALISE_NO_SPACE));
+    EXPECT_FALSE(std::filesystem::exists(SlotPath(1)));
+    g_freeBytes = needed;
+    EXPECT_EQ(KiSerialise_WriteSlot('A', 0, "FILE_01"), 1);
+    g_freeBytes = 0;
+    EXPECT_EQ(KiSerialise_WriteSlot('A', 1, "FILE_01"), 1) << "an overwrite needs no room of its own";
+
+    // A scan of a drive with no slot used and no room ends on the page of its mode.
+    std::filesystem::remove_all("SaveGame");
+    struct Case
+    {
+        const char* mode;
+        uint32_t free;
+        const char* page;
+        uint32_t error;
+    };
+    const Case cases[] = {
+        {"KiSerialise_Mode_Save", needed - 1, "Serialisation_SaveNoSpace", KI_SERIALISE_NO_SPACE},
+        {"KiSerialise_Mode_Boot", needed - 1, "Serialisation_AutosaveNoSpace", KI_SERIALISE_NO_SPACE},
+        {"KiSerialise_Mode_InGame", needed - 1, "Serialisation_AutosaveNoSpace", KI_SERIALISE_NO_SPACE},
+        {"KiSerialise_Mode_Load", 0, "Serialisation_LoadNoFile", KI_SERIALISE_OK},
+        {"KiSerialise_Mode_Save", needed, "Serialisation_SelectFile", KI_SERIALISE_OK},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mode) + " with " + std::to_string(c.free));
+        g_freeBytes = c.free;
+        ScanIn(c.mode);
+        EXPECT_EQ(Current(), c.page);
+        EXPECT_EQ(s_->error, c.error);
+        Call("KiSerialise_Close");
+        Run(0.1f);
+    }
 }
 
 TEST_F(KiSerialiseTest, ASizeWhoseFileCannotBeWrittenHandsOverNothing)
