@@ -7,6 +7,7 @@
 #include "Kits/Graphics/RwRenderState.h"
 #include "Scene/Camera.h"
 #include "Scene/Mesh/MeshInternal.h"
+#include "Scene/Mesh/Skin.h"
 #include "Scene/Node.h"
 
 #include <algorithm>
@@ -229,6 +230,7 @@ int Mesh_Draw(Mesh* mesh, Node* node, float depth)
     RwFrame* saved = RpAtomicGetFrame(atomic);
     if (level != mesh)
         RpAtomicSetFrame(atomic, RpAtomicGetFrame(data->atomic));
+    Skin_Update(level);
     RpAtomicRender(atomic);
     if (level != mesh)
         RpAtomicSetFrame(atomic, saved);
