@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -365,7 +364,7 @@ void SendBones(const RpSkin* skin, const RpHAnimHierarchy* hierarchy, const RwMa
     MakeBuffer(g_pipeline.bonesBuffer, GLsizeiptr(kBoneBytes * rpSKINMAXBONES), 2);
     RwMatrix toAtomic;
     RwMatrixInvert(&toAtomic, &atomicMatrix);
-    std::vector<float> block(size_t(skin->numBones) * 16);
+    static float block[rpSKINMAXBONES * 16];
     for (RwUInt32 b = 0; b < skin->numBones; ++b)
     {
         RwMatrix posed, palette;
@@ -374,7 +373,7 @@ void SendBones(const RpSkin* skin, const RpHAnimHierarchy* hierarchy, const RwMa
         kit::MatrixToFloats(palette, &block[size_t(b) * 16]);
     }
     glBindBuffer(GL_UNIFORM_BUFFER, g_pipeline.bonesBuffer);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(block.size() * sizeof(float)), block.data());
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(kBoneBytes * skin->numBones), block);
     ++g_pipeline.counts.boneUploads;
 }
 

@@ -294,12 +294,16 @@ void Skin_Destroy(Mesh* mesh)
 {
     if (!mesh || !mesh->skin)
         return;
+    if (!g_pool)
+    {
+        mesh->skin = nullptr; // freed with the pool
+        return;
+    }
     Skin_Destroy(mesh->nextLevel);
     RpAtomic* atomic = AtomicOf(mesh);
     if (atomic && RpSkinAtomicGetHAnimHierarchy(atomic) == mesh->skin->hierarchy)
         RpSkinAtomicSetHAnimHierarchy(atomic, nullptr);
-    if (g_pool)
-        FreeRecord(mesh->skin);
+    FreeRecord(mesh->skin);
     mesh->skin = nullptr;
 }
 
