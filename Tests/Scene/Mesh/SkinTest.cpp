@@ -269,6 +269,26 @@ TEST_F(SkinnedArmTest, TheArmGetsASkinOfItsTwoBonesAndInstancesTheirOwnBones)
               true);
 }
 
+TEST_F(SkinnedArmTest, ALevelOfDetailReadsTheWeightsOfItsOwnName)
+{
+    namespace fs = std::filesystem;
+    fs::copy_file("DATA/Scenes/Skinned/Arm.lwo", "DATA/Scenes/Skinned/Arm[LOD_0].lwo");
+    fs::copy_file("DATA/Scenes/Skinned/Arm.lwo", "DATA/Scenes/Skinned/Arm[LOD_1].lwo");
+    const std::string level = CachePath("Scenes\\Skinned\\Arm[LOD_0].lwo", "bwl");
+    fs::create_directories(fs::path(level).parent_path());
+    fs::copy_file(CachePath("Scenes\\Skinned\\Arm.lwo", "bwl"), level);
+    Scene* scene = Scene_Load("Scenes\\Skinned\\Arm", root, 0);
+    ASSERT_NE(scene, nullptr);
+    Mesh* arm = ArmMesh(scene);
+    ASSERT_TRUE(arm && arm->nextLevel && arm->nextLevel->nextLevel);
+    const auto kitSkin = [](const Mesh* mesh) { return RpSkinGeometryGetSkin(RpAtomicGetGeometry(mesh->data->atomic)); };
+    EXPECT_NE(kitSkin(arm), nullptr);
+    EXPECT_NE(kitSkin(arm->nextLevel), nullptr);
+    ASSERT_NE(arm->nextLevel->nextLevel->skin, nullptr);
+    EXPECT_EQ(kitSkin(arm->nextLevel->nextLevel), nullptr) << "the second level has no weights of its own";
+    EXPECT_EQ(arm->nextLevel->skin->boneNodes[1], Scene_GetBoneNode(scene, &scene->bones[1]));
+}
+
 TEST_F(SkinnedArmTest, WeightsOfAnotherVertexCountMakeNoKitSkin)
 {
     const std::string weights = CachePath("Scenes\\Skinned\\Arm.lwo", "bwl");
