@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <strings.h>
+
 namespace
 {
 const char* const kUsage =
@@ -53,7 +55,7 @@ int main(int argc, char** argv)
         else if (!std::strcmp(argv[i], "--name") && hasValue)
         {
             std::string name = argv[++i];
-            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".lwo") != 0)
+            if (name.size() < 4 || strcasecmp(name.c_str() + name.size() - 4, ".lwo") != 0)
                 name += ".lwo";
             kept.push_back("--name");
             kept.push_back(name);
