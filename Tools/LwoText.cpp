@@ -31,8 +31,8 @@ public:
             return NewLayer();
         if (w == "point")
             return NewPoint();
-        if (w == "uv" || w == "rgb")
-            return Value(w == "uv");
+        if (w == "uv" || w == "rgb" || w == "weight")
+            return Value(w);
         if (w == "tri")
             return Tri();
         if (w == "box" || w == "grid" || w == "track" || w == "wheel" || w == "sky")
@@ -269,17 +269,19 @@ private:
         surface_ = -1;
         return End();
     }
-    bool Value(bool uv)
+    bool Value(const std::string& kind)
     {
         LwoLayer& layer = CurrentLayer();
         if (layer.points.empty())
             return Fail("a value needs a point before it");
         std::string name;
         LwoMapValue v{uint32_t(layer.points.size() - 1), -1, {0, 0, 0, 1}};
-        if (!Word(&name) || !Number(&v.value[0]) || !Number(&v.value[1]))
+        if (!Word(&name) || !Number(&v.value[0]))
             return false;
-        const char* type = "TXUV";
-        if (!uv)
+        const char* type = kind == "weight" ? "WGHT" : "TXUV";
+        if (kind != "weight" && !Number(&v.value[1]))
+            return false;
+        if (kind == "rgb")
         {
             if (!Number(&v.value[2]))
                 return false;

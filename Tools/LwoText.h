@@ -11,6 +11,7 @@
 //     planar CHANNEL CLIP x|y|z size X Y Z centre X Y Z
 //   layer NUMBER [NAME]                              geometry below goes to this layer
 //   point X Y Z | uv MAP U V | rgb MAP R G B [A]     a point, then values of the last point
+//   weight MAP W                                     (a bone's weight map)
 //   tri A B C SURFACE                                points of the layer, counting from 0
 //   box SX SY SZ SURFACE [uv MAP]                    generated shapes (Tools/LwoShapes.h)
 //   grid SX SZ CELLS SURFACE [uv MAP]

@@ -67,6 +67,8 @@ private:
 
 uint32_t Floats(const char* type)
 {
+    if (std::strncmp(type, "WGHT", 4) == 0)
+        return 1;
     if (std::strncmp(type, "TXUV", 4) == 0)
         return 2;
     if (std::strncmp(type, "RGB ", 4) == 0)

@@ -23,7 +23,7 @@ struct LwoMapValue
 
 struct LwoMap
 {
-    char type[5];    // "TXUV", "RGB " or "RGBA"
+    char type[5];    // "TXUV", "RGB ", "RGBA" or "WGHT"
     std::string name;
     std::vector<LwoMapValue> values;
 };

@@ -6,7 +6,10 @@
 # X.lwo with its bitmaps beside it; each animation-set source X.anim is compiled
 # into the cache under its path without the extension ("Scenes\Anims\X"); each
 # list of tones X.tones is synthesised by kiln-soundgen as the wave file X.wav and
-# each picture description X.image is drawn by kiln-imagegen as X.png; the
+# each picture description X.image is drawn by kiln-imagegen as X.png; each
+# list of bone weight maps X.bones (one map name a line, in the order of the
+# object's bones in its scene) has kiln-bwl write the bone weights of the object
+# X.lwo made beside it into the cache; the
 # PLAIN_TEXT ones (paths below DATA that the engine reads as text, such as
 # configs/listSizes.cfg) and every other file are copied as they are.
 function(kiln_add_game_data target source output)
@@ -45,6 +48,23 @@ function(kiln_add_game_data target source output)
         COMMENT "${comment}"
         VERBATIM)
       list(APPEND outputs ${made})
+    elseif(file MATCHES "^DATA/" AND lower MATCHES "\\.bones$")
+      file(STRINGS ${source}/${file} lines REGEX "^[^#]")
+      string(JOIN "," maps ${lines})
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source}/${file})
+      string(REGEX REPLACE "\\.[^./]*$" ".lwo" object ${output}/${file})
+      string(REGEX REPLACE "\\.[^./]*$" "" loadName ${inData})
+      string(REPLACE "/" "\\" name ${loadName})
+      set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamps/${file}.stamp)
+      get_filename_component(stampDir ${stamp} DIRECTORY)
+      add_custom_command(OUTPUT ${stamp}
+        COMMAND kiln-bwl ${object} --maps ${maps} --name ${name} --data ${output}/DATA
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${stampDir}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS kiln-bwl ${object} ${source}/${file}
+        COMMENT "Writing the bone weights of ${file}"
+        VERBATIM)
+      list(APPEND outputs ${stamp})
     elseif(file MATCHES "^DATA/" AND (lower MATCHES "\\.anim$" OR (lower MATCHES "\\.(cfg|sqt)$" AND NOT plain)))
       if(lower MATCHES "\\.anim$")
         set(tool kiln-atf)

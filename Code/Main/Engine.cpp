@@ -29,6 +29,7 @@
 #include "Scene/Liquid.h"
 #include "Scene/Lwo.h"
 #include "Scene/Mesh/Mesh.h"
+#include "Scene/Mesh/Skin.h"
 #include "Scene/Node.h"
 #include "Scene/Particle.h"
 #include "Scene/QuadBatch.h"
@@ -161,6 +162,7 @@ void Engine_Init()
     Config_Init();
     AnimSet_Init();
     Lwo_Init();
+    Skin_Init();
     QuadBatch_Init();
     Particle_Init();
     SoundList_Init();
@@ -202,6 +204,7 @@ void Engine_Shutdown()
     Sound_Shutdown();
     SoundList_Shutdown();
     Mesh_Shutdown();
+    Skin_Shutdown();
     Light_Shutdown();
     FileSys_Shutdown();
     LocalText_Shutdown();

@@ -1,5 +1,6 @@
 // Compiled scene caches of any bytes.
 #include "Engine/FileSys.h"
+#include "FuzzCache.h"
 #include "FuzzSupport.h"
 #include "Scene/Anim/Scene.h"
 #include "Scene/Node.h"
@@ -16,11 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Cache_Init(6);
         Node_InitPool();
         Scene_Init();
-        char cache[64];
-        Cache_PathForName(cache, sizeof cache, "input.lws8", 0, "lsf");
-        path = std::string("DATA/") + cache;
-        for (char& c : path)
-            c = c == '\\' ? '/' : c;
+        path = fuzz::CacheFile("input.lws8", "lsf");
     }
     fuzz::WriteInput(path.c_str(), data, size);
     Scene* scene = Scene_Load("input", nullptr, kSceneNoShare);

@@ -6,10 +6,12 @@
 #include "Kits/Graphics/RwImage.h"
 #include "Support/TestSupport.h"
 #include "Tools/ConfigSource.h"
+#include "Tools/LwoText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -73,7 +75,7 @@ protected:
 
 TEST_F(ToolsTest, EachToolExplainsItself)
 {
-    for (const char* tool : {KILN_ATF, KILN_CFGC, KILN_CFGDUMP, KILN_WADPACK, KILN_FONTGEN, KILN_IMAGEGEN, KILN_SOUNDGEN, KILN_SPLASHGEN})
+    for (const char* tool : {KILN_ATF, KILN_BWL, KILN_CFGC, KILN_CFGDUMP, KILN_WADPACK, KILN_FONTGEN, KILN_IMAGEGEN, KILN_SOUNDGEN, KILN_SPLASHGEN})
     {
         const test::ProcessResult help = Run(tool, {"--help"});
         EXPECT_EQ(help.exitCode, 0) << tool;
@@ -116,6 +118,62 @@ TEST_F(ToolsTest, CompiledFilesGoWhereTheEngineLoadsThemAndDumpAsRead)
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.err.find("Bad.cfg:2: "), std::string::npos) << bad.err;
     EXPECT_EQ(Run(KILN_CFGDUMP, {dir / "none.cfb"}).exitCode, 1);
+}
+
+TEST_F(ToolsTest, BoneWeightsFollowTheMeshsVerticesSortedBySurface)
+{
+    // Two triangles of surface B before one of surface A; "Up" weighs the top point only.
+    LwoSource source;
+    std::string error;
+    ASSERT_TRUE(LwoText_Parse("surface A\nsurface B\npoint 0 0 0\nweight Down 1\npoint 1 0 0\nweight Down 0.5\n"
+                              "weight Up 0.5\npoint 0 1 0\nweight Up 1\ntri 0 1 2 B\ntri 2 1 0 B\ntri 1 2 0 A\n",
+                              &source, &error))
+        << error;
+    ASSERT_TRUE(LwoWrite_File(source.object, dir / "Rig.lwo", &error)) << error;
+    const test::ProcessResult made = Run(KILN_BWL, {dir / "Rig.lwo", "--maps", "Up,Down", "-o", dir / "Rig.bwl"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string bytes = test::ReadFile(dir / "Rig.bwl");
+    ASSERT_EQ(bytes.size(), 8u + 9 * 2 * 4);
+    std::vector<float> words(bytes.size() / 4);
+    std::memcpy(words.data(), bytes.data(), bytes.size());
+    uint32_t counts[2];
+    std::memcpy(counts, bytes.data(), 8);
+    EXPECT_EQ(counts[0], 9u);
+    EXPECT_EQ(counts[1], 2u);
+    // Up, Down of each corner: A's triangle (points 1 2 0) first, then B's two.
+    const std::vector<float> expected = {0.5f, 0.5f, 1, 0, 0, 1, 0, 1, 0.5f, 0.5f, 1, 0, 1, 0, 0.5f, 0.5f, 0, 1};
+    EXPECT_EQ(std::vector<float>(words.begin() + 2, words.end()), expected);
+
+    ASSERT_EQ(Run(KILN_BWL, {dir / "Rig.lwo", "--maps", "Down", "--name", "Objects\\Rig", "--data", dir / "DATA"})
+                  .exitCode,
+              0);
+    char cache[64];
+    Cache_PathForName(cache, sizeof cache, "OBJECTS\\rig.lwo", 0, "bwl");
+    std::string path = dir / "DATA/";
+    for (const char* c = cache; *c; ++c)
+        path += *c == '\\' ? '/' : *c;
+    EXPECT_EQ(test::ReadFile(path).size(), 8u + 9 * 4);
+
+    test::WriteFile(dir / "Text.lwo", "FORM of no object\n");
+    const struct
+    {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* says;
+    } bad[] = {
+        {{dir / "Rig.lwo", "--maps", "Up,Side", "-o", dir / "bad.bwl"}, 1, "no weight map \"Side\""},
+        {{dir / "none.lwo", "--maps", "Up", "-o", dir / "bad.bwl"}, 1, "cannot read"},
+        {{dir / "Text.lwo", "--maps", "Up", "-o", dir / "bad.bwl"}, 1, "not a LightWave object"},
+        {{dir / "Rig.lwo", "-o", dir / "bad.bwl"}, 2, "usage: "},
+        {{dir / "Rig.lwo", "--maps", "Up,", "-o", dir / "bad.bwl"}, 2, "usage: "},
+    };
+    for (const auto& c : bad)
+    {
+        const test::ProcessResult result = Run(KILN_BWL, c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.says;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad.bwl"));
 }
 
 TEST_F(ToolsTest, AnimationSetsGoWhereTheEngineLoadsThem)

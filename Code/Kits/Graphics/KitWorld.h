@@ -53,10 +53,12 @@ struct RpGeometry
     RwInt32 stale;      // lock modes whose device copies are out of date
     bool preLitAlpha;   // a prelit colour below full alpha
     CollisionTree* collision;
+    RpSkin* skin;
     // Device copies.
     unsigned vertexArray;
     unsigned vertexBuffer;
     unsigned indexBuffer;
+    unsigned skinBuffer; // weights and indices, made once the skin is set
     bool wideIndices;
     GeometrySplit* splits;
     RwInt32 numSplits;
@@ -75,6 +77,24 @@ struct RpAtomic
     RpAtomic* prevInWorld;
     RpAtomic* nextInWorld;
     bool effects;
+    RpSkinType skinType;
+    RpHAnimHierarchy* hierarchy;
+};
+
+struct RpSkin
+{
+    RwUInt32 numVertices;
+    RwUInt32 numBones;
+    RwMatrixWeights* weights;
+    RwUInt32* indices;
+    RwMatrix* inverseMatrices;
+};
+
+struct RpHAnimHierarchy
+{
+    RwInt32 numNodes;
+    RwUInt32* flags;
+    RwMatrix* matrices;
 };
 
 struct RpLight
@@ -125,6 +145,10 @@ template <typename T> void WorldUnlink(T*& first, T* item)
 
 // Builds the geometry's device buffers when they are out of date; false without a device.
 bool GeometryPrepare(RpGeometry* geometry);
+// The skin the atomic is drawn with, or none when it is not drawn skinned.
+const RpSkin* AtomicDrawnSkin(const RpAtomic* atomic);
+// Drops the device copy of the geometry's skin, to be made again from the new one.
+void GeometryForgetSkinBuffer(RpGeometry* geometry);
 // Forgets every geometry's device objects (deleting them while the device lives).
 void GeometryDropDeviceObjects();
 void PipelineDropDeviceObjects();

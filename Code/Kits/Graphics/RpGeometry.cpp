@@ -21,6 +21,13 @@ struct DeviceVertex
     RwUInt32 colour; // red, green, blue, alpha bytes
 };
 
+// The skin's part of a vertex, in a buffer of its own.
+struct SkinVertex
+{
+    RwMatrixWeights weights;
+    RwUInt32 indices; // index 0 in the low byte
+};
+
 template <typename T> T* AllocArray(RwInt32 count)
 {
     if (count <= 0)
@@ -41,8 +48,10 @@ void DeleteDeviceObjects(RpGeometry* g)
             glDeleteBuffers(1, &g->vertexBuffer);
         if (g->indexBuffer)
             glDeleteBuffers(1, &g->indexBuffer);
+        if (g->skinBuffer)
+            glDeleteBuffers(1, &g->skinBuffer);
     }
-    g->vertexArray = g->vertexBuffer = g->indexBuffer = 0;
+    g->vertexArray = g->vertexBuffer = g->indexBuffer = g->skinBuffer = 0;
     g->stale = rpGEOMETRYLOCKALL;
 }
 
@@ -85,6 +94,22 @@ void MakeSplits(RpGeometry* g, std::vector<RwUInt32>& indices)
         if (start[m + 1u] > start[m])
             g->splits[g->numSplits++] = GeometrySplit{RwUInt32(m), start[m] * 3, (start[m + 1u] - start[m]) * 3};
 }
+
+// Weights at attribute 4 and indices at 5, into the bound vertex array.
+void MakeSkinBuffer(RpGeometry* g)
+{
+    std::vector<SkinVertex> vertices(size_t(g->numVertices));
+    for (RwInt32 i = 0; i < g->numVertices; ++i)
+        vertices[size_t(i)] = SkinVertex{g->skin->weights[i], g->skin->indices[i]};
+    glGenBuffers(1, &g->skinBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, g->skinBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(SkinVertex) * vertices.size()), vertices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(SkinVertex);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SkinVertex, weights)));
+    glVertexAttribIPointer(5, 4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<void*>(offsetof(SkinVertex, indices)));
+    glEnableVertexAttribArray(4);
+    glEnableVertexAttribArray(5);
+}
 } // namespace
 
 namespace kit
@@ -93,7 +118,8 @@ bool GeometryPrepare(RpGeometry* g)
 {
     if (!g || !DeviceReady() || g->numVertices <= 0)
         return false;
-    if (!g->stale)
+    const bool skinMissing = g->skin && !g->skinBuffer;
+    if (!g->stale && !skinMissing)
         return true;
     if (!g->vertexArray)
     {
@@ -146,8 +172,25 @@ bool GeometryPrepare(RpGeometry* g)
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(narrow.size() * 2), narrow.data(), GL_STATIC_DRAW);
         }
     }
+    if (skinMissing)
+        MakeSkinBuffer(g);
     g->stale = 0;
     return true;
+}
+
+void GeometryForgetSkinBuffer(RpGeometry* g)
+{
+    if (g->skinBuffer && DeviceReady())
+    {
+        glDeleteBuffers(1, &g->skinBuffer);
+        if (g->vertexArray)
+        {
+            glBindVertexArray(g->vertexArray);
+            glDisableVertexAttribArray(4);
+            glDisableVertexAttribArray(5);
+        }
+    }
+    g->skinBuffer = 0;
 }
 
 void GeometryDropDeviceObjects()
@@ -215,6 +258,7 @@ RwBool RpGeometryDestroy(RpGeometry* g)
     for (RwInt32 m = 0; m < g->numMaterials; ++m)
         RpMaterialDestroy(g->materials[m]);
     kit::CollisionDestroy(g->collision);
+    RpSkinDestroy(g->skin);
     kit::Free(g->materials);
     kit::Free(g->splits);
     kit::Free(g->triangles);

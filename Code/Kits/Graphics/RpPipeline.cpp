@@ -1,7 +1,8 @@
 // Drawing atomics: programs made per feature mask when first needed, the
 // camera's block sent once per camera update and the world's lights once per
 // update and world; each draw binds the geometry's own vertex array and sends
-// the atomic's matrix and its materials' values.
+// the atomic's matrix, a skinned atomic's bone matrices, and its materials'
+// values.
 #include "Kits/Graphics/KitGL.h"
 #include "Kits/Graphics/KitWorld.h"
 #include "Kits/Graphics/RwTexture.h"
@@ -20,7 +21,8 @@ enum Feature : unsigned
     kTextured = 4, // the material's texture
     kEnvMap = 8,   // the environment map on the second texture unit
     kFog = 16,
-    kVariants = 32,
+    kSkinned = 32, // four weighted bone matrices a vertex
+    kVariants = 64,
 };
 
 const char* kCommon = R"(
@@ -45,6 +47,14 @@ layout(std140) uniform Lights
     vec4 uLightRadius[8];
 };
 #endif
+#ifdef SKINNED
+layout(std140) uniform Bones
+{
+    mat4 uBones[256]; // the geometry's space to its posed space, per bone
+};
+layout(location = 4) in vec4 aWeights;
+layout(location = 5) in uvec4 aBoneIndices;
+#endif
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -60,7 +70,15 @@ out vec2 vEnvUv;
 out float vDepth;
 void main()
 {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 position = vec4(aPosition, 1.0);
+    vec3 surfaceNormal = aNormal;
+#ifdef SKINNED
+    mat4 skin = uBones[aBoneIndices.x] * aWeights.x + uBones[aBoneIndices.y] * aWeights.y +
+                uBones[aBoneIndices.z] * aWeights.z + uBones[aBoneIndices.w] * aWeights.w;
+    position = skin * position;
+    surfaceNormal = mat3(skin) * aNormal;
+#endif
+    vec4 world = uModel * position;
     vec4 eye = uView * world;
     vDepth = eye.z;
     gl_Position = uProjection * eye;
@@ -69,7 +87,7 @@ void main()
     colour = aColour;
 #endif
 #if defined(LIT) || defined(ENVMAP)
-    vec3 turned = mat3(uModel) * aNormal;
+    vec3 turned = mat3(uModel) * surfaceNormal;
     float length2 = dot(turned, turned);
     vec3 normal = length2 > 0.0 ? turned * inversesqrt(length2) : vec3(0.0);
 #endif
@@ -179,6 +197,7 @@ struct Pipeline
     Program programs[kVariants];
     GLuint passBuffer = 0;
     GLuint lightsBuffer = 0;
+    GLuint bonesBuffer = 0;
     unsigned long passSerial = ~0ul;
     const RwCamera* passCamera = nullptr;
     PassBlock pass{};
@@ -199,7 +218,8 @@ Program& Variant(unsigned mask)
     {
         unsigned bit;
         const char* name;
-    } kDefines[] = {{kLit, "LIT"}, {kPrelit, "PRELIT"}, {kTextured, "TEXTURED"}, {kEnvMap, "ENVMAP"}, {kFog, "FOG"}};
+    } kDefines[] = {{kLit, "LIT"}, {kPrelit, "PRELIT"}, {kTextured, "TEXTURED"}, {kEnvMap, "ENVMAP"}, {kFog, "FOG"},
+                   {kSkinned, "SKINNED"}};
     for (const auto& d : kDefines)
         if (mask & d.bit)
             header += std::string("#define ") + d.name + "\n";
@@ -218,6 +238,9 @@ Program& Variant(unsigned mask)
     const GLuint lightsIndex = glGetUniformBlockIndex(p.id, "Lights");
     if (lightsIndex != GL_INVALID_INDEX)
         glUniformBlockBinding(p.id, lightsIndex, 1);
+    const GLuint bonesIndex = glGetUniformBlockIndex(p.id, "Bones");
+    if (bonesIndex != GL_INVALID_INDEX)
+        glUniformBlockBinding(p.id, bonesIndex, 2);
     p.model = glGetUniformLocation(p.id, "uModel");
     p.materialColour = glGetUniformLocation(p.id, "uMaterialColour");
     p.surface = glGetUniformLocation(p.id, "uSurface");
@@ -333,6 +356,27 @@ void SendLights(const RpWorld* world)
     ++g_pipeline.counts.lightUploads;
 }
 
+// Each bone's inverse rest matrix, its posed world matrix and the way back
+// into the atomic's space, once per draw.
+void SendBones(const RpSkin* skin, const RpHAnimHierarchy* hierarchy, const RwMatrix& atomicMatrix)
+{
+    constexpr size_t kBoneBytes = 16 * sizeof(float);
+    MakeBuffer(g_pipeline.bonesBuffer, GLsizeiptr(kBoneBytes * rpSKINMAXBONES), 2);
+    RwMatrix toAtomic;
+    RwMatrixInvert(&toAtomic, &atomicMatrix);
+    static float block[rpSKINMAXBONES * 16];
+    for (RwUInt32 b = 0; b < skin->numBones; ++b)
+    {
+        RwMatrix posed, palette;
+        RwMatrixMultiply(&posed, &skin->inverseMatrices[b], &hierarchy->matrices[b]);
+        RwMatrixMultiply(&palette, &posed, &toAtomic);
+        kit::MatrixToFloats(palette, &block[size_t(b) * 16]);
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, g_pipeline.bonesBuffer);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(kBoneBytes * skin->numBones), block);
+    ++g_pipeline.counts.boneUploads;
+}
+
 bool BindTextureOf(RwTexture* texture, float uvMap[4])
 {
     RwRaster* raster = texture ? RwTextureGetRaster(texture) : nullptr;
@@ -422,6 +466,8 @@ void PipelineDropDeviceObjects()
             glDeleteBuffers(1, &g_pipeline.passBuffer);
         if (g_pipeline.lightsBuffer)
             glDeleteBuffers(1, &g_pipeline.lightsBuffer);
+        if (g_pipeline.bonesBuffer)
+            glDeleteBuffers(1, &g_pipeline.bonesBuffer);
     }
     const RpAtomicDrawCounts counts = g_pipeline.counts;
     g_pipeline = Pipeline{};
@@ -459,7 +505,13 @@ RpAtomic* AtomicDefaultRenderCallBack(RpAtomic* atomic)
     float model[16];
     RwMatrix identity;
     RwMatrixSetIdentity(&identity);
-    kit::MatrixToFloats(atomic->frame ? *RwFrameGetLTM(atomic->frame) : identity, model);
+    const RwMatrix& placed = atomic->frame ? *RwFrameGetLTM(atomic->frame) : identity;
+    kit::MatrixToFloats(placed, model);
+    if (const RpSkin* skin = kit::AtomicDrawnSkin(atomic))
+    {
+        SendBones(skin, atomic->hierarchy, placed);
+        base |= kSkinned;
+    }
     ++g_pipeline.draws;
     glBindVertexArray(g->vertexArray);
     for (RwInt32 i = 0; i < g->numSplits; ++i)

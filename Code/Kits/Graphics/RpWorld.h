@@ -8,7 +8,8 @@
 // material. Drawing sends the camera's view, projection, fog and the world's
 // lights once per camera update; each draw sends only the atomic's matrix and
 // its material's values, through a program made for the draw's features (lit
-// or prelit, textured, environment-mapped, fogged) the first time they occur.
+// or prelit, textured, environment-mapped, fogged, skinned) the first time they
+// occur. A skinned atomic's bone matrices are sent once per draw.
 #pragma once
 
 #include "Kits/Graphics/RwFrame.h"
@@ -20,6 +21,8 @@ struct RpGeometry;
 struct RpMorphTarget;
 struct RpAtomic;
 struct RpLight;
+struct RpSkin;
+struct RpHAnimHierarchy;
 
 struct RwSurfaceProperties
 {
@@ -216,6 +219,7 @@ struct RpAtomicDrawCounts
     unsigned long lightUploads; // light blocks
     unsigned long modelUploads; // atomic matrices
     unsigned long drawCalls;
+    unsigned long boneUploads; // skinned atomics' bone matrices
 };
 const RpAtomicDrawCounts* RpAtomicGetDrawCounts();
 // Calls the render callback when the atomic has rpATOMICRENDER.
@@ -267,6 +271,64 @@ enum : RwInt32
 {
     rpWORLDMAXDRAWNLIGHTS = 8,
 };
+
+// Skins: up to four bone weights and bone indices a vertex (index 0 in the
+// low byte), and each bone's inverse rest matrix, which takes the geometry's
+// space into the bone's.
+struct RwMatrixWeights
+{
+    RwReal w0;
+    RwReal w1;
+    RwReal w2;
+    RwReal w3;
+};
+enum : RwUInt32
+{
+    rpSKINMAXBONES = 256,
+};
+// None for no vertices, a bone count of 0 or above rpSKINMAXBONES, or an index
+// byte that names no bone. The arrays are copied.
+RpSkin* RpSkinCreate(RwUInt32 numVertices, RwUInt32 numBones, const RwMatrixWeights* weights,
+                     const RwUInt32* indices, const RwMatrix* inverseMatrices);
+RwBool RpSkinDestroy(RpSkin* skin);
+RwUInt32 RpSkinGetNumBones(const RpSkin* skin);
+RwUInt32 RpSkinGetNumVertices(const RpSkin* skin);
+const RwMatrixWeights* RpSkinGetVertexBoneWeights(const RpSkin* skin);
+const RwUInt32* RpSkinGetVertexBoneIndices(const RpSkin* skin);
+const RwMatrix* RpSkinGetSkinToBoneMatrices(const RpSkin* skin);
+// The geometry takes the skin and destroys it with itself (or when another
+// replaces it); none when the vertex counts differ.
+RpGeometry* RpSkinGeometrySetSkin(RpGeometry* geometry, RpSkin* skin);
+RpSkin* RpSkinGeometryGetSkin(const RpGeometry* geometry);
+// An atomic is drawn skinned when it has a type, its geometry a skin and its
+// hierarchy at least as many nodes as the skin has bones.
+enum RpSkinType : RwInt32
+{
+    rpNASKINTYPE = 0,
+    rpSKINTYPEGENERIC = 1,
+    rpSKINTYPEMATFX = 2, // with material effects
+};
+RpAtomic* RpSkinAtomicSetType(RpAtomic* atomic, RpSkinType type);
+RpSkinType RpSkinAtomicGetType(const RpAtomic* atomic);
+// The atomic only refers to the hierarchy, which must outlive the binding.
+RpAtomic* RpSkinAtomicSetHAnimHierarchy(RpAtomic* atomic, RpHAnimHierarchy* hierarchy);
+RpHAnimHierarchy* RpSkinAtomicGetHAnimHierarchy(const RpAtomic* atomic);
+
+// Bone hierarchies: one world matrix a bone (identity at creation), with the
+// flags that give the tree's shape in depth-first order.
+enum RpHAnimHierarchyFlag : RwUInt32
+{
+    rpHANIMPOPPARENTMATRIX = 0x01,  // the bone has no children
+    rpHANIMPUSHPARENTMATRIX = 0x02, // a sibling follows the bone
+};
+// None for no nodes; flags may be none (all 0).
+RpHAnimHierarchy* RpHAnimHierarchyCreate(RwInt32 numNodes, const RwUInt32* nodeFlags);
+// A copy of the nodes' flags, with identity matrices.
+RpHAnimHierarchy* RpHAnimHierarchyCreateFromHierarchy(const RpHAnimHierarchy* hierarchy);
+RwBool RpHAnimHierarchyDestroy(RpHAnimHierarchy* hierarchy);
+RwInt32 RpHAnimHierarchyGetNumNodes(const RpHAnimHierarchy* hierarchy);
+RwUInt32 RpHAnimHierarchyGetNodeFlags(const RpHAnimHierarchy* hierarchy, RwInt32 node);
+RwMatrix* RpHAnimHierarchyGetMatrixArray(RpHAnimHierarchy* hierarchy);
 
 // Chunked streams: a chunk's library stamp as a version, and whether the kit
 // reads that version (0x31000 to 0x35000).

@@ -9,6 +9,7 @@
 #include "Engine/Strings.h"
 #include "Scene/Light.h"
 #include "Scene/Mesh/Mesh.h"
+#include "Scene/Mesh/Skin.h"
 #include "Scene/Node.h"
 
 #include <cmath>
@@ -37,16 +38,23 @@ std::string NodeName(const char* name, uint32_t number)
     return text;
 }
 
-// An object item's mesh, "DIRECTORY\NAME" or the bare name, attached to its node.
+// An object item's path, "DIRECTORY\NAME" or the bare name, with the suffix.
+bool ItemMeshPath(const Scene* scene, const SceneLink* link, const char* suffix, char (&path)[kPathSize])
+{
+    const char* name = scene->itemNames + link->name;
+    const bool inFolder = scene->directory && *scene->directory;
+    const int written = std::snprintf(path, sizeof path, inFolder ? "%s\\%s%s" : "%s%s%s",
+                                      inFolder ? scene->directory : "", name, suffix);
+    return written >= 0 && written < kPathSize;
+}
+
+// An object item's mesh attached to its node.
 void LoadItemMesh(const Scene* scene, const SceneLink* link, Node* node, uint32_t flags)
 {
     if (scene->items[link->item].flags & kItemNoMesh)
         return;
-    const char* name = scene->itemNames + link->name;
     char path[kPathSize];
-    const bool inFolder = scene->directory && *scene->directory;
-    if (std::snprintf(path, sizeof path, inFolder ? "%s\\%s" : "%s%s", inFolder ? scene->directory : "", name) >=
-        kPathSize)
+    if (!ItemMeshPath(scene, link, "", path))
         return;
     const uint32_t meshFlags = ((flags & kSceneMeshFlag2) ? kMeshLoadOwnFrame : 0u) |
                                ((flags & kSceneMeshNoShare) ? kMeshLoadNoShare : 0u);
@@ -87,6 +95,67 @@ bool MakeItemNodes(Scene* scene, Node* parent, uint32_t flags)
     return slot == scene->itemCount;
 }
 
+// The object's bones depth first, each before its children and its later siblings.
+std::vector<SceneBone*> BonesInTreeOrder(SceneBone* roots)
+{
+    std::vector<SceneBone*> order, stack, siblings;
+    const auto pushReversed = [&](SceneBone* first) {
+        siblings.clear();
+        for (SceneBone* bone = first; bone; bone = bone->next)
+            siblings.push_back(bone);
+        stack.insert(stack.end(), siblings.rbegin(), siblings.rend());
+    };
+    pushReversed(roots);
+    while (!stack.empty())
+    {
+        SceneBone* bone = stack.back();
+        stack.pop_back();
+        order.push_back(bone);
+        pushReversed(bone->firstChild);
+    }
+    return order;
+}
+
+// The item's mesh and its levels of detail get skins of the object's bones and
+// their weights from the object's path; a mesh that is an instance of a skinned
+// one takes this scene's bone nodes named as its model's.
+void SkinItemMesh(Scene* scene, const SceneLink* link, Mesh* mesh, uint32_t boneCount)
+{
+    Skin* top = Skin_AttachTop(mesh, boneCount);
+    if (!top)
+        return;
+    Node* const* boneNodes = scene->nodes + scene->itemCount;
+    if (top->hierarchy)
+    {
+        Skin_BindNodes(mesh, mesh->previousInstance, boneNodes, scene->boneCount);
+        return;
+    }
+    std::vector<Mesh*> levels;
+    for (Mesh* level = mesh; level && level->skin && levels.size() < kSkinMaxLevels; level = level->nextLevel)
+        levels.push_back(level);
+    char path[kPathSize];
+    for (size_t k = levels.size(); k-- > 0;)
+    {
+        char suffix[32] = "";
+        if (k > 0)
+            std::snprintf(suffix, sizeof suffix, "[LOD_%d]", int(k - 1));
+        if (ItemMeshPath(scene, link, suffix, path))
+            Skin_ReadWeights(levels[k]->skin, path);
+    }
+    const SceneItem* item = &scene->items[link->item];
+    const std::vector<SceneBone*> order = BonesInTreeOrder(item->firstBone);
+    for (Mesh* level : levels)
+        for (const SceneBone* bone : order)
+        {
+            Matrix inverseRest;
+            std::memcpy(&inverseRest, bone->inverseRest, sizeof inverseRest);
+            Skin_AddBone(level->skin, bone->skinIndex, boneNodes[bone->index], &inverseRest, bone->firstChild != nullptr,
+                         bone->next != nullptr);
+        }
+    for (size_t k = levels.size(); k-- > 0;)
+        Skin_Build(levels[k]->skin, levels[k]);
+}
+
 // Bone nodes, their parents and rest poses, and the bone tree of each object.
 bool BuildHierarchy(Scene* scene, const uint32_t* boneParents)
 {
@@ -118,6 +187,10 @@ bool BuildHierarchy(Scene* scene, const uint32_t* boneParents)
         if (bone)
             Node_SetParent(scene->nodes[scene->items[link->item].node], scene->nodes[scene->itemCount + bone->index]);
     }
+    std::vector<const SceneLink*> itemLinks(scene->itemCount, nullptr);
+    for (uint32_t l = 0; l < scene->itemCount; ++l)
+        if (scene->links[l].item >= 0 && scene->links[l].item < scene->itemCount)
+            itemLinks[scene->links[l].item] = &scene->links[l];
     static const float kUnit[3] = {1, 1, 1};
     for (uint32_t i = 0; i < scene->itemCount; ++i)
     {
@@ -170,6 +243,8 @@ bool BuildHierarchy(Scene* scene, const uint32_t* boneParents)
             for (SceneBone* child = bone->firstChild; child; child = child->next)
                 stack.emplace_back(child, rest);
         }
+        if (const SceneLink* link = itemLinks[i])
+            SkinItemMesh(scene, link, Node_GetMesh(scene->nodes[item->node]), uint32_t(chain.size()));
     }
     return true;
 }
@@ -487,7 +562,11 @@ Scene* Scene_Clone(Scene* source, Node* parent)
         Node* copy = scene->nodes[item->node];
         Mesh* mesh = item->flags & kItemNoMesh ? nullptr : Node_GetMesh(source->nodes[item->node]);
         if (copy && mesh)
-            Node_SetMesh(copy, Mesh_Clone(mesh));
+        {
+            Mesh* clone = Mesh_Clone(mesh);
+            Skin_BindNodes(clone, mesh, scene->nodes + scene->itemCount, scene->boneCount);
+            Node_SetMesh(copy, clone);
+        }
     }
     scene->lights = nullptr;
     Scene_CloneLights(scene, source);

@@ -8,6 +8,7 @@
 #include "Kits/Graphics/RwRenderState.h"
 #include "Scene/Camera.h"
 #include "Scene/Mesh/MeshInternal.h"
+#include "Scene/Mesh/Skin.h"
 #include "Scene/Node.h"
 
 #include <algorithm>
@@ -254,6 +255,7 @@ int Mesh_Draw(Mesh* mesh, Node* node, float depth)
     if (level != mesh)
         RpAtomicSetFrame(atomic, RpAtomicGetFrame(data->atomic));
     Mesh_UpdateTextureAnims(level);
+    Skin_Update(level);
     RpAtomicRender(atomic);
     if (level != mesh)
         RpAtomicSetFrame(atomic, saved);

@@ -8,6 +8,7 @@
 #include "Kits/Graphics/RwTexture.h"
 #include "Scene/Lwo.h"
 #include "Scene/Mesh/MeshInternal.h"
+#include "Scene/Mesh/Skin.h"
 
 #include <algorithm>
 #include <cctype>
@@ -301,7 +302,7 @@ Mesh* Mesh_Clone(Mesh* source)
     if (!copy)
         return nullptr;
     *copy = *source;
-    copy->skin = nullptr; // bone hierarchies are not carried by meshes yet
+    copy->skin = Skin_Clone(source->skin);
     copy->previousInstance = source;
     copy->nextInstance = source->nextInstance;
     if (source->nextInstance)
@@ -317,6 +318,7 @@ void Mesh_Destroy(Mesh** target)
         return;
     Mesh* mesh = *target;
     Mesh_Destroy(&mesh->nextLevel);
+    Skin_Destroy(mesh);
     const bool alone = !mesh->previousInstance && !mesh->nextInstance;
     if (mesh->data && mesh->data->atomic)
     {

@@ -502,4 +502,88 @@ TEST_F(KitGeometry, MaterialPluginsAreRegisteredBeforeTheFirstMaterial)
     End();
     EXPECT_EQ(unmade, 1);
 }
+
+TEST_F(KitGeometry, SkinsRefuseIndicesAndCountsThatDoNotFit)
+{
+    const RwMatrixWeights weights[2] = {{1, 0, 0, 0}, {0.5f, 0.5f, 0, 0}};
+    RwMatrix inverse[2];
+    RwMatrixSetIdentity(&inverse[0]);
+    RwMatrixSetIdentity(&inverse[1]);
+    const struct
+    {
+        const char* what;
+        RwUInt32 vertices, bones;
+        RwUInt32 indices[2];
+        bool made;
+    } cases[] = {
+        {"two bones", 2, 2, {0, 0x0100}, true},
+        {"an index byte beyond the bones", 2, 2, {0, 0x02000100}, false},
+        {"no bones", 2, 0, {0, 0}, false},
+        {"more bones than a hierarchy draws", 2, rpSKINMAXBONES + 1, {0, 0}, false},
+        {"no vertices", 0, 2, {0, 0}, false},
+    };
+    for (const auto& c : cases)
+    {
+        RpSkin* skin = RpSkinCreate(c.vertices, c.bones, weights, c.indices, inverse);
+        EXPECT_EQ(skin != nullptr, c.made) << c.what;
+        RpSkinDestroy(skin);
+    }
+    RpMaterial* m = RpMaterialCreate();
+    RpGeometry* g = Square(0, 0, 10, 2.5f, 0, m);
+    RpMaterialDestroy(m);
+    RpSkin* two = RpSkinCreate(2, 2, weights, cases[0].indices, inverse);
+    EXPECT_EQ(RpSkinGeometrySetSkin(g, two), nullptr) << "a square has four vertices";
+    RpSkinDestroy(two);
+    RpGeometryDestroy(g);
+
+    const RwUInt32 flags[3] = {rpHANIMPUSHPARENTMATRIX, rpHANIMPOPPARENTMATRIX, 0};
+    RpHAnimHierarchy* h = RpHAnimHierarchyCreate(3, flags);
+    RpHAnimHierarchyGetMatrixArray(h)[1].pos = RwV3d{1, 2, 3};
+    RpHAnimHierarchy* copy = RpHAnimHierarchyCreateFromHierarchy(h);
+    EXPECT_EQ(RpHAnimHierarchyGetNumNodes(copy), 3);
+    EXPECT_EQ(RpHAnimHierarchyGetNodeFlags(copy, 1), RwUInt32(rpHANIMPOPPARENTMATRIX));
+    EXPECT_EQ(RpHAnimHierarchyGetMatrixArray(copy)[1].pos.y, 0.0f) << "a copy starts at identity";
+    RpHAnimHierarchyDestroy(copy);
+    RpHAnimHierarchyDestroy(h);
+}
+
+TEST_F(KitGeometry, ASkinnedSquareFollowsItsBonesOnlyWithTypeAndHierarchy)
+{
+    // The top corners follow bone 1, whose inverse rest pose is two and a half
+    // units up; the bottom ones bone 0 at rest.
+    RpAtomic* a = Atomic(Square(0, 0, 10, 2.5f, 0, Material({255, 255, 255, 255})));
+    const RwMatrixWeights weights[4] = {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}};
+    const RwUInt32 indices[4] = {1, 1, 0, 0};
+    RwMatrix inverse[2];
+    RwMatrixSetIdentity(&inverse[0]);
+    RwMatrixSetIdentity(&inverse[1]);
+    inverse[1].pos = RwV3d{0, -2.5f, 0};
+    RpGeometry* g = RpAtomicGetGeometry(a);
+    ASSERT_NE(RpSkinGeometrySetSkin(g, RpSkinCreate(4, 2, weights, indices, inverse)), nullptr);
+    RpHAnimHierarchy* h = RpHAnimHierarchyCreate(2, nullptr);
+    RwMatrix* bones = RpHAnimHierarchyGetMatrixArray(h);
+    const int x = kSize / 2, upper = kSize * 3 / 8, lower = kSize * 5 / 8;
+    const auto draw = [&] {
+        Begin();
+        RpAtomicRender(a);
+        const bool drawn[2] = {!Near(Pixel(colour, x, upper), 0, 0, 0), !Near(Pixel(colour, x, lower), 0, 0, 0)};
+        RwCameraEndUpdate(camera);
+        return std::vector<bool>(drawn, drawn + 2);
+    };
+    const unsigned long uploads = RpAtomicGetDrawCounts()->boneUploads;
+    EXPECT_EQ(draw(), (std::vector<bool>{true, true})) << "without a type the square is drawn as it is";
+    RpSkinAtomicSetType(a, rpSKINTYPEGENERIC);
+    EXPECT_EQ(draw(), (std::vector<bool>{true, true})) << "nor without a hierarchy";
+    RpSkinAtomicSetHAnimHierarchy(a, h);
+    EXPECT_EQ(draw(), (std::vector<bool>{false, true})) << "the top corners sink to the middle";
+    EXPECT_EQ(RpAtomicGetDrawCounts()->boneUploads, uploads + 1);
+    bones[1].pos = RwV3d{0, 2.5f, 0};
+    EXPECT_EQ(draw(), (std::vector<bool>{true, true})) << "and rise with their bone";
+    bones[0].pos = RwV3d{0, 10, 0};
+    bones[1].pos = RwV3d{0, 12.5f, 0};
+    EXPECT_EQ(draw(), (std::vector<bool>{false, false})) << "both bones up takes the square out of the picture";
+    RpSkinAtomicSetHAnimHierarchy(a, nullptr);
+    RpHAnimHierarchyDestroy(h);
+    End();
+}
 } // namespace

@@ -450,3 +450,95 @@ TEST_F(AnimTriggerFountain, StillEmitsOneAFrameAndMovingThreeAlongThePath)
     EXPECT_NEAR(xs[2], 2.0f, 1e-4f);
 }
 } // namespace
+
+namespace
+{
+// A flare of an orange texture at a node in front of the eye, drawn through the quad batch.
+class AnimTriggerFlare : public test::SceneTest
+{
+protected:
+    AnimTriggerFlare()
+    {
+        std::filesystem::create_directories(dir / "DATA/Textures");
+        std::vector<uint8_t> orange;
+        for (int i = 0; i < 4 * 4; ++i)
+            orange.insert(orange.end(), {255, 160, 40, 255});
+        test::WritePng(dir / "DATA/Textures/Glow.png", 4, 4, orange);
+    }
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        process_ = Process_Create();
+        Process_SetUpdate(process_, Stay);
+        root_ = Node_Create(nullptr);
+        node_ = Node_Create(root_);
+        Node_SetName(node_, "Lamp_00");
+        eye_ = Node_Create(nullptr);
+        const Vector3d from{0, 0, -5}, at{0, 0, 1}, up{0, 1, 0};
+        Node_SetPosition(eye_, &from);
+        Node_SetOrientation(eye_, &at, &up);
+        view_ = Camera_CreateViewportScaled(0, 0, 1, 1, 0.5f, 100.0f);
+        view_->clearColour = RwRGBA{10, 20, 30, 255};
+    }
+    void TearDown() override
+    {
+        AnimTrigger_DestroyForSet(&set_);
+        Node_Destroy(&eye_);
+        Node_Destroy(&root_);
+        Process_SetUpdate(process_, Leave);
+        Process_Update(0.0f);
+        SceneTest::TearDown();
+    }
+    // The triggers' frame, then the view drawn with the quad batch.
+    std::vector<RwRGBA> Render()
+    {
+        process_->frameTime = 0.04f;
+        AnimTrigger_UpdateSet(&set_);
+        Camera_MainUpdate(1);
+        Camera_Clear(view_, 1, 1);
+        Camera_RenderSceneNested(view_, root_, eye_);
+        Camera_MainUpdate(0);
+        QuadBatch_Reset(); // as after every process render
+        Camera_Present();
+        return Frame();
+    }
+    RwRGBA At(const std::vector<RwRGBA>& frame, int x, int y) { return frame[size_t(y) * width_ + x]; }
+    // An additive flare's texture over the clear colour.
+    static bool Lit(const RwRGBA& p) { return test::Near(p, 255, 180, 70); }
+    static bool Clear(const RwRGBA& p) { return test::Near(p, 10, 20, 30); }
+
+    test::TempDir dir;
+    test::ScopedWorkingDir cwd{dir.Path()};
+    AnimSet set_{};
+    Process* process_ = nullptr;
+    Node* root_ = nullptr;
+    Node* node_ = nullptr;
+    Node* eye_ = nullptr;
+    Viewport* view_ = nullptr;
+};
+
+TEST_F(AnimTriggerFlare, AStartedFlareShinesAtItsNodeUntilStopped)
+{
+    const char* name = "&Flare_Textures\\Glow.png,x,2";
+    uint32_t hash = 0;
+    ASSERT_NE(AnimTrigger_LoadDefinition(&set_, name, &hash), nullptr);
+    const int cx = kWidth / 2, cy = kHeight / 2;
+    EXPECT_TRUE(Clear(At(Render(), cx, cy))) << "nothing before the start";
+
+    AnimTrigger_Fire(&set_, name, node_, kAnimStart, 0, 0, hash);
+    const std::vector<RwRGBA> lit = Render();
+    EXPECT_TRUE(Lit(At(lit, cx, cy)));
+    EXPECT_TRUE(Clear(At(lit, 2, 2))) << "a flare two units wide, five ahead";
+
+    // The flare follows its node aside (the world's +x is on the screen's right).
+    const Vector3d aside{2.0f, 0, 0};
+    Node_SetPosition(node_, &aside);
+    const std::vector<RwRGBA> moved = Render();
+    EXPECT_TRUE(Clear(At(moved, cx - kWidth / 4, cy)));
+    EXPECT_TRUE(Clear(At(moved, cx - 2, cy)));
+    EXPECT_TRUE(Lit(At(moved, cx + kWidth * 3 / 8, cy)));
+
+    AnimTrigger_Fire(&set_, name, node_, kAnimStop, 0, 0, hash);
+    EXPECT_TRUE(Clear(At(Render(), cx + kWidth * 3 / 8, cy))) << "a stopped flare is gone";
+}
+} // namespace
