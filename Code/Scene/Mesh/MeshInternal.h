@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
+struct Mesh;
 struct Pool;
+struct RpAtomic;
 struct RwFrame;
 
 namespace mesh
@@ -13,4 +15,10 @@ extern uint32_t g_pendingFlags;
 Pool* MeshPool();
 // The frame an atomic without its own borrows while it is drawn.
 RwFrame* DrawFrame();
+// Frees the directive texts of the atomic's materials.
+void FreeMaterialTexts(RpAtomic* atomic);
+// A liquid mesh's moving vertices over its geometry, found by the liquid of the
+// key name; FreeLiquidSurface undoes it.
+void BuildLiquidSurface(Mesh* mesh, const char* keyName);
+void FreeLiquidSurface(Mesh* mesh);
 } // namespace mesh
