@@ -169,6 +169,18 @@ TEST_F(MeshStreamTest, SideFilesGiveEachMaterialItsFirstLine)
     EXPECT_STREQ(Mesh_GetMaterialText(RpGeometryGetMaterial(g, 0)), "THIRD");
     EXPECT_EQ(Mesh_ReadMaterialFile(nullptr, name), 0u);
     Mesh_Destroy(&mesh); // frees the texts
+
+    // Past 255 materials the side files go on ("M256"), not round to "M00".
+    const char* many = "Objects\\Samples\\Many";
+    Write(CacheFile(many, "dff"), Stream(257));
+    Write(CacheFile(many, "M256"), "LAST\n");
+    Mesh* large = Mesh_Load(many, 0);
+    ASSERT_NE(large, nullptr);
+    RpGeometry* lg = RpAtomicGetGeometry(large->data->atomic);
+    ASSERT_EQ(RpGeometryGetNumMaterials(lg), 257);
+    EXPECT_EQ(Mesh_GetMaterialText(RpGeometryGetMaterial(lg, 0)), nullptr);
+    ASSERT_NE(Mesh_GetMaterialText(RpGeometryGetMaterial(lg, 256)), nullptr);
+    EXPECT_STREQ(Mesh_GetMaterialText(RpGeometryGetMaterial(lg, 256)), "LAST");
 }
 
 TEST_F(MeshStreamTest, SideFileLinesAreBoundedAndEmptyOnesGiveNothing)
