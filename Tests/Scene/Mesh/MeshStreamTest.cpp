@@ -44,6 +44,13 @@ std::string Stream(uint32_t materials = 1, float red = 10)
     return AtomicChunk(GeometryChunk(d)).Str();
 }
 
+// A material's directive text, "-" when it has none.
+std::string TextOf(RpGeometry* geometry, int material)
+{
+    const char* text = Mesh_GetMaterialText(RpGeometryGetMaterial(geometry, material));
+    return text ? text : "-";
+}
+
 uint8_t FirstRed(const Mesh* mesh)
 {
     return RpMaterialGetColor(RpGeometryGetMaterial(RpAtomicGetGeometry(mesh->data->atomic), 0))->red;
@@ -158,15 +165,13 @@ TEST_F(MeshStreamTest, SideFilesGiveEachMaterialItsFirstLine)
     ASSERT_NE(mesh, nullptr);
     RpGeometry* g = RpAtomicGetGeometry(mesh->data->atomic);
     ASSERT_EQ(RpGeometryGetNumMaterials(g), 3);
-    ASSERT_NE(Mesh_GetMaterialText(RpGeometryGetMaterial(g, 0)), nullptr);
-    EXPECT_STREQ(Mesh_GetMaterialText(RpGeometryGetMaterial(g, 0)), "FIRST");
-    ASSERT_NE(Mesh_GetMaterialText(RpGeometryGetMaterial(g, 1)), nullptr);
-    EXPECT_STREQ(Mesh_GetMaterialText(RpGeometryGetMaterial(g, 1)), "ENV:chrome.bmp");
+    EXPECT_EQ(TextOf(g, 0), "FIRST");
+    EXPECT_EQ(TextOf(g, 1), "ENV:chrome.bmp");
 
     // The third material shares the first: its side file, when there is one, is read last.
     Write(CacheFile(name, "M02"), "THIRD\n");
     EXPECT_EQ(Mesh_ReadMaterialFile(mesh, name), 3u);
-    EXPECT_STREQ(Mesh_GetMaterialText(RpGeometryGetMaterial(g, 0)), "THIRD");
+    EXPECT_EQ(TextOf(g, 0), "THIRD");
     EXPECT_EQ(Mesh_ReadMaterialFile(nullptr, name), 0u);
     Mesh_Destroy(&mesh); // frees the texts
 
@@ -178,9 +183,8 @@ TEST_F(MeshStreamTest, SideFilesGiveEachMaterialItsFirstLine)
     ASSERT_NE(large, nullptr);
     RpGeometry* lg = RpAtomicGetGeometry(large->data->atomic);
     ASSERT_EQ(RpGeometryGetNumMaterials(lg), 257);
-    EXPECT_EQ(Mesh_GetMaterialText(RpGeometryGetMaterial(lg, 0)), nullptr);
-    ASSERT_NE(Mesh_GetMaterialText(RpGeometryGetMaterial(lg, 256)), nullptr);
-    EXPECT_STREQ(Mesh_GetMaterialText(RpGeometryGetMaterial(lg, 256)), "LAST");
+    EXPECT_EQ(TextOf(lg, 0), "-");
+    EXPECT_EQ(TextOf(lg, 256), "LAST");
 }
 
 TEST_F(MeshStreamTest, SideFileLinesAreBoundedAndEmptyOnesGiveNothing)
