@@ -4,6 +4,7 @@
 #include "Engine/Hash.h"
 #include "Engine/Pool.h"
 #include "MeshFixture.h"
+#include "MeshStreamFiles.h"
 #include "Kits/Graphics/RpWorld.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,24 @@ TEST_F(MeshFrameTest, TexturedBoxDrawsAndGlassBlendsOverIt)
     const RwRGBA over = At(covered, kWidth / 2, kHeight / 2);
     EXPECT_GE(over.red + over.green + over.blue, centre.red + centre.green + centre.blue);
     EXPECT_TRUE(test::Near(At(covered, 2, 2), 10, 20, 30));
+}
+
+TEST_F(MeshFrameTest, AStreamMeshDrawsWithItsVertexColours)
+{
+    kittest::GeometryDesc d;
+    d.format = 0x08; // prelit only
+    d.positions = {-3, -3, 0, 3, -3, 0, 0, 3, 0};
+    d.preLit = {0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu};
+    d.triangles = {0, 1, 2, 0, 0, 2, 1, 0}; // both windings
+    d.normals = false;
+    d.materials = {kittest::MaterialChunk(255, 255, 255, 255)};
+    test::Write(test::CacheFile("Objects\\Samples\\Streamed", "dff"),
+                kittest::AtomicChunk(kittest::GeometryChunk(d)).Str());
+    Mesh* mesh = Mesh_Load("Objects\\Samples\\Streamed", 0);
+    ASSERT_NE(mesh, nullptr);
+    const std::vector<RwRGBA> frame = Render(mesh, nullptr);
+    EXPECT_TRUE(test::Near(At(frame, kWidth / 2, kHeight / 2), 255, 0, 0));
+    EXPECT_TRUE(test::Near(At(frame, 2, 2), 10, 20, 30));
 }
 
 TEST_F(MeshFrameTest, LiquidWavesMoveThePondBetweenFrames)

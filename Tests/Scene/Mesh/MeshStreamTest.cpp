@@ -1,48 +1,20 @@
 #include "Scene/Mesh/Mesh.h"
 
-#include "../../Kits/Graphics/StreamBytes.h"
-#include "Engine/FileSys.h"
 #include "Engine/Pool.h"
 #include "Kits/Graphics/RpWorld.h"
 #include "MeshFixture.h"
+#include "MeshStreamFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace
 {
 using namespace kittest;
-
-// The cache file of a cache name, as a path of this system.
-std::string CacheFile(const char* cacheName, const char* extension)
-{
-    char path[260];
-    Cache_PathForName(path, sizeof path, cacheName, 0, "%s", extension);
-    std::string file = std::string("DATA/") + path;
-    std::replace(file.begin(), file.end(), '\\', '/');
-    return file;
-}
-
-void Write(const std::string& path, const std::string& bytes)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A triangle stream with the given number of materials, the triangle using the first.
-std::string Stream(uint32_t materials = 1, float red = 10)
-{
-    GeometryDesc d = Triangle();
-    d.materialIndices.assign(materials, -1);
-    d.materials.clear();
-    for (uint32_t i = 0; i < materials; ++i)
-        d.materials.push_back(MaterialChunk(uint8_t(red), 20, 30, 255));
-    return AtomicChunk(GeometryChunk(d)).Str();
-}
+using test::CacheFile;
+using test::Stream;
+using test::Write;
 
 // A material's directive text, "-" when it has none.
 std::string TextOf(RpGeometry* geometry, int material)
