@@ -36,7 +36,9 @@ protected:
         MeshFixture::SetUp();
         // The material text slot, as the kit's start-up registers it before any material is made.
         if (RpMaterialGetPluginOffset(kMeshMaterialPluginId) < 0)
+        {
             ASSERT_GE(RpMaterialRegisterPlugin(sizeof(char*), kMeshMaterialPluginId, nullptr, nullptr, nullptr), 0);
+        }
     }
     void TearDown() override
     {
