@@ -66,15 +66,13 @@ inline std::vector<Viewport*> MakeViews(int count, float farPlane)
     return views;
 }
 
-// The tree through every view, presented and waited for.
+// The views cleared, the tree through every view, presented and waited for.
 inline void DrawFrame(const std::vector<Viewport*>& views, Node* root, Node* eye)
 {
     Camera_MainUpdate(1);
+    Camera_ClearViewports(views.data(), static_cast<uint32_t>(views.size()), 1, 1);
     for (Viewport* vp : views)
-    {
-        Camera_Clear(vp, 1, 1);
         Camera_RenderSceneNested(vp, root, eye);
-    }
     Camera_MainUpdate(0);
     Camera_Present();
     RwEngineFinish();

@@ -2,7 +2,9 @@
 
 #include "Kits/Graphics/RpWorld.h"
 #include "Kits/Graphics/RwCore.h"
+#include "Engine/Hash.h"
 #include "Scene/Camera.h"
+#include "Scene/Liquid.h"
 #include "Scene/Lwo.h"
 #include "Scene/Mesh/Mesh.h"
 #include "Scene/Node.h"
@@ -141,4 +143,43 @@ void BM_DrawMeshes(benchmark::State& state)
         Mesh_Destroy(&mesh);
 }
 BENCHMARK(BM_DrawMeshes)->ArgNames({"meshes", "views"})->Args({500, 1})->Args({500, 4})->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A liquid mesh (a 16 by 16 grid of 512 triangles) moved by two waves once a
+// frame, as its draw does when the camera is near; no drawing.
+void BM_LiquidUpdate(benchmark::State& state)
+{
+    bench::ScopedEngine engine;
+    if (!engine.Started())
+    {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    const char* text = "surface Water\n colour 0.2 0.4 0.8\ngrid 8 8 16 Water\n";
+    if (!WriteObject(text, "DATA/Objects/&L_Pond.lwo", state))
+        return;
+    Liquid* liquid = Liquid_Create();
+    liquid->nameHash = Hash_String("Objects\\&L_Pond.lwo", 0, 1);
+    const float centre[2] = {3.0f, -2.0f};
+    Liquid_AddWave(liquid, nullptr, 2.0f, 0.05f, 3.0f, 0);
+    Liquid_AddWave(liquid, centre, 1.5f, 0.03f, 5.0f, 6);
+    Mesh* pond = Mesh_Load("Objects\\&L_Pond", 0);
+    if (!pond || !pond->data->liquidSurface)
+    {
+        state.SkipWithError("the liquid mesh did not load");
+        Liquid_Destroy(&liquid);
+        return;
+    }
+    Node* node = Node_Create(nullptr);
+    for (auto _ : state)
+    {
+        Liquid_AdvanceTime(1.0f / 60.0f);
+        Liquid_UpdateSurface(pond, node, 25.0f);
+    }
+    state.SetItemsProcessed(state.iterations() * 3 * int64_t(pond->data->liquidSurface->triangleCount));
+    Node_Destroy(&node);
+    Mesh_Destroy(&pond);
+    Liquid_SetCurrent(nullptr);
+    Liquid_Destroy(&liquid);
+}
+BENCHMARK(BM_LiquidUpdate)->Unit(benchmark::kMicrosecond);
 } // namespace

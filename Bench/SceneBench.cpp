@@ -60,7 +60,7 @@ void BM_NodeTreeUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_NodeTreeUpdate);
 
-// A frame of one or four viewports, each cleared, then presented; offscreen.
+// A frame of one or four viewports cleared together, then presented; offscreen.
 // Each frame is waited for, so the clock measures the drawing, not the queueing.
 void BM_RenderEmptyViewports(benchmark::State& state)
 {
@@ -77,8 +77,7 @@ void BM_RenderEmptyViewports(benchmark::State& state)
                                    : Camera_CreateViewportScaled(0.5f * (i % 2), 0.5f * (i / 2), 0.5f, 0.5f, 1, 100));
     const auto frame = [&views] {
         Camera_MainUpdate(1);
-        for (Viewport* vp : views)
-            Camera_Clear(vp, 1, 1);
+        Camera_ClearViewports(views.data(), static_cast<uint32_t>(views.size()), 1, 1);
         Camera_MainUpdate(0);
         Camera_Present();
         RwEngineFinish();

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -323,6 +324,47 @@ void Camera_Clear(Viewport* viewport, int colour, int depth)
     RwCameraClear(viewport->camera, &viewport->clearColour, mode);
 }
 
+namespace
+{
+bool Overlap(const RwRect& a, const RwRect& b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The viewports cover the shared depth buffer exactly, each pixel once.
+bool TileDepthBuffer(Viewport* const* viewports, uint32_t count)
+{
+    RwRect whole{};
+    if (!g_cameras.depthBuffer || !RwRasterGetRect(g_cameras.depthBuffer, &whole))
+        return false;
+    int64_t area = 0;
+    std::vector<RwRect> rects;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        RwRect r{};
+        if (!viewports[i] || !RwRasterGetRect(viewports[i]->depthRaster, &r) || r.x < whole.x || r.y < whole.y ||
+            r.x + r.w > whole.x + whole.w || r.y + r.h > whole.y + whole.h)
+            return false;
+        for (const RwRect& other : rects)
+            if (Overlap(r, other))
+                return false;
+        rects.push_back(r);
+        area += int64_t(r.w) * r.h;
+    }
+    return area == int64_t(whole.w) * whole.h;
+}
+} // namespace
+
+void Camera_ClearViewports(Viewport* const* viewports, uint32_t count, int colour, int depth)
+{
+    const bool whole = depth == 1 && g_cameras.mainCamera && TileDepthBuffer(viewports, count);
+    for (uint32_t i = 0; i < count; ++i)
+        if (viewports[i] && (colour == 1 || (depth == 1 && !whole)))
+            Camera_Clear(viewports[i], colour, whole ? 0 : depth);
+    if (whole)
+        RwCameraClear(g_cameras.mainCamera, nullptr, rwCAMERACLEARZ);
+}
+
 void Camera_GetPixelRay(Viewport* viewport, Node* cameraNode, RwV3d* start, RwV3d* end, const RwV2d* pixel)
 {
     PlaceAt(viewport, cameraNode);
@@ -387,6 +429,7 @@ void Camera_RenderScene(Viewport* viewport, Node* root, Node* cameraNode, int mo
     Mesh_SetCameraNode(cameraNode);
     Mesh_SetFrustumFromCamera(viewport->camera);
     Node_UpdateAndRenderTree(viewport, cameraNode, root);
+    Mesh_DrawOpaqueQueue();
     Mesh_DrawSortedQueue();
     QuadBatch_Flush(viewport, cameraNode);
     if (viewport->postRender)

@@ -70,6 +70,9 @@ void Camera_SetFog(Viewport* viewport, uint32_t type, uint32_t colour, float dis
 void Camera_ApplyFog(Viewport* viewport);
 // Clears the viewport's rectangle: the image when colour is 1, depth when depth is 1.
 void Camera_Clear(Viewport* viewport, int colour, int depth);
+// Camera_Clear of each viewport; when together they tile the whole buffer, the
+// depth buffer is cleared once, whole, instead of rectangle by rectangle.
+void Camera_ClearViewports(Viewport* const* viewports, uint32_t count, int colour, int depth);
 // The world-space segment through a pixel of the viewport, near to far plane.
 void Camera_GetPixelRay(Viewport* viewport, Node* cameraNode, RwV3d* start, RwV3d* end, const RwV2d* pixel);
 

@@ -121,6 +121,17 @@ uint32_t Mesh_ParseNameFlags(const char* name);
 // The name of the next level of detail of a key name; 0 when there is none.
 int Mesh_NextLevelName(const char* keyName, char* out, uint32_t outSize);
 
+// Compiled streams in the data cache: "[Cache]\\%.2x\\%.8x.pcf" (else ".dff") of the
+// cache name (the key name without ".lwo"), one side file ".M00", ".M01", ...
+// a material holding its directive text. None when no stream holds an atomic.
+Mesh* Mesh_LoadDFF(const char* cacheName);
+// The first line of every material's side file into the material's slot; the
+// number of texts read.
+uint32_t Mesh_ReadMaterialFile(Mesh* mesh, const char* cacheName);
+// The first line (at most 259 characters, without its line end) of side file
+// `material`; 0 when the file is missing or the line empty. out holds 260 characters.
+int Mesh_ReadMaterialLine(const char* cacheName, uint32_t material, char* out);
+
 // Building (from a LightWave object), textures.
 Mesh* Mesh_BuildFromLwo(LwoObject* object, uint32_t lit, const char* keyName);
 RpMaterial* Mesh_CreateMaterial(Colour colour, const char* textureName);
@@ -177,14 +188,19 @@ constexpr uint32_t kMeshQueueSize = 1280;
 // Empties the blended queue and takes the viewport's field of view.
 void Mesh_BeginPass(const Viewport* viewport);
 void Mesh_SetCameraNode(Node* node);
-// Places the mesh at the node, drops it beyond the far clip, draws it when
-// opaque or queues it when it blends. Always 1.
+// Places the mesh at the node, drops it outside the view or beyond the far
+// clip, and queues it: opaque meshes for Mesh_DrawOpaqueQueue, blended ones
+// far to near for Mesh_DrawSortedQueue. Always 1.
 int Mesh_RenderAtNode(const Viewport* viewport, Node* cameraNode, Mesh* mesh, Node* node);
 int Mesh_Draw(Mesh* mesh, Node* node, float depth);
 Mesh* Mesh_SelectLod(Mesh* mesh, float depth, uint32_t reduce);
 // 0 when queued, 1 when the queue is full (the mesh is not drawn this pass).
 int Mesh_QueueSorted(Mesh* mesh, Node* node, float depth);
 uint32_t Mesh_GetQueueCount();
+// The opaque draws of the pass, grouped by program, texture and depth and fog
+// states; the queue is emptied.
+void Mesh_DrawOpaqueQueue();
+uint32_t Mesh_GetOpaqueCount();
 // Far to near; the queue stays until the next pass begins.
 void Mesh_DrawSortedQueue();
 int Mesh_ApplyRenderFlags(uint32_t flags);

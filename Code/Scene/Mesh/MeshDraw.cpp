@@ -7,12 +7,15 @@
 #include "Kits/Graphics/RwRender.h"
 #include "Kits/Graphics/RwRenderState.h"
 #include "Scene/Camera.h"
+#include "Scene/Liquid.h"
 #include "Scene/Mesh/MeshInternal.h"
 #include "Scene/Mesh/Skin.h"
 #include "Scene/Node.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -25,6 +28,29 @@ struct Queued
 
 Queued g_queue[kMeshQueueSize];
 uint32_t g_queueCount = 0;
+
+// Opaque draws of the pass, drawn after the walk grouped by what the device must
+// switch between them: program, then texture, then depth and fog states.
+struct OpaqueDraw
+{
+    uint32_t program;
+    const RwTexture* texture;
+    uint32_t states;
+    Mesh* mesh;
+    Node* node;
+    float depth;
+};
+std::vector<OpaqueDraw> g_opaque;
+
+// The mesh being drawn, for the atomic's render callback.
+struct DrawContext
+{
+    Mesh* level;
+    Node* node;
+    float depth;
+    RpAtomicCallBackRender own;
+};
+DrawContext g_draw{};
 float g_fieldOfView = 1.0f;
 uint32_t g_reducedLod = 0;
 Node* g_cameraNode = nullptr;
@@ -100,6 +126,32 @@ void MoveEnvFrame()
     RwFrameUpdateObjects(frame);
 }
 
+// What selects the device program of the atomic's draws.
+uint32_t ProgramKey(const Mesh* mesh)
+{
+    RpAtomic* atomic = mesh->data->atomic;
+    const RpGeometry* geometry = RpAtomicGetGeometry(atomic);
+    const uint32_t format = geometry ? RpGeometryGetFlags(geometry) : 0;
+    const uint32_t features = format & (rpGEOMETRYLIGHT | rpGEOMETRYPRELIT | rpGEOMETRYTEXTURED | rpGEOMETRYTEXTURED2);
+    return features | (RpMatFXAtomicQueryEffects(atomic) ? 0x100u : 0u) | (mesh->renderFlags & kMeshFog);
+}
+
+const RwTexture* FirstTexture(const Mesh* mesh)
+{
+    const RpGeometry* geometry = RpAtomicGetGeometry(mesh->data->atomic);
+    if (!geometry || RpGeometryGetNumMaterials(geometry) == 0)
+        return nullptr;
+    return RpMaterialGetTexture(RpGeometryGetMaterial(geometry, 0));
+}
+
+// The engine's part of every mesh draw, then the atomic's own callback.
+RpAtomic* RenderMesh(RpAtomic* atomic)
+{
+    if (g_draw.level->renderFlags & kMeshLiquid)
+        Liquid_UpdateSurface(g_draw.level, g_draw.node, g_draw.depth);
+    return g_draw.own(atomic);
+}
+
 bool Reinstance(RpMaterial* material, const RwRGBA& colour, RpGeometry* geometry)
 {
     const RwRGBA old = *RpMaterialGetColor(material);
@@ -115,6 +167,7 @@ bool Reinstance(RpMaterial* material, const RwRGBA& colour, RpGeometry* geometry
 void Mesh_BeginPass(const Viewport* viewport)
 {
     g_queueCount = 0;
+    g_opaque.clear();
     if (viewport)
         g_fieldOfView = viewport->fov;
 }
@@ -256,7 +309,11 @@ int Mesh_Draw(Mesh* mesh, Node* node, float depth)
         RpAtomicSetFrame(atomic, RpAtomicGetFrame(data->atomic));
     Mesh_UpdateTextureAnims(level);
     Skin_Update(level);
+    g_draw = DrawContext{level, node, depth, RpAtomicGetRenderCallBack(atomic)};
+    RpAtomicSetRenderCallBack(atomic, RenderMesh);
     RpAtomicRender(atomic);
+    RpAtomicSetRenderCallBack(atomic, g_draw.own);
+    g_draw = DrawContext{};
     if (level != mesh)
         RpAtomicSetFrame(atomic, saved);
     return 1;
@@ -273,6 +330,33 @@ int Mesh_QueueSorted(Mesh* mesh, Node* node, float depth)
 uint32_t Mesh_GetQueueCount()
 {
     return g_queueCount;
+}
+
+uint32_t Mesh_GetOpaqueCount()
+{
+    return static_cast<uint32_t>(g_opaque.size());
+}
+
+void Mesh_DrawOpaqueQueue()
+{
+    std::stable_sort(g_opaque.begin(), g_opaque.end(), [](const OpaqueDraw& a, const OpaqueDraw& b) {
+        if (a.program != b.program)
+            return a.program < b.program;
+        if (a.texture != b.texture)
+            return std::less<const RwTexture*>()(a.texture, b.texture);
+        return a.states < b.states;
+    });
+    uint32_t states = ~0u;
+    for (const OpaqueDraw& draw : g_opaque)
+    {
+        Place(draw.mesh, draw.node);
+        if (draw.states != states)
+            Mesh_ApplyRenderFlags(draw.mesh->renderFlags);
+        states = draw.states;
+        Mesh_Draw(draw.mesh, draw.node, draw.depth);
+        Unplace(draw.mesh);
+    }
+    g_opaque.clear();
 }
 
 void Mesh_DrawSortedQueue()
@@ -323,8 +407,10 @@ int Mesh_RenderAtNode(const Viewport* viewport, Node* cameraNode, Mesh* mesh, No
     }
     if (!(mesh->renderFlags & kBlendBits) && !(mesh->state & kMeshTranslucent))
     {
-        Mesh_ApplyRenderFlags(mesh->renderFlags);
-        Mesh_Draw(mesh, node, depth);
+        const Mesh* level = mesh->nextLevel ? Mesh_SelectLod(mesh, depth, 1) : mesh;
+        g_opaque.push_back(OpaqueDraw{ProgramKey(level), FirstTexture(level),
+                                      mesh->renderFlags & (kMeshNoDepthTest | kMeshNoDepthWrite | kMeshFog), mesh,
+                                      node, depth});
     }
     else
         Mesh_QueueSorted(mesh, node, depth);

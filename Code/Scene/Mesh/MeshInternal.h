@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+struct Mesh;
 struct Pool;
+struct RpAtomic;
 struct RwFrame;
 
 namespace mesh
@@ -21,4 +23,8 @@ RwFrame* DrawFrame();
 RwFrame* EnvFrame();
 // The environment-map coefficient override; negative for none.
 float EnvCoefficientOverride();
+// A liquid mesh's moving vertices over its geometry, found by the liquid of the
+// key name; FreeLiquidSurface undoes it.
+void BuildLiquidSurface(Mesh* mesh, const char* keyName);
+void FreeLiquidSurface(Mesh* mesh);
 } // namespace mesh

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 namespace mesh
 {
@@ -46,6 +47,15 @@ std::string KeyName(const char* name)
     if (key.find(".lwo") != std::string::npos && key.size() >= 4)
         key.resize(key.size() - 4);
     return key;
+}
+
+// The key name without a final ".lwo" in any case.
+std::string CacheName(const std::string& keyName)
+{
+    const size_t n = keyName.size();
+    if (n >= 4 && strcasecmp(keyName.c_str() + n - 4, ".lwo") == 0)
+        return keyName.substr(0, n - 4);
+    return keyName;
 }
 
 std::string Upper(std::string text)
@@ -246,20 +256,23 @@ Mesh* Mesh_Load(const char* name, uint32_t flags)
     mesh::g_kitRead = savedRead;
     RwTextureSetReadCallBack(Mesh_ReadTextureCallback);
     mesh::g_pendingFlags = Mesh_ParseNameFlags(name);
-    Mesh* mesh = nullptr;
+    Mesh* mesh = Mesh_LoadDFF(CacheName(keyName).c_str());
     Mesh_SetSourceFolder(keyName.c_str());
-    RwTextureSetReadCallBack(Mesh_ReadMaskedTextureCallback);
-    if (LwoObject* object = Lwo_Load(keyName.c_str(), -1))
+    if (!mesh)
     {
-        Mesh_SetSourceFolder(keyName.c_str());
-        Lwo_ComputeNormals(object);
-        mesh = Mesh_BuildFromLwo(object, (flags & kMeshLoadOwnFrame) ? 1 : 0, keyName.c_str());
-        Lwo_Destroy(&object);
-        if (mesh)
-            ApplyDirectives(mesh, keyName);
-        if (mesh && (flags & kMeshLoadOwnFrame))
-            mesh->state |= kMeshOwnFrame;
+        RwTextureSetReadCallBack(Mesh_ReadMaskedTextureCallback);
+        if (LwoObject* object = Lwo_Load(keyName.c_str(), -1))
+        {
+            Mesh_SetSourceFolder(keyName.c_str());
+            Lwo_ComputeNormals(object);
+            mesh = Mesh_BuildFromLwo(object, (flags & kMeshLoadOwnFrame) ? 1 : 0, keyName.c_str());
+            Lwo_Destroy(&object);
+        }
     }
+    if (mesh)
+        ApplyDirectives(mesh, keyName);
+    if (mesh && (flags & kMeshLoadOwnFrame))
+        mesh->state |= kMeshOwnFrame;
     mesh::g_pendingFlags = 0;
     if (!mesh)
     {
@@ -276,6 +289,8 @@ Mesh* Mesh_Load(const char* name, uint32_t flags)
     if (g_defaultFog)
         mesh->renderFlags |= kMeshFog;
     ApplyPrefixes(mesh, keyName);
+    if (mesh->renderFlags & kMeshLiquid)
+        mesh::BuildLiquidSurface(mesh, keyName.c_str());
     Mesh_SetSourceFolder(keyName.c_str());
     if (mesh->state & kMeshTranslucent)
         SetMaterialAlpha(mesh->data->atomic, 254);
@@ -329,6 +344,7 @@ void Mesh_Destroy(Mesh** target)
             const RpGeometry* geometry = RpAtomicGetGeometry(data->atomic);
             for (RwInt32 i = 0; i < RpGeometryGetNumMaterials(geometry); ++i)
                 Mesh_SetMaterialDirective(RpGeometryGetMaterial(geometry, i), nullptr);
+            mesh::FreeLiquidSurface(mesh);
             if (RpWorld* world = RpAtomicGetWorld(data->atomic))
                 RpWorldRemoveAtomic(world, data->atomic);
             RpAtomicSetFrame(data->atomic, nullptr);

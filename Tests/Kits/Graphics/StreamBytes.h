@@ -94,6 +94,7 @@ struct GeometryDesc
     bool surfaceFloats = false; // the struct of versions below 0x34001
     uint32_t geometryStamp = kStamp34;
     Bytes geometryExtension;
+    float sphere[4] = {0, 0, 0, 1}; // the morph target's bounding sphere as stored
 };
 
 inline Bytes GeometryChunk(const GeometryDesc& d)
@@ -109,7 +110,7 @@ inline Bytes GeometryChunk(const GeometryDesc& d)
         s.F32(f);
     for (size_t t = 0; t + 3 < d.triangles.size(); t += 4)
         s.U16(d.triangles[t + 1]).U16(d.triangles[t]).U16(d.triangles[t + 3]).U16(d.triangles[t + 2]);
-    s.F32(0).F32(0).F32(0).F32(1).U32(1).U32(d.normals ? 1 : 0);
+    s.F32(d.sphere[0]).F32(d.sphere[1]).F32(d.sphere[2]).F32(d.sphere[3]).U32(1).U32(d.normals ? 1 : 0);
     for (float f : d.positions)
         s.F32(f);
     if (d.normals)

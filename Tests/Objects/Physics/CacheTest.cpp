@@ -237,4 +237,16 @@ TEST_F(CacheTest, TheWorldsCapacitiesComeFromTheListSizeFile)
     EXPECT_EQ(sized->vehicleCapacity, 16u);
     KhWorld_Destroy(sized);
 }
+
+TEST_F(CacheTest, TheSampleListSizeFileGivesTheWorldItsCapacities)
+{
+    std::filesystem::create_directories("DATA/Configs");
+    std::filesystem::copy_file(KILN_DATA_SOURCE_DIR "/DATA/Configs/listSizes.cfg", "DATA/Configs/listSizes.cfg");
+    uint32_t sizes[kKhSizeCount];
+    KhPhysics_ReadListSizes(sizes);
+    EXPECT_EQ(sizes[kKhSizeRigidBodies], 1024u);
+    EXPECT_EQ(sizes[kKhSizeSyncedBodies], 512u);
+    EXPECT_EQ(sizes[kKhSizeGeometries], 1024u);
+    EXPECT_EQ(sizes[kKhSizeVehicles], 16u);
+}
 } // namespace

@@ -1,12 +1,16 @@
 #include "Scene/Mesh/Mesh.h"
 
 #include "../LiquidSurfaceFixture.h"
+#include "Engine/Hash.h"
 #include "Engine/Pool.h"
 #include "MeshFixture.h"
+#include "MeshStreamFiles.h"
 #include "Kits/Graphics/RpWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace
@@ -160,6 +164,24 @@ TEST_F(MeshFrameTest, TexturedBoxDrawsAndGlassBlendsOverIt)
     EXPECT_TRUE(test::Near(At(covered, 2, 2), 10, 20, 30));
 }
 
+TEST_F(MeshFrameTest, AStreamMeshDrawsWithItsVertexColours)
+{
+    kittest::GeometryDesc d;
+    d.format = 0x08; // prelit only
+    d.positions = {-3, -3, 0, 3, -3, 0, 0, 3, 0};
+    d.preLit = {0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu};
+    d.triangles = {0, 1, 2, 0, 0, 2, 1, 0}; // both windings
+    d.normals = false;
+    d.materials = {kittest::MaterialChunk(255, 255, 255, 255)};
+    test::Write(test::CacheFile("Objects\\Samples\\Streamed", "dff"),
+                kittest::AtomicChunk(kittest::GeometryChunk(d)).Str());
+    Mesh* mesh = Mesh_Load("Objects\\Samples\\Streamed", 0);
+    ASSERT_NE(mesh, nullptr);
+    const std::vector<RwRGBA> frame = Render(mesh, nullptr);
+    EXPECT_TRUE(test::Near(At(frame, kWidth / 2, kHeight / 2), 255, 0, 0));
+    EXPECT_TRUE(test::Near(At(frame, 2, 2), 10, 20, 30));
+}
+
 TEST_F(MeshFrameTest, LiquidWavesMoveThePondBetweenFrames)
 {
     Mesh* pond = Mesh_Load("Objects\\Samples\\Pond", 0);
@@ -268,5 +290,234 @@ TEST_F(MeshDrawTest, RenderFlagsSetBlendDepthAndFogStates)
     }
     Mesh_ApplyRenderFlags(0);
     Camera_MainUpdate(0);
+}
+} // namespace
+
+namespace
+{
+// One pass of the tree from an eye at the origin looking along z.
+void DrawPass(Viewport* view, Node* root)
+{
+    Node* eye = Node_Create(nullptr);
+    Camera_MainUpdate(1);
+    Camera_RenderSceneNested(view, root, eye);
+    Camera_MainUpdate(0);
+    Node_Destroy(&eye);
+}
+
+// A mesh whose sphere is centred on its origin with radius 6 is drawn while
+// depth - 2 r^2 stays below far^2 = 49: at z = 11 the two are equal.
+TEST_F(MeshDrawTest, FarSquareBoundaryDropsMeshesAtIt)
+{
+    Mesh* box = Mesh_Load("Objects\\Samples\\TexturedBox", 0);
+    Mesh* bush = Mesh_Load("Objects\\Samples\\T_Bush", 0);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(bush, nullptr);
+    const RwSphere sphere{{0, 0, 0}, 6.0f};
+    for (Mesh* mesh : {box, bush})
+    {
+        RpMorphTargetSetBoundingSphere(RpGeometryGetMorphTarget(RpAtomicGetGeometry(mesh->data->atomic), 0), &sphere);
+        RpAtomicSetRenderCallBack(mesh->data->atomic, Record);
+    }
+    const struct
+    {
+        float z;
+        bool drawn;
+    } cases[] = {{10.99f, true}, {11.0f, false}, {11.01f, false}};
+    Viewport* view = Camera_CreateViewportScaled(0, 0, 1, 1, 0.5f, 7.0f);
+    Mesh_SetFrustumCulling(0);
+    for (Mesh* mesh : {box, bush})
+        for (const auto& c : cases)
+        {
+            Node* root = Node_Create(nullptr);
+            Node* node = Node_Create(root);
+            const Vector3d at{0, 0, c.z};
+            Node_SetPosition(node, &at);
+            Node_SetMesh(node, mesh);
+            g_drawn.clear();
+            DrawPass(view, root);
+            EXPECT_EQ(g_drawn.size(), c.drawn ? 1u : 0u) << (mesh == box ? "opaque" : "blended") << " at " << c.z;
+            Node_SetMesh(node, nullptr);
+            Node_Destroy(&root);
+        }
+    Mesh_SetFrustumCulling(1);
+}
+
+// Interleaved meshes of two programs and two textures draw in three runs.
+TEST_F(MeshDrawTest, OpaqueDrawsAreGroupedByProgramAndTexture)
+{
+    Mesh* box = Mesh_Load("Objects\\Samples\\TexturedBox", 0);
+    Mesh* floor = Mesh_Load("Objects\\Samples\\Floor", 0);
+    Mesh* painted = Mesh_Load("Objects\\Samples\\Painted", 0);
+    ASSERT_TRUE(box && floor && painted);
+    Node* root = Node_Create(nullptr);
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 9; ++i)
+    {
+        Mesh* mesh = i % 3 == 0 ? box : i % 3 == 1 ? painted : floor;
+        RpAtomicSetRenderCallBack(mesh->data->atomic, Record);
+        Node* node = Node_Create(root);
+        const Vector3d at{float(i % 3) - 1.0f, 0, 10.0f + float(i)};
+        Node_SetPosition(node, &at);
+        Node_SetMesh(node, mesh);
+        nodes.push_back(node);
+    }
+    Viewport* view = Camera_CreateViewportScaled(0, 0, 1, 1, 0.5f, 100.0f);
+    DrawPass(view, root);
+    ASSERT_EQ(g_drawn.size(), 9u);
+    int runs = 1;
+    for (size_t i = 1; i < g_drawn.size(); ++i)
+        runs += g_drawn[i] != g_drawn[i - 1];
+    EXPECT_EQ(runs, 3);
+    // The two textured meshes share a program: their runs are next to each other.
+    EXPECT_TRUE(g_drawn.front() == painted->data->atomic || g_drawn.back() == painted->data->atomic);
+    EXPECT_EQ(Mesh_GetOpaqueCount(), 0u);
+    for (Node* node : nodes)
+        Node_SetMesh(node, nullptr);
+    Node_Destroy(&root);
+}
+} // namespace
+
+namespace
+{
+class MeshLiquidTest : public MeshFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        MeshFrameTest::SetUp();
+        namespace fs = std::filesystem;
+        for (const char* copy : {"&L_Pond.lwo", "&L_Lake.lwo"})
+            fs::copy_file("DATA/Objects/Samples/Pond.lwo", std::string("DATA/Objects/Samples/") + copy);
+        liquid = Liquid_Create();
+        liquid->nameHash = Hash_String("Objects\\Samples\\&L_Pond.lwo", 0, 1);
+        liquid->depth = -1.0f;
+        Liquid_AddWave(liquid, nullptr, 4.0f, 0.6f, 1.5f, 0);
+    }
+    void TearDown() override
+    {
+        Liquid_Destroy(&liquid);
+        Liquid_SetCurrent(nullptr);
+        MeshFrameTest::TearDown();
+    }
+    Liquid* liquid = nullptr;
+};
+
+TEST_F(MeshLiquidTest, ALoadedLiquidMeshFindsItsLiquidAndMovesAsItDraws)
+{
+    Mesh* pond = Mesh_Load("Objects\\Samples\\&L_Pond.lwo", 0);
+    ASSERT_NE(pond, nullptr);
+    EXPECT_EQ(pond->renderFlags & kMeshLiquid, kMeshLiquid);
+    EXPECT_EQ(pond->data->liquid, liquid);
+    const LiquidSurface* surface = pond->data->liquidSurface;
+    ASSERT_NE(surface, nullptr);
+    RpGeometry* geometry = RpAtomicGetGeometry(pond->data->atomic);
+    EXPECT_EQ(surface->liquid, liquid);
+    EXPECT_EQ(surface->geometry, geometry);
+    EXPECT_EQ(surface->triangleCount, uint32_t(RpGeometryGetNumTriangles(geometry)));
+    const RwInt32 vertexCount = RpGeometryGetNumVertices(geometry);
+    for (RwInt32 v = 0; v < vertexCount; ++v)
+        ASSERT_EQ(surface->baseHeights[v], surface->vertices[v].y) << v;
+    const std::vector<float> bases(surface->baseHeights, surface->baseHeights + vertexCount);
+
+    // Drawing moves the vertices onto the waves; they stand while the clock does.
+    const std::vector<RwRGBA> first = Render(pond, nullptr);
+    Liquid_SetCurrent(liquid);
+    for (RwInt32 v = 0; v < vertexCount; v += 37)
+    {
+        float height = 0.0f;
+        Vector3d world{surface->vertices[v].x, 0, surface->vertices[v].z};
+        Liquid_Sample(world.x, world.z, &height, nullptr);
+        EXPECT_NEAR(surface->vertices[v].y, height + bases[size_t(v)], 1e-4f) << v;
+    }
+    const float before = surface->vertices[0].y;
+    Render(pond, nullptr);
+    EXPECT_EQ(surface->vertices[0].y, before);
+    for (int i = 0; i < 10; ++i)
+        Liquid_AdvanceTime(0.04f);
+    const std::vector<RwRGBA> later = Render(pond, nullptr);
+    EXPECT_NE(surface->vertices[0].y, before);
+    int changed = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        changed += !test::Near(first[i], later[i].red, later[i].green, later[i].blue);
+    EXPECT_GT(changed, 50) << "the waves have moved on";
+
+    // A second user shares the surface; the last one frees it.
+    Mesh* again = Mesh_Load("Objects\\Samples\\&L_Pond", 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->data->liquidSurface, surface);
+    Mesh_Destroy(&pond);
+    Mesh_Destroy(&again);
+}
+
+TEST_F(MeshLiquidTest, ALiquidMeshWithoutItsLiquidStandsStill)
+{
+    Mesh* lake = Mesh_Load("Objects\\Samples\\&L_Lake", 0);
+    ASSERT_NE(lake, nullptr);
+    ASSERT_NE(lake->data->liquidSurface, nullptr);
+    EXPECT_EQ(lake->data->liquid, nullptr);
+    const float before = lake->data->liquidSurface->vertices[0].y;
+    for (int i = 0; i < 10; ++i)
+        Liquid_AdvanceTime(0.04f);
+    Render(lake, nullptr);
+    EXPECT_EQ(lake->data->liquidSurface->vertices[0].y, before);
+}
+} // namespace
+
+namespace
+{
+// A box drawn close in, the viewports cleared, then the box farther back: it
+// shows only where the depth of the first draw was cleared.
+TEST_F(MeshFrameTest, ViewportClearsResetTheDepthOfTiledAndLooseViewports)
+{
+    Mesh* box = Mesh_Load("Objects\\Samples\\TexturedBox", 0);
+    ASSERT_NE(box, nullptr);
+    Viewport* all = Camera_CreateViewportScaled(0, 0, 1, 1, 0.5f, 100.0f);
+    Viewport* quarters[4];
+    const RwRGBA colours[4] = {{200, 0, 0, 255}, {0, 200, 0, 255}, {0, 0, 200, 255}, {200, 200, 0, 255}};
+    for (int i = 0; i < 4; ++i)
+    {
+        quarters[i] = Camera_CreateViewportScaled(0.5f * float(i % 2), 0.5f * float(i / 2), 0.5f, 0.5f, 0.5f, 100.0f);
+        quarters[i]->clearColour = colours[i];
+    }
+    Node* root = Node_Create(nullptr);
+    Node* node = Node_Create(root);
+    Node_SetMesh(node, box);
+    Node* eye = Node_Create(nullptr);
+    const auto drawAt = [&](float z) {
+        const Vector3d at{0, 0, z};
+        Node_SetPosition(node, &at);
+        Camera_RenderSceneNested(all, root, eye);
+    };
+    Viewport* loose[2] = {all, quarters[0]};
+    const struct
+    {
+        const char* what;
+        Viewport* const* viewports;
+        uint32_t count;
+    } cases[] = {{"four quarters", quarters, 4}, {"a whole view and a quarter", loose, 2}};
+    for (const auto& c : cases)
+    {
+        Camera_MainUpdate(1);
+        Camera_ClearViewports(&all, 1, 1, 1);
+        drawAt(2.0f);
+        Camera_ClearViewports(c.viewports, c.count, 1, 1);
+        const std::vector<RwRGBA> cleared = Frame();
+        drawAt(4.0f);
+        Camera_MainUpdate(0);
+        const std::vector<RwRGBA> frame = Frame();
+        const RwRGBA under = At(cleared, kWidth / 2, kHeight / 2);
+        EXPECT_FALSE(test::Near(At(frame, kWidth / 2, kHeight / 2), under.red, under.green, under.blue))
+            << c.what << ": the far box is drawn";
+        if (c.count == 4)
+            for (int i = 0; i < 4; ++i)
+            {
+                const RwRGBA corner = At(frame, i % 2 ? kWidth - 2 : 1, i / 2 ? kHeight - 2 : 1);
+                EXPECT_TRUE(test::Near(corner, colours[i].red, colours[i].green, colours[i].blue)) << i;
+            }
+    }
+    Node_SetMesh(node, nullptr);
+    Node_Destroy(&root);
+    Node_Destroy(&eye);
 }
 } // namespace
