@@ -7,6 +7,8 @@
 #include "Objects/NamedCallbacks.h"
 #include "Objects/Object.h"
 #include "Objects/Physics/Physics.h"
+#include "Scene/Anim/AnimSet.h"
+#include "Scene/Anim/Scene.h"
 #include "Scene/Node.h"
 #include "Support/TestSupport.h"
 #include "Tools/ConfigSource.h"
@@ -121,4 +123,37 @@ class ObjectsTest : public ::testing::Test
         }
     }
 };
+#ifdef KILN_GAME_DIR
+// The objects, scenes and animation sets of a copy of the game folder's data,
+// without a graphics context: only visuals without meshes load.
+class GameDataTest : public ::testing::Test
+{
+  protected:
+    TempDir dir;
+    ScopedWorkingDir cwd{dir.Path()};
+    KhWorld* world = nullptr;
+    Pool* pool = nullptr;
+
+    void SetUp() override
+    {
+        std::filesystem::copy(std::string(KILN_GAME_DIR) + "/DATA", "DATA", std::filesystem::copy_options::recursive);
+        FileSys_Init();
+        Cache_Init(6);
+        Config_Init();
+        Node_InitPool();
+        Scene_Init();
+        AnimSet_Init();
+        StartObjects(&world, &pool);
+    }
+
+    void TearDown() override
+    {
+        StopObjects();
+        AnimSet_Shutdown();
+        Scene_Shutdown();
+        Node_DestroyAll();
+        FileSys_Shutdown();
+    }
+};
+#endif
 } // namespace test

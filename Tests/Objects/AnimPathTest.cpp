@@ -1,0 +1,226 @@
+// Animation-path objects: the sample ferry on its route, asleep and carried
+// while its target is far, awake and pulled along when it is near, knocked off
+// by a hard knock; the cycle of turns; the orientation delta.
+#include "ObjectsFixture.h"
+
+#include "Objects/AnimPath.h"
+
+#include <cmath>
+
+namespace
+{
+class AnimPathTest : public test::GameDataTest
+{
+  protected:
+    Node* scene = nullptr;
+    GameObject* racer = nullptr;
+    const char* const directories[2] = {"Configs\\Objects", nullptr};
+
+    void SetUp() override
+    {
+        GameDataTest::SetUp();
+        ObjectCollision_RegisterListeners();
+        AnimPath_LoadSettings();
+        AnimPath_Register();
+        scene = Node_Create(nullptr);
+        racer = Racer({500, 1, 0});
+        ASSERT_TRUE(AnimPath_SetTarget(0, racer));
+    }
+
+    void TearDown() override
+    {
+        Node_Destroy(&scene);
+        Objects_DestroyAll();
+        AnimPath_Shutdown();
+        GameDataTest::TearDown();
+    }
+
+    GameObject* Racer(Vector3d at)
+    {
+        ObjectDef def{};
+        const Vector3d half = {1, 1, 1};
+        def.body = KhRigidBody_CreateBox(world, &half, 50.0f);
+        def.mass = 50.0f;
+        def.active = 1;
+        def.parent = Objects_GetRootNode();
+        GameObject* object = Object_Create(pool, &def);
+        Object_SetPosition(object, &at, nullptr, nullptr);
+        Object_Sync(object, kSyncAll);
+        KhRigidBody_EnableCollisionEvents(world, object->body);
+        return object;
+    }
+
+    GameObject* Ferry(Vector3d at)
+    {
+        Node* node = Node_Create(scene);
+        Node_SetName(node, "Ferry_01");
+        Node_SetPosition(node, &at);
+        return ObjectDefs_CreateForNode(node, directories, pool);
+    }
+
+    static AnimPathData* Data(GameObject* object) { return static_cast<AnimPathData*>(object->typeData); }
+
+    // The racer is held where it is put.
+    void MoveRacer(Vector3d to)
+    {
+        const Vector3d still = {0, 0, 0};
+        Object_SetPosition(racer, &to, nullptr, nullptr);
+        KhRigidBody_SetLinearVelocity(racer->body, &still);
+    }
+
+    void Run(float seconds, float frame = 0.02f)
+    {
+        for (float t = 0; t < seconds - 1e-4f; t += frame)
+        {
+            Objects_UpdatePool(pool, frame);
+            KhWorld_Step(world, frame);
+        }
+    }
+
+    static Vector3d BodyAt(const GameObject* object)
+    {
+        Vector3d p;
+        KhRigidBody_GetPosition(object->body, &p);
+        return p;
+    }
+
+    static Vector3d RouteAt(const AnimPathData* data)
+    {
+        Vector3d p;
+        Node_GetWorldPosition(data->routeNode, &p);
+        return p;
+    }
+};
+
+TEST_F(AnimPathTest, AFarFerrySleepsOnItsRouteAndWakesToFollowIt)
+{
+    GameObject* ferry = Ferry({0, 1, 20});
+    ASSERT_NE(ferry, nullptr);
+    ASSERT_TRUE(AnimPath_IsAnimPath(ferry));
+    AnimPathData* data = Data(ferry);
+    ASSERT_NE(data->routeScene, nullptr);
+    ASSERT_NE(data->routeNode, nullptr);
+    EXPECT_EQ(data->flags & (kAnimPathFollowing | kAnimPathAsleep | kAnimPathClipping | kAnimPathTargetKnocks),
+              kAnimPathFollowing | kAnimPathAsleep | kAnimPathClipping | kAnimPathTargetKnocks);
+    EXPECT_FLOAT_EQ(data->followGain, 7.0f);
+    EXPECT_FLOAT_EQ(data->maxSpeed, 25.0f);
+    Vector3d p = BodyAt(ferry);
+    EXPECT_NEAR(p.z, 20.0f, 1e-4f); // on the route's start, where the scene node put it
+    EXPECT_EQ(KhRigidBody_GetCollisionGroup(ferry->body), 0x80000000u);
+
+    // Asleep, it is carried along its route.
+    Run(1.0f);
+    EXPECT_TRUE(data->flags & kAnimPathAsleep);
+    p = BodyAt(ferry);
+    const Vector3d route = RouteAt(data);
+    EXPECT_GT(route.x, 5.0f);
+    EXPECT_NEAR(p.x, route.x, 0.5f);
+    EXPECT_TRUE(data->flags & kAnimPathAnimFrozen);
+    EXPECT_TRUE(ferry->node->flags & kNodeHidden); // 500 units: beyond the not-shown distance
+
+    // A racer comes near: it wakes and is pulled along behind its route point.
+    MoveRacer({p.x, 1, 40});
+    Run(0.02f);
+    EXPECT_FALSE(data->flags & kAnimPathAsleep);
+    EXPECT_EQ(KhRigidBody_GetCollisionGroup(ferry->body), ferry->collisionGroup);
+    EXPECT_FALSE(ferry->node->flags & kNodeHidden);
+    for (int i = 0; i < 50; ++i)
+    {
+        MoveRacer({BodyAt(ferry).x, 1, 40});
+        Run(0.02f);
+    }
+    Vector3d v;
+    KhRigidBody_GetLinearVelocity(ferry->body, &v);
+    EXPECT_GT(v.x, 5.0f);
+    const Vector3d now = BodyAt(ferry), target = RouteAt(data);
+    EXPECT_LT(Vec3_Distance(&now, &target), 3.0f);
+}
+
+TEST_F(AnimPathTest, AHardKnockFromARacerTakesTheFerryOffItsRouteUntilItSleeps)
+{
+    GameObject* ferry = Ferry({0, 1, 20});
+    ASSERT_NE(ferry, nullptr);
+    AnimPathData* data = Data(ferry);
+    MoveRacer({0, 1, 26});
+    Run(0.04f);
+    ASSERT_FALSE(data->flags & kAnimPathAsleep);
+
+    // The racer rams it from the side.
+    const Vector3d at = BodyAt(ferry);
+    MoveRacer({at.x, at.y, at.z + 3.0f});
+    const Vector3d ram = {0, 0, -20};
+    KhRigidBody_SetLinearVelocity(racer->body, &ram);
+    for (int i = 0; i < 25 && !(data->flags & kAnimPathKnockedOff); ++i)
+        Run(0.02f);
+    EXPECT_TRUE(data->flags & kAnimPathKnockedOff);
+    EXPECT_FALSE(data->flags & kAnimPathFollowing);
+
+    // Far away again it sleeps and goes back to following.
+    MoveRacer({500, 1, 0});
+    Run(0.04f);
+    EXPECT_TRUE(data->flags & kAnimPathAsleep);
+    EXPECT_TRUE(data->flags & kAnimPathFollowing);
+    EXPECT_FALSE(data->flags & kAnimPathKnockedOff);
+}
+
+TEST_F(AnimPathTest, AnAlwaysActiveFerryIsNotPutToSleepByDistance)
+{
+    GameObject* ferry = Ferry({0, 1, 20});
+    ASSERT_NE(ferry, nullptr);
+    AnimPathData* data = Data(ferry);
+    MoveRacer({0, 1, 30});
+    Run(0.02f);
+    ASSERT_FALSE(data->flags & kAnimPathAsleep);
+    AnimPath_SetAlwaysActive(data, 1);
+    MoveRacer({500, 1, 0});
+    Run(0.1f);
+    EXPECT_FALSE(data->flags & kAnimPathAsleep);
+    AnimPath_SetAlwaysActive(data, 0);
+    Run(0.02f);
+    EXPECT_TRUE(data->flags & kAnimPathAsleep);
+    AnimPath_SetAlwaysActive(nullptr, 1); // nothing to set
+    EXPECT_FALSE(AnimPath_SetTarget(8, racer));
+}
+
+TEST_F(AnimPathTest, ACycleEndsEvenWhenObjectsGoPartWayThroughIt)
+{
+    GameObject* ferries[3] = {Ferry({0, 1, 20}), Ferry({0, 1, 40}), Ferry({0, 1, 60})};
+    for (GameObject* ferry : ferries)
+        ASSERT_NE(ferry, nullptr);
+    const float dt = 0.02f;
+    // Two of three turns taken, then two objects go: the next turn ends the cycle.
+    Object_Update(ferries[0], &dt);
+    Object_Update(ferries[1], &dt);
+    Object_Destroy(ferries[1]);
+    Object_Destroy(ferries[2]);
+    AnimPath_QueueFlags(kAnimPathRestart);
+    EXPECT_EQ(AnimPath_GetFlags(), 0u);
+    Object_Update(ferries[0], &dt);
+    EXPECT_EQ(AnimPath_GetFlags(), kAnimPathRestart);
+    Object_Update(ferries[0], &dt); // a cycle of one: the restart lasts one cycle
+    EXPECT_EQ(AnimPath_GetFlags(), 0u);
+}
+
+TEST(AnimPathOrientation, TheDeltaTurnsAboutTheAxisOfEachDifference)
+{
+    const float r = std::sqrt(0.5f);
+    const struct
+    {
+        Vector3d targetForward, targetUp, expected;
+    } cases[] = {
+        {{0, 0, 1}, {0, 1, 0}, {0, 0, 0}},                  // already there
+        {{1, 0, 0}, {0, 1, 0}, {0, kPi / 2, 0}},            // a quarter turn to the right
+        {{0, r, r}, {0, r, -r}, {-kPi / 4, 0, 0}},          // pitched up
+        {{0, 0, 1}, {-r, r, 0}, {0, 0, kPi / 4}},           // rolled
+    };
+    const Vector3d forward = {0, 0, 1};
+    for (const auto& c : cases)
+    {
+        Vector3d w;
+        AnimPath_OrientationDelta(&w, &forward, &g_upAxis, &c.targetForward, &c.targetUp);
+        EXPECT_NEAR(w.x, c.expected.x, 1e-4f);
+        EXPECT_NEAR(w.y, c.expected.y, 1e-4f);
+        EXPECT_NEAR(w.z, c.expected.z, 1e-4f);
+    }
+}
+} // namespace
