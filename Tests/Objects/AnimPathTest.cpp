@@ -6,6 +6,7 @@
 #include "Objects/AnimPath.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -161,6 +162,64 @@ TEST_F(AnimPathTest, AHardKnockFromARacerTakesTheFerryOffItsRouteUntilItSleeps)
     EXPECT_TRUE(data->flags & kAnimPathAsleep);
     EXPECT_TRUE(data->flags & kAnimPathFollowing);
     EXPECT_FALSE(data->flags & kAnimPathKnockedOff);
+}
+
+TEST_F(AnimPathTest, AFerryFarBehindItsRoutePointWaitsForIt)
+{
+    GameObject* ferry = Ferry({0, 1, 20});
+    ASSERT_NE(ferry, nullptr);
+    AnimPathData* data = Data(ferry);
+    MoveRacer({0, 1, 26});
+    Run(0.02f);
+    ASSERT_FALSE(data->flags & kAnimPathAsleep);
+
+    // Held where it is, its route runs on only until it is 6 units ahead.
+    const Vector3d hold = BodyAt(ferry), still = {0, 0, 0};
+    auto heldFrames = [&](int frames) {
+        for (int i = 0; i < frames; ++i)
+        {
+            KhRigidBody_SetPosition(ferry->body, &hold);
+            KhRigidBody_SetLinearVelocity(ferry->body, &still);
+            Run(0.02f);
+        }
+    };
+    heldFrames(60);
+    const float waiting = Scene_GetTime(data->routeScene);
+    EXPECT_GT(waiting, 0.3f);
+    EXPECT_LT(waiting, 1.0f);
+    heldFrames(20);
+    EXPECT_FLOAT_EQ(Scene_GetTime(data->routeScene), waiting);
+    Vector3d lag;
+    const Vector3d route = RouteAt(data);
+    Vec3_Sub(&lag, &route, &hold);
+    EXPECT_GE(Vec3_Length(&lag), data->followLagLimit);
+
+    // Let go, it catches up and the route moves on.
+    Run(0.5f);
+    EXPECT_GT(Scene_GetTime(data->routeScene), waiting);
+}
+
+TEST_F(AnimPathTest, ARouteSetSwitchesToItsNextClipAsEachEnds)
+{
+    test::WriteDefinitionFile("Configs\\Objects\\Shuttle.cfg",
+                              "PhysicalModel = SPHERE 0.5\nMass = 1\nActive = true\n"
+                              "Constructor = AnimPath_Constructor\nDestructor = AnimPath_Destructor\n"
+                              "Update = AnimPath_Update\nStringVal0 = Scenes\\Anims\\Projectile\n"
+                              "BoolVal1 = true\nFPVal0 = 100\n");
+    Node* node = Node_Create(scene);
+    Node_SetName(node, "Shuttle_01");
+    GameObject* shuttle = ObjectDefs_CreateForNode(node, directories, pool);
+    ASSERT_NE(shuttle, nullptr);
+    AnimPathData* data = Data(shuttle);
+    ASSERT_NE(data->routeSet, nullptr);
+    std::vector<int32_t> clips = {data->routeSet->currentClip};
+    for (int i = 0; i < 165; ++i) // 3.3 s: the clips last 0.2, 1, 1, 0.5 and 0.5 s
+    {
+        Run(0.02f);
+        if (data->routeSet->currentClip != clips.back())
+            clips.push_back(data->routeSet->currentClip);
+    }
+    EXPECT_EQ(clips, (std::vector<int32_t>{0, 1, 2, 3, 4, 0}));
 }
 
 TEST_F(AnimPathTest, AnAlwaysActiveFerryIsNotPutToSleepByDistance)

@@ -21,6 +21,27 @@
 
 namespace test
 {
+// Compiles a configuration source to where the engine loads it by name.
+inline void WriteConfigFile(const char* name, const std::string& source)
+{
+    char path[64];
+    Cache_PathForName(path, sizeof path, name, 0, "cfb");
+    std::string file = std::string("DATA/") + path;
+    for (char& c : file)
+        c = c == '\\' ? '/' : c;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::vector<ConfigSourceEntry> entries;
+    std::string error;
+    ASSERT_TRUE(ConfigSource_Parse(source, &entries, &error)) << error;
+    ASSERT_TRUE(ConfigSource_Write(entries, file.c_str()));
+}
+
+// A definition file whose Description section holds the lines.
+inline void WriteDefinitionFile(const char* name, const std::string& lines)
+{
+    WriteConfigFile(name, "Object {\nDescription {\n" + lines + "}\n}\n");
+}
+
 // A physics world and an object manager with one pool; the callback registry
 // and the definition cache.
 inline void StartObjects(KhWorld** world, Pool** pool)
@@ -69,26 +90,8 @@ class ObjectsTest : public ::testing::Test
         FileSys_Shutdown();
     }
 
-    // Compiles a configuration source to where the engine loads it by name.
-    static void WriteConfig(const char* name, const std::string& source)
-    {
-        char path[64];
-        Cache_PathForName(path, sizeof path, name, 0, "cfb");
-        std::string file = std::string("DATA/") + path;
-        for (char& c : file)
-            c = c == '\\' ? '/' : c;
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        std::vector<ConfigSourceEntry> entries;
-        std::string error;
-        ASSERT_TRUE(ConfigSource_Parse(source, &entries, &error)) << error;
-        ASSERT_TRUE(ConfigSource_Write(entries, file.c_str()));
-    }
-
-    // A definition file whose Description section holds the lines.
-    static void WriteDefinition(const char* name, const std::string& lines)
-    {
-        WriteConfig(name, "Object {\nDescription {\n" + lines + "}\n}\n");
-    }
+    static void WriteConfig(const char* name, const std::string& source) { WriteConfigFile(name, source); }
+    static void WriteDefinition(const char* name, const std::string& lines) { WriteDefinitionFile(name, lines); }
 
     // A box body made ready for a definition record.
     KhRigidBody* BoxBody(float half, float mass)
