@@ -222,6 +222,29 @@ TEST_F(AnimPathTest, ARouteSetSwitchesToItsNextClipAsEachEnds)
     EXPECT_EQ(clips, (std::vector<int32_t>{0, 1, 2, 3, 4, 0}));
 }
 
+TEST_F(AnimPathTest, ALookAheadFindsTheObjectInFront)
+{
+    test::WriteDefinitionFile("Configs\\Objects\\Convoy.cfg",
+                              "PhysicalModel = SPHERE 1\nMass = 1\nActive = true\n"
+                              "Constructor = AnimPath_Constructor\nDestructor = AnimPath_Destructor\n"
+                              "Update = AnimPath_Update\nStringVal0 = Scenes\\Routes\\FerryRoute.lws\n"
+                              "BoolVal14 = true\nFPVal0 = 100\n");
+    GameObject* convoy[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        Node* node = Node_Create(scene);
+        Node_SetName(node, "Convoy_01");
+        const Vector3d at = {0, 1, 3.0f * float(i)}; // the second just ahead of the first
+        Node_SetPosition(node, &at);
+        convoy[i] = ObjectDefs_CreateForNode(node, directories, pool);
+        ASSERT_NE(convoy[i], nullptr);
+    }
+    // One check a cycle: each has had its turn after two.
+    Run(0.04f);
+    EXPECT_TRUE(Data(convoy[0])->flags & kAnimPathBlocked);
+    EXPECT_FALSE(Data(convoy[1])->flags & kAnimPathBlocked);
+}
+
 TEST_F(AnimPathTest, AnAlwaysActiveFerryIsNotPutToSleepByDistance)
 {
     GameObject* ferry = Ferry({0, 1, 20});
