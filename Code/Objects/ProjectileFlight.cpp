@@ -367,7 +367,7 @@ void Projectile_Type_Update(GameObject* object, void* data, uintptr_t)
         if (p->firerBody && object->body && Objects_GetWorld())
             KhWorld_EnableCollisionPair(Objects_GetWorld(), object->body, p->firerBody);
     }
-    // Without an animation to play out, an expired projectile is parked at once.
+    // An expired projectile plays out its expire clip; without one it is parked at once.
     if (p->def->expireTime != 0.0f && p->fireTime + p->def->expireTime < clock)
     {
         if (!object->animSet)

@@ -264,6 +264,27 @@ TEST_F(AnimPathTest, AnAlwaysActiveFerryIsNotPutToSleepByDistance)
     EXPECT_FALSE(AnimPath_SetTarget(8, racer));
 }
 
+TEST_F(AnimPathTest, ASwitchedOffFerrySleepsFrozenAndHiddenEvenNearARacer)
+{
+    GameObject* ferry = Ferry({0, 1, 20});
+    ASSERT_NE(ferry, nullptr);
+    AnimPathData* data = Data(ferry);
+    MoveRacer({0, 1, 30});
+    Run(0.02f);
+    ASSERT_FALSE(data->flags & (kAnimPathAsleep | kAnimPathAnimFrozen));
+    AnimPath_SetDisabled(data, 1);
+    AnimPath_SetAlwaysActive(data, 1); // switched off wins
+    Run(0.02f);
+    EXPECT_TRUE(data->flags & kAnimPathAsleep);
+    EXPECT_TRUE(data->flags & kAnimPathAnimFrozen);
+    EXPECT_TRUE(ferry->node->flags & kNodeHidden);
+    AnimPath_SetAlwaysActive(data, 0);
+    AnimPath_SetDisabled(data, 0);
+    Run(0.02f);
+    EXPECT_FALSE(data->flags & (kAnimPathAsleep | kAnimPathAnimFrozen));
+    EXPECT_FALSE(ferry->node->flags & kNodeHidden);
+}
+
 TEST_F(AnimPathTest, ACycleEndsEvenWhenObjectsGoPartWayThroughIt)
 {
     GameObject* ferries[3] = {Ferry({0, 1, 20}), Ferry({0, 1, 40}), Ferry({0, 1, 60})};
