@@ -59,7 +59,9 @@ class ProjectileClipTest : public test::GameDataTest
         GameObject* rocket = Projectile_Prepare(Entry("Front", "Rocket"), firer, set);
         const Vector3d from = {0, 0, 0}, direction = {0, 0, 1};
         if (rocket)
+        {
             EXPECT_EQ(Projectile_Launch(rocket, &from, &direction, &g_upAxis, firer, firer->body), 1);
+        }
         return rocket;
     }
 
