@@ -234,6 +234,9 @@ void HoldOverlapping(AnimPathSettings* s, AnimPathData* data, const Pose& body)
 
 void TakeCheckTurn(AnimPathSettings* s, AnimPathData* data, const Pose& body)
 {
+    // Objects destroyed since the last check may leave the turn past the count.
+    if (s->checkTurn >= s->objectCount)
+        s->checkTurn = 0;
     if (s->checkTurn != s->updateTurn || (s->flags & kAnimPathNoChecks))
         return;
     if ((data->flags & kAnimPathLookAhead) && !(data->flags & kAnimPathKnockedOff))
@@ -257,11 +260,11 @@ void TakeCheckTurn(AnimPathSettings* s, AnimPathData* data, const Pose& body)
             s->checksDone = 0;
         }
     }
-    // Objects destroyed during the cycle may leave the turn past the count.
     if (++s->checkTurn >= s->objectCount)
         s->checkTurn = 0;
 }
 
+// Objects destroyed during the cycle may take the count below the turn.
 void EndTurn(AnimPathSettings* s)
 {
     if (++s->updateTurn < s->objectCount)

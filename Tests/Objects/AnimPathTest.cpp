@@ -59,6 +59,20 @@ class AnimPathTest : public test::GameDataTest
         return ObjectDefs_CreateForNode(node, directories, pool);
     }
 
+    // An object with look-ahead checks on the ferry's route.
+    GameObject* Convoy(Vector3d at)
+    {
+        test::WriteDefinitionFile("Configs\\Objects\\Convoy.cfg",
+                                  "PhysicalModel = SPHERE 1\nMass = 1\nActive = true\n"
+                                  "Constructor = AnimPath_Constructor\nDestructor = AnimPath_Destructor\n"
+                                  "Update = AnimPath_Update\nStringVal0 = Scenes\\Routes\\FerryRoute.lws\n"
+                                  "BoolVal14 = true\nFPVal0 = 100\n");
+        Node* node = Node_Create(scene);
+        Node_SetName(node, "Convoy_01");
+        Node_SetPosition(node, &at);
+        return ObjectDefs_CreateForNode(node, directories, pool);
+    }
+
     static AnimPathData* Data(GameObject* object) { return static_cast<AnimPathData*>(object->typeData); }
 
     // The racer is held where it is put.
@@ -224,25 +238,31 @@ TEST_F(AnimPathTest, ARouteSetSwitchesToItsNextClipAsEachEnds)
 
 TEST_F(AnimPathTest, ALookAheadFindsTheObjectInFront)
 {
-    test::WriteDefinitionFile("Configs\\Objects\\Convoy.cfg",
-                              "PhysicalModel = SPHERE 1\nMass = 1\nActive = true\n"
-                              "Constructor = AnimPath_Constructor\nDestructor = AnimPath_Destructor\n"
-                              "Update = AnimPath_Update\nStringVal0 = Scenes\\Routes\\FerryRoute.lws\n"
-                              "BoolVal14 = true\nFPVal0 = 100\n");
-    GameObject* convoy[2];
-    for (int i = 0; i < 2; ++i)
-    {
-        Node* node = Node_Create(scene);
-        Node_SetName(node, "Convoy_01");
-        const Vector3d at = {0, 1, 3.0f * float(i)}; // the second just ahead of the first
-        Node_SetPosition(node, &at);
-        convoy[i] = ObjectDefs_CreateForNode(node, directories, pool);
-        ASSERT_NE(convoy[i], nullptr);
-    }
+    GameObject* convoy[2] = {Convoy({0, 1, 0}), Convoy({0, 1, 3})}; // the second just ahead of the first
+    ASSERT_TRUE(convoy[0] && convoy[1]);
     // One check a cycle: each has had its turn after two.
     Run(0.04f);
     EXPECT_TRUE(Data(convoy[0])->flags & kAnimPathBlocked);
     EXPECT_FALSE(Data(convoy[1])->flags & kAnimPathBlocked);
+}
+
+TEST_F(AnimPathTest, ChecksGoOnWhenObjectsGoPastTheCheckTurn)
+{
+    GameObject* convoy[3] = {Convoy({0, 1, 0}), Convoy({100, 1, 0}), Convoy({200, 1, 0})};
+    ASSERT_TRUE(convoy[0] && convoy[1] && convoy[2]);
+    Run(0.04f); // two cycles: the third check is next
+    Object_Destroy(convoy[1]);
+    Object_Destroy(convoy[2]);
+    // A racer right in front of the one left is found at its next check.
+    AnimPathData* data = Data(convoy[0]);
+    EXPECT_FALSE(data->flags & kAnimPathBlocked);
+    for (int i = 0; i < 3; ++i)
+    {
+        const Vector3d at = BodyAt(convoy[0]);
+        MoveRacer({at.x, at.y, at.z + 3.0f});
+        Run(0.02f);
+    }
+    EXPECT_TRUE(data->flags & kAnimPathBlocked);
 }
 
 TEST_F(AnimPathTest, AnAlwaysActiveFerryIsNotPutToSleepByDistance)
