@@ -213,6 +213,48 @@ TEST_F(AnimPathTest, AFerryFarBehindItsRoutePointWaitsForIt)
     EXPECT_GT(Scene_GetTime(data->routeScene), waiting);
 }
 
+TEST_F(AnimPathTest, AGroupWaitsForAMemberLeftBehind)
+{
+    test::WriteDefinitionFile("Configs\\Objects\\Fleet.cfg",
+                              "PhysicalModel = SPHERE 1\nMass = 1\nActive = true\n"
+                              "Constructor = AnimPath_Constructor\nDestructor = AnimPath_Destructor\n"
+                              "Update = AnimPath_Update\nStringVal0 = Scenes\\Routes\\FerryRoute.lws\n"
+                              "StringVal1 = Fleet\nBoolVal15 = true\nFPVal0 = 6\n");
+    GameObject* fleet[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        Node* node = Node_Create(scene);
+        Node_SetName(node, "Fleet_01");
+        const Vector3d at = {0, 1, 50.0f * float(i)};
+        Node_SetPosition(node, &at);
+        fleet[i] = ObjectDefs_CreateForNode(node, directories, pool);
+        ASSERT_NE(fleet[i], nullptr);
+    }
+    AnimPathData* held = Data(fleet[0]);
+    AnimPathData* loose = Data(fleet[1]);
+    ASSERT_TRUE(held->flags & kAnimPathGrouped);
+    EXPECT_EQ(held->groupIndex, loose->groupIndex);
+
+    // One member is held still: once it is 6 units behind, neither route moves on.
+    const Vector3d hold = BodyAt(fleet[0]), still = {0, 0, 0};
+    auto heldFrames = [&](int frames) {
+        for (int i = 0; i < frames; ++i)
+        {
+            KhRigidBody_SetPosition(fleet[0]->body, &hold);
+            KhRigidBody_SetLinearVelocity(fleet[0]->body, &still);
+            Run(0.02f);
+        }
+    };
+    heldFrames(75);
+    const float heldTime = Scene_GetTime(held->routeScene), freeTime = Scene_GetTime(loose->routeScene);
+    EXPECT_LT(freeTime, 1.0f);
+    heldFrames(20);
+    EXPECT_FLOAT_EQ(Scene_GetTime(held->routeScene), heldTime);
+    EXPECT_FLOAT_EQ(Scene_GetTime(loose->routeScene), freeTime);
+    Run(0.5f);
+    EXPECT_GT(Scene_GetTime(loose->routeScene), freeTime);
+}
+
 TEST_F(AnimPathTest, ARouteSetSwitchesToItsNextClipAsEachEnds)
 {
     test::WriteDefinitionFile("Configs\\Objects\\Shuttle.cfg",
