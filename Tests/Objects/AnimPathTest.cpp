@@ -364,6 +364,11 @@ TEST_F(AnimPathTest, ACycleEndsEvenWhenObjectsGoPartWayThroughIt)
     EXPECT_EQ(AnimPath_GetFlags(), kAnimPathRestart);
     Object_Update(ferries[0], &dt); // a cycle of one: the restart lasts one cycle
     EXPECT_EQ(AnimPath_GetFlags(), 0u);
+    AnimPathData* data = Data(ferries[0]);
+    EXPECT_FLOAT_EQ(Scene_GetTime(data->routeScene), 0.0f); // back at the start of its route
+    const Vector3d start = BodyAt(ferries[0]);
+    EXPECT_NEAR(start.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(start.z, 20.0f, 1e-4f);
 }
 
 TEST(AnimPathOrientation, TheDeltaTurnsAboutTheAxisOfEachDifference)
