@@ -1,8 +1,17 @@
+#include "BenchEngine.h"
+
+#include "Engine/Pool.h"
+#include "Objects/AnimPath.h"
+#include "Objects/ConstraintObject.h"
+#include "Objects/NamedCallbacks.h"
 #include "Objects/Object.h"
 #include "Objects/Physics/Physics.h"
 #include "Scene/Node.h"
 
 #include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
 
 namespace
 {
@@ -46,4 +55,54 @@ void BM_ObjectsUpdate(benchmark::State& state)
     Node_DestroyAll();
 }
 BENCHMARK(BM_ObjectsUpdate)->Arg(1000);
+
+void PlaceProp(GameObject* object, void*, uintptr_t)
+{
+    ObjectDefs_PlaceAtCurrentNode(object);
+}
+
+// The sample level's objects made from its scene's nodes (definitions read,
+// meshes loaded from their caches, bodies built, constraints and the ferry's
+// route made), then destroyed with their pool outside the clock.
+void BM_LevelLoad(benchmark::State& state)
+{
+    bench::ScopedEngine engine;
+    if (!engine.Started())
+    {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    std::filesystem::copy(std::string(KILN_GAME_DIR) + "/DATA", "DATA", std::filesystem::copy_options::recursive);
+    KhPhysics_Init();
+    KhPick_Create();
+    const uint32_t sizes[kKhSizeCount] = {256, 256, 256, 4};
+    KhWorld* world = KhWorld_Create(sizes);
+    NamedCallbacks_Init();
+    NamedCallbacks_Register("Crate_Constructor", &PlaceProp);
+    NamedCallbacks_Register("Prop_Constructor", &PlaceProp);
+    Hinge_Register();
+    Point2Point_Register();
+    AnimPath_Register();
+    AnimPath_LoadSettings();
+    Objects_CreateManager();
+    Objects_SetWorld(world);
+    int64_t objects = 0;
+    for (auto _ : state)
+    {
+        ObjectDefs_Init();
+        Pool* pool = Objects_CreatePool();
+        ObjectDefs_LoadSceneObjects("Scenes\\Levels\\SampleLevel.lws", "Configs\\Objects", nullptr, pool);
+        state.PauseTiming();
+        objects += Pool_GetCount(pool);
+        Objects_DestroyPool(pool);
+        ObjectDefs_Shutdown();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(objects);
+    Objects_DestroyAll();
+    AnimPath_Shutdown();
+    NamedCallbacks_Shutdown();
+    KhPhysics_Shutdown();
+}
+BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond);
 } // namespace

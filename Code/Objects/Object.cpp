@@ -7,6 +7,8 @@
 #include "Engine/Pool.h"
 #include "Objects/Message.h"
 #include "Objects/Physics/Physics.h"
+#include "Scene/Anim/AnimSet.h"
+#include "Scene/Anim/Scene.h"
 #include "Scene/Mesh/Mesh.h"
 #include "Scene/Node.h"
 #include "Scene/QuadBatch.h"
@@ -36,6 +38,43 @@ void LoadMesh(GameObject* object, const char* model, uint32_t flags)
     const std::string path(model, std::strstr(model, ".lwo"));
     const size_t slash = path.rfind('\\');
     Node_SetName(object->node, path.c_str() + (slash == std::string::npos ? 0 : slash + 1));
+}
+
+// A ".lws" scene under a node of its own below the object's node.
+void LoadScene(GameObject* object, const char* model, uint32_t flags)
+{
+    object->sceneNode = Node_Create(object->node);
+    object->scene = Scene_Load(model, object->sceneNode, flags);
+    if (!object->scene)
+        Node_Destroy(&object->sceneNode);
+}
+
+void LoadVisual(GameObject* object, const ObjectDef* def)
+{
+    const char* model = def->visualModel;
+    if (!model || std::strstr(model, "NOVISUAL"))
+        return;
+    if (std::strstr(model, ".lwo"))
+        LoadMesh(object, model, def->visualFlags);
+    else if (std::strstr(model, ".lws"))
+        LoadScene(object, model, def->visualFlags);
+    else
+        object->animSet = AnimSet_Load(model, "ANIM", object->node, Objects_GetTriggerResolver());
+}
+
+void CloneVisual(GameObject* object, const GameObject* source)
+{
+    if (source->mesh && (object->mesh = Mesh_Clone(source->mesh)) && object->node)
+        Node_SetMesh(object->node, object->mesh);
+    if (source->scene)
+    {
+        object->sceneNode = Node_Create(object->node);
+        object->scene = Scene_Clone(source->scene, object->sceneNode);
+        if (!object->scene)
+            Node_Destroy(&object->sceneNode);
+    }
+    if (source->animSet)
+        object->animSet = AnimSet_Clone(source->animSet, object->node);
 }
 
 uint32_t NextSerial()
@@ -233,8 +272,6 @@ GameObject* Object_Create(Pool* pool, const ObjectDef* def)
         Node_SetFlags(object->node, kNodeWorldComputed, 0);
     }
 
-    // Scenes and animation sets are taken as given; loading them by name
-    // comes with their modules.
     if (def->animSet)
         object->animSet = def->animSet;
     else if (def->scene)
@@ -244,8 +281,8 @@ GameObject* Object_Create(Pool* pool, const ObjectDef* def)
         object->mesh = def->mesh;
         Node_SetMesh(object->node, def->mesh);
     }
-    else if (def->visualModel && !std::strstr(def->visualModel, "NOVISUAL") && std::strstr(def->visualModel, ".lwo"))
-        LoadMesh(object, def->visualModel, def->visualFlags);
+    else
+        LoadVisual(object, def);
 
     object->body = CreateBody(def);
 
@@ -315,8 +352,7 @@ GameObject* Object_Clone(Node* node, GameObject* source, uintptr_t constructorAr
     else
         object->node = Node_Create(parent);
 
-    if (source->mesh && (object->mesh = Mesh_Clone(source->mesh)) && object->node)
-        Node_SetMesh(object->node, object->mesh);
+    CloneVisual(object, source);
     if (source->body)
         object->body = KhRigidBody_WrapKitBody(World(), source->body);
     if (source->shadowTexture)
@@ -399,10 +435,15 @@ void Object_Destroy(GameObject* object)
         Node_SetMesh(object->node, nullptr);
     if (object->ownership & kObjectOwnsVisuals)
     {
+        Scene_Destroy(&object->scene);
         Node_Destroy(&object->sceneNode);
         Mesh_Destroy(&object->mesh);
+        AnimSet_Destroy(&object->animSet);
     }
+    object->scene = nullptr;
+    object->sceneNode = nullptr;
     object->mesh = nullptr;
+    object->animSet = nullptr;
     if (object->body)
     {
         // Events already collected may still name the kit body.
@@ -500,6 +541,30 @@ void Object_GetPosition(GameObject* object, Vector3d* position, Vector3d* up, Ve
         Node_GetWorldPosition(object->node, position);
     if (up && forward)
         Node_GetWorldOrientation(object->node, forward, up);
+}
+
+void Object_SetAnimTime(GameObject* object, float time)
+{
+    if (object->scene)
+        Scene_SetTime(object->scene, time);
+    else if (object->animSet)
+        AnimSet_SetTime(object->animSet, time);
+}
+
+int Object_AdvanceAnim(GameObject* object, float dt)
+{
+    if (Object_GetClipFlags(object) & kClipAnim)
+        return 0;
+    if (object->scene)
+    {
+        const float t = Scene_GetTime(object->scene) + dt;
+        const int ended = t >= Scene_GetLength(object->scene);
+        Scene_SetTime(object->scene, t);
+        return ended;
+    }
+    if (object->animSet)
+        return !AnimSet_Advance(object->animSet, dt, kAnimEndOwn);
+    return 0;
 }
 
 void Object_BindUserData(GameObject* object)

@@ -7,10 +7,10 @@
 #pragma once
 
 #include "Engine/Maths.h"
+#include "Scene/Anim/AnimSet.h"
 
 #include <cstdint>
 
-struct AnimSet;
 struct BatchTexture;
 struct ConfigEntry;
 struct GameObject;
@@ -184,6 +184,9 @@ KhWorld* Objects_GetWorld();
 void Objects_SetRootNode(Node* node);
 Node* Objects_GetRootNode();
 Pool* Objects_GetSharedValueTable();
+// Asked for the callback of each trigger of an animation set loaded as a visual.
+void Objects_SetTriggerResolver(AnimResolverFn resolver);
+AnimResolverFn Objects_GetTriggerResolver();
 void Objects_UpdatePool(Pool* pool, float frameTime);
 void Objects_EmptyPool(Pool* pool);
 // Constraint objects go first; a pool the manager does not hold is left alone.
@@ -210,6 +213,11 @@ enum : uint32_t
 void Object_Sync(GameObject* object, uint32_t bits);
 void Object_SetPosition(GameObject* object, const Vector3d* position, const Vector3d* up, const Vector3d* forward);
 void Object_GetPosition(GameObject* object, Vector3d* position, Vector3d* up, Vector3d* forward);
+// The scene's time, else the animation set's.
+void Object_SetAnimTime(GameObject* object, float time);
+// 1 when the scene or the clip reached its end; 0 while the animation is
+// frozen by distance.
+int Object_AdvanceAnim(GameObject* object, float dt);
 void Object_BindUserData(GameObject* object);
 void* Object_SetTypeData(GameObject* object, void* data);
 void* Object_GetTypeData(const GameObject* object);
@@ -245,6 +253,10 @@ int ObjectDef_BaseName(const char* nodeName, char* out, uint32_t outSize);
 // Makes the object of a scene node whose definition file lies in one of the
 // directories; the node's user word is the object.
 GameObject* ObjectDefs_CreateForNode(Node* sceneNode, const char* const directories[2], Pool* pool);
+// Makes the objects of every node of the scene (loaded without meshes) whose
+// definition lies in the first or the second directory, then drops the scene.
+void ObjectDefs_LoadSceneObjects(const char* scenePath, const char* firstDirectory, const char* secondDirectory,
+                                 Pool* pool);
 
 // Collision dispatch. Kind 1 a contact, 2 an overlap event, 3 a phantom query.
 void ObjectCollision_RegisterListeners();

@@ -8,6 +8,7 @@
 #include "Engine/Memory.h"
 #include "Engine/Pool.h"
 #include "Objects/NamedCallbacks.h"
+#include "Scene/Anim/Scene.h"
 #include "Scene/Node.h"
 
 #include <cstdio>
@@ -152,6 +153,18 @@ void ReadDefinition(ConfigEntry* config, ObjectDef* def, DefinitionTexts* texts)
         def->visualFlags = (writeable ? 1u : 0u) | (lit ? 2u : 0u);
     else if (def->visualModel && std::strstr(def->visualModel, ".lws"))
         def->visualFlags = (looping ? 1u : 0u) | (lit ? 2u : 0u) | (writeable ? 8u : 0u);
+}
+
+struct ScenePlacement
+{
+    const char* directories[2];
+    Pool* pool;
+};
+
+void CreateForSceneNode(Node* node, void* data)
+{
+    auto* placement = static_cast<ScenePlacement*>(data);
+    ObjectDefs_CreateForNode(node, placement->directories, placement->pool);
 }
 
 void DropSharedValues(ObjectSharedValues* values, RemoveSharedValuesFn remove)
@@ -388,4 +401,17 @@ GameObject* ObjectDefs_CreateForNode(Node* sceneNode, const char* const director
     // The scene node may go with its scene: nothing may read it later.
     g_currentNode = nullptr;
     return object;
+}
+
+void ObjectDefs_LoadSceneObjects(const char* scenePath, const char* firstDirectory, const char* secondDirectory,
+                                 Pool* pool)
+{
+    Node* root = Node_Create(nullptr);
+    if (Scene* scene = Scene_Load(scenePath, root, kSceneNoMeshes))
+    {
+        ScenePlacement placement = {{firstDirectory, secondDirectory}, pool};
+        Node_ForAll(root, CreateForSceneNode, &placement);
+        Scene_Destroy(&scene);
+    }
+    Node_Destroy(&root);
 }

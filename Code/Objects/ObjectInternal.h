@@ -9,6 +9,7 @@ struct ObjectManager
     uint32_t destroyed; // set by every Object_Destroy, cleared by every Object_Update
     KhWorld* world;
     Node* root;
+    AnimResolverFn triggerResolver; // for the triggers of animation-set visuals
     Pool* sharedValues; // a NameTable
     uint32_t viewpointCount;
     Vector3d** viewpoints;

@@ -90,6 +90,18 @@ Pool* Objects_GetSharedValueTable()
     return g_manager ? g_manager->sharedValues : nullptr;
 }
 
+void Objects_SetTriggerResolver(AnimResolverFn resolver)
+{
+    Objects_CreateManager();
+    if (g_manager)
+        g_manager->triggerResolver = resolver;
+}
+
+AnimResolverFn Objects_GetTriggerResolver()
+{
+    return g_manager ? g_manager->triggerResolver : nullptr;
+}
+
 void Objects_UpdatePool(Pool* pool, float frameTime)
 {
     if (pool)

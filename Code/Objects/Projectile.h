@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+struct AnimSet;
 struct GameObject;
 struct KhRigidBody;
 struct Node;
@@ -91,6 +92,8 @@ struct ProjectileFollowMode
 {
     uint32_t unused;
     Node* node;
+    AnimSet* animSet; // when given, followed while its clip stays the launch clip
+    int32_t clip;
 };
 
 struct ProjectileDef
@@ -194,10 +197,15 @@ void ProjectileGroup_SelectNext(ProjectileSet* set, ProjectileGroup* group, int 
 
 // Firing and flight.
 GameObject* Projectile_Prepare(ProjectileEntry* entry, GameObject* firer, ProjectileSet* set);
-// The node a frame-following projectile launched next follows.
-void Projectiles_SetLaunchSource(Node* node);
+// The node a frame-following projectile launched next follows, and the
+// animation set (or none) whose current clip it follows for.
+void Projectiles_SetLaunchSource(Node* node, AnimSet* animSet);
 int Projectile_Launch(GameObject* object, const Vector3d* position, const Vector3d* direction, const Vector3d* up,
                       GameObject* firer, KhRigidBody* firerBody);
+// The trigger callback of a projectile's own animation that fires another
+// projectile: "ProjType", then optionally a group and an entry, split by ",".
+void Projectile_Fire(AnimSet* set, const char* text, Node* node, uint32_t phase, float sinceCrossed, float duration,
+                     uint32_t data);
 void Projectile_Explode(GameObject* object, GameObject* firer);
 void Projectile_Deactivate(GameObject* object, GameObject* firer);
 // With no firer: the object's own.

@@ -10,6 +10,7 @@
 #include "Objects/Message.h"
 #include "Objects/NamedCallbacks.h"
 #include "Objects/Object.h"
+#include "Scene/Anim/AnimTrigger.h"
 
 #include <cmath>
 #include <cstdio>
@@ -134,6 +135,15 @@ void ReadModes(ConfigEntry* config, ProjectileDef* def)
     }
 }
 
+// Triggers of a projectile's own animation without a trigger definition fire
+// further projectiles.
+AnimTriggerFn ResolveTrigger(AnimSet* set, const char* name, uint32_t* data)
+{
+    if (AnimTriggerFn callback = AnimTrigger_LoadDefinition(set, name, data))
+        return callback;
+    return Projectile_Fire;
+}
+
 ProjectileDef* BuildDefinition(ProjectileType* type)
 {
     ConfigEntry* config = Config_Load(type->fileName);
@@ -178,6 +188,7 @@ ProjectileDef* BuildDefinition(ProjectileType* type)
     ReadModes(config, def);
 
     // The objects' reader sets the file's own sections: everything above is read first.
+    Objects_SetTriggerResolver(ResolveTrigger);
     for (uint32_t i = 0; i < type->numInWorld; ++i)
     {
         GameObject* object = ObjectDef_CreateObject(type->fileName, nullptr, g_manager->pool);
@@ -185,6 +196,7 @@ ProjectileDef* BuildDefinition(ProjectileType* type)
         if (object)
             Projectiles_BuildTypeTables(object, def);
     }
+    Objects_SetTriggerResolver(nullptr);
     Config_Release(config);
     return def;
 }

@@ -2,6 +2,7 @@
 // it, its per-frame update by kind, its hits and its end.
 #include "Objects/ProjectileInternal.h"
 
+#include "Engine/Hash.h"
 #include "Engine/Memory.h"
 #include "Engine/Pool.h"
 #include "Engine/VariableList.h"
@@ -9,12 +10,15 @@
 #include "Objects/NamedCallbacks.h"
 #include "Objects/Object.h"
 #include "Objects/Physics/Physics.h"
+#include "Scene/Anim/AnimSet.h"
 #include "Scene/Node.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <strings.h>
 
 namespace
 {
@@ -91,6 +95,33 @@ void Yaw(Vector3d* d, Vector3d* u, float angle)
 bool KeepsIdentity(const ProjectileInstance* p)
 {
     return (p->def->flags & kProjectileNoFrameOrient) || (p->flags & kProjectileIdentity);
+}
+
+bool IsCurrentClip(AnimSet* set, const char* name)
+{
+    uint32_t index;
+    return set && AnimSet_HasClip(set, name, &index) && set->currentClip == int32_t(index);
+}
+
+bool IsEnding(AnimSet* set)
+{
+    return IsCurrentClip(set, "hittarget") || IsCurrentClip(set, "expire");
+}
+
+// Plays an ending clip from its start, pinned where it is; false without the clip.
+bool PlayEnding(GameObject* object, ProjectileInstance* p, const char* clip, uint32_t identityFlag)
+{
+    if (!AnimSet_PlayClipByName(object->animSet, clip))
+        return false;
+    if (p->def->flags & identityFlag)
+    {
+        p->flags |= kProjectileIdentity;
+        SetIdentity(object);
+    }
+    if (object->body)
+        KhRigidBody_SetPinned(object->body, 1);
+    AnimSet_SetTime(object->animSet, 0.0f);
+    return true;
 }
 
 void ThrowLaunch(GameObject* object, ProjectileInstance* p, Vector3d* d, Vector3d* u)
@@ -205,14 +236,24 @@ void HomingUpdate(GameObject* object, ProjectileInstance* p, float dt)
 
 void FollowLaunch(GameObject*, ProjectileInstance* p, Vector3d*, Vector3d*)
 {
-    static_cast<ProjectileFollowMode*>(p->state)->node = Manager() ? Manager()->launchNode : nullptr;
+    auto* m = static_cast<ProjectileFollowMode*>(p->state);
+    ProjectileManager* manager = Manager();
+    m->node = manager ? manager->launchNode : nullptr;
+    m->animSet = manager ? manager->launchAnimSet : nullptr;
+    m->clip = manager ? manager->launchClip : -1;
 }
 
 void FollowUpdate(GameObject* object, ProjectileInstance* p, float)
 {
-    Node* node = static_cast<ProjectileFollowMode*>(p->state)->node;
+    auto* m = static_cast<ProjectileFollowMode*>(p->state);
+    Node* node = m->node;
     if (!object->body || !node)
         return;
+    if (m->animSet && m->animSet->currentClip != m->clip)
+    {
+        Projectile_Deactivate(object, p->firer);
+        return;
+    }
     Vector3d position, forward, up;
     Node_GetWorldPosition(node, &position);
     Node_GetWorldOrientation(node, &forward, &up);
@@ -239,6 +280,8 @@ void Projectile_Type_Constructor(GameObject* object, void*, uintptr_t)
     if (object->node)
         Node_SetParent(object->node, nullptr);
     object->typeData = Mem_Calloc(sizeof(ProjectileInstance), alignof(ProjectileInstance));
+    if (object->animSet)
+        AnimSet_SetUserData(object->animSet, reinterpret_cast<uintptr_t>(object));
     if (object->body)
     {
         KhRigidBody_SetAwake(object->body, 1);
@@ -283,8 +326,13 @@ void Projectile_Type_Update(GameObject* object, void* data, uintptr_t)
         }
         KhRigidBody_SetActive(object->body, 1);
     }
+    const bool firedPlaying = IsCurrentClip(object->animSet, "fired");
+    const bool ended = Object_AdvanceAnim(object, dt) != 0;
+    const uint32_t serial = object->serial;
     if (p->update)
         p->update(object, p, dt);
+    if (!Object_IsAlive(object, serial) || !(p->flags & kProjectileInFlight))
+        return;
 
     const float clock = Clock();
     if (p->firerBody && object->body && dt != 0.0f && clock < p->fireTime + p->def->fireFromVelocityTime)
@@ -297,15 +345,40 @@ void Projectile_Type_Update(GameObject* object, void* data, uintptr_t)
         KhRigidBody_SetLinearVelocity(object->body, &velocity);
         p->lastFirerPosition = now;
     }
+    if (ended && object->animSet)
+    {
+        if (firedPlaying)
+        {
+            p->flags &= ~kProjectileEnding;
+            if (object->body)
+                KhRigidBody_SetCollisionGroup(object->body, object->collisionGroup);
+            if (!AnimSet_PlayClipByName(object->animSet, "inAir"))
+                AnimSet_PlayClipByName(object->animSet, "onGround");
+        }
+        if (IsEnding(object->animSet))
+        {
+            Projectile_Deactivate(object, p->firer);
+            return;
+        }
+    }
     if ((p->flags & kProjectileIgnoringFirer) && p->fireTime + p->def->ignoreFirerTime < clock)
     {
         p->flags &= ~kProjectileIgnoringFirer;
         if (p->firerBody && object->body && Objects_GetWorld())
             KhWorld_EnableCollisionPair(Objects_GetWorld(), object->body, p->firerBody);
     }
-    // Without an animation to play out, an expired projectile is parked at once.
+    // An expired projectile plays out its expire clip; without one it is parked at once.
     if (p->def->expireTime != 0.0f && p->fireTime + p->def->expireTime < clock)
-        Projectile_Deactivate(object, p->firer);
+    {
+        if (!object->animSet)
+            Projectile_Deactivate(object, p->firer);
+        else if (IsEnding(object->animSet))
+            return;
+        else if (PlayEnding(object, p, "expire", kProjectileNoOrientOnExpire))
+            p->flags |= kProjectileEnding;
+        else
+            Projectile_Deactivate(object, p->firer);
+    }
 }
 
 // Where the hit was and which way it pushes.
@@ -465,13 +538,62 @@ GameObject* Projectile_Prepare(ProjectileEntry* entry, GameObject* firer, Projec
         --slot->current;
     manager->launchPosition = manager->launchDirection = manager->launchUp = {0.0f, 0.0f, 0.0f};
     manager->launchNode = nullptr;
+    manager->launchAnimSet = nullptr;
+    manager->launchClip = -1;
     return object;
 }
 
-void Projectiles_SetLaunchSource(Node* node)
+void Projectiles_SetLaunchSource(Node* node, AnimSet* animSet)
 {
-    if (ProjectileManager* manager = Manager())
-        manager->launchNode = node;
+    ProjectileManager* manager = Manager();
+    if (!manager)
+        return;
+    manager->launchNode = node;
+    manager->launchAnimSet = animSet;
+    manager->launchClip = animSet ? animSet->currentClip : -1;
+}
+
+void Projectile_Fire(AnimSet* set, const char* text, Node* node, uint32_t phase, float, float, uint32_t)
+{
+    if (phase != kAnimStart || !set || !text)
+        return;
+    auto* owner = reinterpret_cast<GameObject*>(AnimSet_GetUserData(set));
+    ProjectileInstance* p = InstanceOf(owner);
+    if (!p || !p->set)
+        return;
+    std::string parts[6];
+    uint32_t count = 0;
+    for (const char* at = text; count < 6; ++at)
+    {
+        const char* comma = std::strchr(at, ',');
+        parts[count++].assign(at, comma ? size_t(comma - at) : std::strlen(at));
+        if (!comma)
+            break;
+        at = comma;
+    }
+    if (strcasecmp(parts[0].c_str(), "ProjType") != 0)
+        return;
+    ProjectileEntry* entry = nullptr;
+    if (count == 1)
+        entry = ProjectileSet_GetCurrentEntry(p->set);
+    else
+    {
+        ProjectileGroup* group = ProjectileSet_FindGroup(p->set, Hash_String(parts[1].c_str(), 1, 1));
+        entry = count == 2 ? ProjectileGroup_GetCurrentEntry(group)
+                           : ProjectileGroup_FindEntry(group, Hash_String(parts[2].c_str(), 1, 1));
+    }
+    if (!entry)
+        return;
+    GameObject* firer = p->firer;
+    KhRigidBody* firerBody = owner->body;
+    GameObject* object = Projectile_Prepare(entry, firer, p->set);
+    if (!object)
+        return;
+    Projectiles_SetLaunchSource(node, set);
+    Vector3d position, forward, up;
+    Node_GetWorldPosition(node, &position);
+    Node_GetWorldOrientation(node, &forward, &up);
+    Projectile_Launch(object, &position, &forward, &up, firer, firerBody);
 }
 
 int Projectile_Launch(GameObject* object, const Vector3d* position, const Vector3d* direction, const Vector3d* up,
@@ -505,6 +627,18 @@ int Projectile_Launch(GameObject* object, const Vector3d* position, const Vector
     }
     if (p->set)
         p->target = p->set->target;
+    if (object->animSet)
+    {
+        // Hits are ignored while the firing clip plays.
+        if (AnimSet_PlayClipByName(object->animSet, "fired"))
+        {
+            p->flags |= kProjectileEnding;
+            KhRigidBody_SetCollisionGroup(object->body, kParkedGroup);
+        }
+        else
+            AnimSet_PlayClipByName(object->animSet, "inAir");
+        AnimSet_SetTime(object->animSet, 0.0f);
+    }
     p->firerBody = firerBody;
     if (p->launch)
         p->launch(object, p, &manager->launchDirection, &manager->launchUp);
@@ -517,12 +651,16 @@ int Projectile_Launch(GameObject* object, const Vector3d* position, const Vector
         Vec3_Add(&velocity, &velocity, &firerVelocity);
         KhRigidBody_SetLinearVelocity(object->body, &velocity);
     }
-    // Started inside something: without a hit animation it is parked at once.
+    // Started inside something: it explodes where it is, or is parked at once
+    // without a hit animation.
     if (!KhRigidBody_IsPhantom(object->body) && ObjectCollision_PhantomHasOverlaps(object->body))
     {
         KhRigidBody_SetPhantom(object->body, 1);
         KhRigidBody_SetPinned(object->body, 1);
-        Projectile_Deactivate(object, firer);
+        if (IsCurrentClip(object->animSet, "hittarget"))
+            return 1;
+        if (!object->animSet || !PlayEnding(object, p, "hittarget", kProjectileNoOrientOnExplode))
+            Projectile_Deactivate(object, firer);
     }
     return 1;
 }
@@ -530,8 +668,16 @@ int Projectile_Launch(GameObject* object, const Vector3d* position, const Vector
 void Projectile_Explode(GameObject* object, GameObject* firer)
 {
     ProjectileInstance* p = InstanceOf(object);
-    if (p && p->firer == firer)
-        Projectile_Deactivate(object, firer); // no hit animation to play out
+    if (!p || p->firer != firer)
+        return;
+    if (!object->animSet)
+        Projectile_Deactivate(object, firer);
+    else if (IsEnding(object->animSet))
+        return;
+    else if (PlayEnding(object, p, "hittarget", kProjectileNoOrientOnExplode))
+        p->flags |= kProjectileExplodeNext;
+    else
+        Projectile_Deactivate(object, firer);
 }
 
 void Projectile_Deactivate(GameObject* object, GameObject* firer)

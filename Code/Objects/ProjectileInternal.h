@@ -14,6 +14,8 @@ struct ProjectileManager
     float clock;
     Vector3d launchPosition, launchDirection, launchUp;
     Node* launchNode;
+    AnimSet* launchAnimSet;
+    int32_t launchClip;
     MessageHandlerTable* handlers; // "MSG_APPLY_DAMAGE", "MSG_APPLY_FORCE"
     Vector3d impactPoint;
     Vector3d forceDirection;

@@ -7,6 +7,8 @@
 #include "Objects/NamedCallbacks.h"
 #include "Objects/Object.h"
 #include "Objects/Physics/Physics.h"
+#include "Scene/Anim/AnimSet.h"
+#include "Scene/Anim/Scene.h"
 #include "Scene/Node.h"
 #include "Support/TestSupport.h"
 #include "Tools/ConfigSource.h"
@@ -19,6 +21,27 @@
 
 namespace test
 {
+// Compiles a configuration source to where the engine loads it by name.
+inline void WriteConfigFile(const char* name, const std::string& source)
+{
+    char path[64];
+    Cache_PathForName(path, sizeof path, name, 0, "cfb");
+    std::string file = std::string("DATA/") + path;
+    for (char& c : file)
+        c = c == '\\' ? '/' : c;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::vector<ConfigSourceEntry> entries;
+    std::string error;
+    ASSERT_TRUE(ConfigSource_Parse(source, &entries, &error)) << error;
+    ASSERT_TRUE(ConfigSource_Write(entries, file.c_str()));
+}
+
+// A definition file whose Description section holds the lines.
+inline void WriteDefinitionFile(const char* name, const std::string& lines)
+{
+    WriteConfigFile(name, "Object {\nDescription {\n" + lines + "}\n}\n");
+}
+
 // A physics world and an object manager with one pool; the callback registry
 // and the definition cache.
 inline void StartObjects(KhWorld** world, Pool** pool)
@@ -67,26 +90,8 @@ class ObjectsTest : public ::testing::Test
         FileSys_Shutdown();
     }
 
-    // Compiles a configuration source to where the engine loads it by name.
-    static void WriteConfig(const char* name, const std::string& source)
-    {
-        char path[64];
-        Cache_PathForName(path, sizeof path, name, 0, "cfb");
-        std::string file = std::string("DATA/") + path;
-        for (char& c : file)
-            c = c == '\\' ? '/' : c;
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        std::vector<ConfigSourceEntry> entries;
-        std::string error;
-        ASSERT_TRUE(ConfigSource_Parse(source, &entries, &error)) << error;
-        ASSERT_TRUE(ConfigSource_Write(entries, file.c_str()));
-    }
-
-    // A definition file whose Description section holds the lines.
-    static void WriteDefinition(const char* name, const std::string& lines)
-    {
-        WriteConfig(name, "Object {\nDescription {\n" + lines + "}\n}\n");
-    }
+    static void WriteConfig(const char* name, const std::string& source) { WriteConfigFile(name, source); }
+    static void WriteDefinition(const char* name, const std::string& lines) { WriteDefinitionFile(name, lines); }
 
     // A box body made ready for a definition record.
     KhRigidBody* BoxBody(float half, float mass)
@@ -121,4 +126,37 @@ class ObjectsTest : public ::testing::Test
         }
     }
 };
+#ifdef KILN_GAME_DIR
+// The objects, scenes and animation sets of a copy of the game folder's data,
+// without a graphics context: only visuals without meshes load.
+class GameDataTest : public ::testing::Test
+{
+  protected:
+    TempDir dir;
+    ScopedWorkingDir cwd{dir.Path()};
+    KhWorld* world = nullptr;
+    Pool* pool = nullptr;
+
+    void SetUp() override
+    {
+        std::filesystem::copy(std::string(KILN_GAME_DIR) + "/DATA", "DATA", std::filesystem::copy_options::recursive);
+        FileSys_Init();
+        Cache_Init(6);
+        Config_Init();
+        Node_InitPool();
+        Scene_Init();
+        AnimSet_Init();
+        StartObjects(&world, &pool);
+    }
+
+    void TearDown() override
+    {
+        StopObjects();
+        AnimSet_Shutdown();
+        Scene_Shutdown();
+        Node_DestroyAll();
+        FileSys_Shutdown();
+    }
+};
+#endif
 } // namespace test

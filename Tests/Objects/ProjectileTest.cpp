@@ -270,7 +270,7 @@ TEST_F(ProjectileTest, DronesFollowTheirNodeUntilCalledBack)
     {
         drones[i] = Projectile_Prepare(Entry("Special", "Drone"), firer, set);
         ASSERT_NE(drones[i], nullptr);
-        Projectiles_SetLaunchSource(nodes[i]);
+        Projectiles_SetLaunchSource(nodes[i], nullptr);
         const Vector3d forward = {0, 0, 1};
         ASSERT_TRUE(Projectile_Launch(drones[i], &l, &forward, &g_upAxis, firer, nullptr));
     }

@@ -582,12 +582,12 @@ Node* AnimSet_GetNode(const AnimSet* set)
     return set->root;
 }
 
-void AnimSet_SetUserData(AnimSet* set, uint32_t data)
+void AnimSet_SetUserData(AnimSet* set, uintptr_t data)
 {
     set->userData = data;
 }
 
-uint32_t AnimSet_GetUserData(const AnimSet* set)
+uintptr_t AnimSet_GetUserData(const AnimSet* set)
 {
     return set->userData;
 }

@@ -28,6 +28,7 @@ enum : uint32_t
     kAnimEndStop = 0, // AnimSet_Advance: the clip stops at its end
     kAnimEndWrap = 1, // the clip wraps
     kAnimEndHold = 2, // neither the scene nor the triggers move
+    kAnimEndOwn = 3,  // the clip's own loop setting
 };
 
 // Called with the state and, for a crossed start, the time since it and the
@@ -85,7 +86,7 @@ struct AnimSet
     void* triggerData;
     AnimEvent* events;
     uint32_t eventCount;
-    uint32_t userData;
+    uintptr_t userData; // pointer-sized: owners keep themselves here
     uint32_t started;
     uint32_t reserved;
     uint32_t flags; // 1 this instance holds the name-table entry
@@ -126,8 +127,8 @@ float AnimSet_GetClipLength(const AnimSet* set);
 float AnimSet_GetClipTime(const AnimSet* set);
 Node* AnimSet_GetClipCamera(AnimSet* set, const char* clip, uint32_t n, float* fieldOfView);
 Node* AnimSet_GetNode(const AnimSet* set);
-void AnimSet_SetUserData(AnimSet* set, uint32_t data);
-uint32_t AnimSet_GetUserData(const AnimSet* set);
+void AnimSet_SetUserData(AnimSet* set, uintptr_t data);
+uintptr_t AnimSet_GetUserData(const AnimSet* set);
 void* AnimSet_GetTriggerData(const AnimSet* set);
 void AnimSet_SetTriggerData(AnimSet* set, void* data);
 uint32_t AnimSet_IsBlendingEnabled();
