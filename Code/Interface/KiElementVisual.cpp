@@ -19,7 +19,6 @@ constexpr float kDefaultNearClip = 0.5f;
 constexpr float kDefaultFarClip = 400.0f;
 constexpr float kScreenWidth = 640.0f;
 constexpr float kScreenHeight = 480.0f;
-constexpr uint32_t kAnimEndOwn = 3; // AnimSet_Advance: the scene's own end behaviour
 constexpr size_t kNameSize = 256;
 constexpr uint32_t kVisuals3D = KI_FIELD_ANIM_SET | KI_FIELD_SCENE;
 

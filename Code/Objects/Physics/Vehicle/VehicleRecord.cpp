@@ -68,8 +68,6 @@ const float kFullHealth = 100.0f;
 // The health each stage stands for, and the health above which a zone shows a lower stage.
 const float kStageHealth[3] = {100.0f, 90.0f, 40.0f};
 const char* const kAnimClip = "ANIM";
-// The end mode that keeps each clip scene's own loop setting.
-const uint32_t kAnimEndOwnLoop = 3;
 
 const char* const kZoneKeys[kKhVehicleDamageZones][2] = {
     {"DamageFront", "DamageFrontMultiplier"},         {"DamageRear", "DamageRearMultiplier"},
@@ -411,7 +409,7 @@ void KhVehicle_UpdateIncidentalAnims(KhVehicle* v, float dt)
 {
     for (uint32_t i = 0; i < v->incidentalCount; ++i)
         if (v->incidentalActive[i] && v->incidentalAnims[i])
-            AnimSet_Advance(v->incidentalAnims[i], dt, kAnimEndOwnLoop);
+            AnimSet_Advance(v->incidentalAnims[i], dt, kAnimEndOwn);
 }
 
 uint32_t KhVehicle_GetIncidentalAnimCount(const KhVehicle* v) { return v->incidentalCount; }
