@@ -2,10 +2,10 @@
 // from its cache, posing a scene of 200 items, and advancing 16 vehicles' sets.
 #include "BenchFolder.h"
 
-#include "Engine/FileSys.h"
+#include "Engine/Data/FileSys.h"
 #include "Scene/Anim/AnimSet.h"
 #include "Scene/Anim/Scene.h"
-#include "Scene/Node.h"
+#include "Scene/Graph/Node.h"
 #include "Tools/AnimSetSource.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "Platform/Audio.h"
+#include "Platform/Audio/Audio.h"
 
 #include <benchmark/benchmark.h>
 

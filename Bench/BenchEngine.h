@@ -4,11 +4,11 @@
 
 #include "BenchFolder.h"
 
-#include "Engine/App.h"
-#include "Kits/Graphics/RwCore.h"
+#include "Engine/Core/App.h"
+#include "Kits/Graphics/Core/RwCore.h"
 #include "Main/Main.h"
-#include "Platform/Window.h"
-#include "Scene/Camera.h"
+#include "Platform/Window/Window.h"
+#include "Scene/Graph/Camera.h"
 
 #include <cstdlib>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "BenchFolder.h"
 
-#include "Engine/Config.h"
-#include "Engine/FileSys.h"
-#include "Engine/Memory.h"
-#include "Engine/Wad.h"
+#include "Engine/Base/Memory.h"
+#include "Engine/Data/Config.h"
+#include "Engine/Data/FileSys.h"
+#include "Engine/Data/Wad.h"
 #include "Tools/ConfigSource.h"
 #include "Tools/WadPack.h"
 

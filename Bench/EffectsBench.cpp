@@ -1,12 +1,12 @@
 #include "BenchEngine.h"
 
-#include "Kits/Graphics/RwCore.h"
-#include "Kits/Graphics/RwRender.h"
-#include "Scene/Camera.h"
-#include "Scene/Font.h"
-#include "Scene/Node.h"
-#include "Scene/Particle.h"
-#include "Scene/QuadBatch.h"
+#include "Kits/Graphics/Core/RwCore.h"
+#include "Kits/Graphics/Core/RwRender.h"
+#include "Scene/Batch/Particle.h"
+#include "Scene/Batch/QuadBatch.h"
+#include "Scene/Graph/Camera.h"
+#include "Scene/Graph/Node.h"
+#include "Scene/Sprite/Font.h"
 
 #include <benchmark/benchmark.h>
 

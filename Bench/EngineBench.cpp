@@ -1,9 +1,9 @@
 #include "BenchFolder.h"
 
-#include "Engine/App.h"
-#include "Engine/Hash.h"
-#include "Engine/Pool.h"
-#include "Engine/Process.h"
+#include "Engine/Base/Hash.h"
+#include "Engine/Base/Pool.h"
+#include "Engine/Core/App.h"
+#include "Engine/Core/Process.h"
 #include "Main/Main.h"
 
 #include <benchmark/benchmark.h>

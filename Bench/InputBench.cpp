@@ -1,5 +1,5 @@
-#include "Engine/App.h"
-#include "Engine/Input.h"
+#include "Engine/Core/App.h"
+#include "Engine/Input/Input.h"
 #include "Support/VirtualInput.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "BenchFolder.h"
 
-#include "Engine/FileSys.h"
-#include "Scene/Lwo.h"
+#include "Engine/Data/FileSys.h"
+#include "Scene/Lwo/Lwo.h"
 #include "Tools/LwoShapes.h"
 #include "Tools/LwoText.h"
 

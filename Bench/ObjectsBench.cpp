@@ -1,12 +1,12 @@
 #include "BenchEngine.h"
 
-#include "Engine/Pool.h"
-#include "Objects/AnimPath.h"
-#include "Objects/ConstraintObject.h"
-#include "Objects/NamedCallbacks.h"
-#include "Objects/Object.h"
+#include "Engine/Base/Pool.h"
+#include "Objects/AnimPath/AnimPath.h"
+#include "Objects/Core/ConstraintObject.h"
+#include "Objects/Core/NamedCallbacks.h"
+#include "Objects/Core/Object.h"
 #include "Objects/Physics/Physics.h"
-#include "Scene/Node.h"
+#include "Scene/Graph/Node.h"
 
 #include <benchmark/benchmark.h>
 

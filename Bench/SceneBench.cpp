@@ -1,13 +1,13 @@
 #include "BenchEngine.h"
 
-#include "Engine/App.h"
-#include "Engine/Maths.h"
-#include "Kits/Graphics/RpWorld.h"
-#include "Kits/Graphics/RwCore.h"
+#include "Engine/Base/Maths.h"
+#include "Engine/Core/App.h"
+#include "Kits/Graphics/Core/RwCore.h"
+#include "Kits/Graphics/World/RpWorld.h"
 #include "Main/Main.h"
-#include "Platform/Window.h"
-#include "Scene/Camera.h"
-#include "Scene/Node.h"
+#include "Platform/Window/Window.h"
+#include "Scene/Graph/Camera.h"
+#include "Scene/Graph/Node.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // in one view; each draw sends the arm's bone matrices.
 #include "BenchEngine.h"
 
-#include "Engine/FileSys.h"
-#include "Kits/Graphics/RpWorld.h"
+#include "Engine/Data/FileSys.h"
+#include "Kits/Graphics/World/RpWorld.h"
 #include "Scene/Anim/Scene.h"
-#include "Scene/Node.h"
+#include "Scene/Graph/Node.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 #include "BenchEngine.h"
 
-#include "Kits/Graphics/RwCore.h"
-#include "Kits/Graphics/RwImage.h"
-#include "Scene/Camera.h"
-#include "Scene/Sprite.h"
+#include "Kits/Graphics/Core/RwCore.h"
+#include "Kits/Graphics/Image/RwImage.h"
+#include "Scene/Graph/Camera.h"
+#include "Scene/Sprite/Sprite.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "Tools/BoneWeights.h"
 
-#include "Engine/FileSys.h"
-#include "Scene/Lwo.h"
+#include "Engine/Data/FileSys.h"
+#include "Scene/Lwo/Lwo.h"
 
 #include <cstring>
 #include <filesystem>

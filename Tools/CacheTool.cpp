@@ -1,6 +1,6 @@
 #include "Tools/CacheTool.h"
 
-#include "Engine/FileSys.h"
+#include "Engine/Data/FileSys.h"
 
 #include <cstdio>
 #include <cstring>

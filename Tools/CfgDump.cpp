@@ -1,7 +1,7 @@
 // kiln-cfgdump: prints a compiled configuration file as the engine reads it.
-#include "Engine/Config.h"
-#include "Kits/Graphics/RwStream.h"
-#include "Platform/Files.h"
+#include "Engine/Data/Config.h"
+#include "Kits/Graphics/Core/RwStream.h"
+#include "Platform/System/Files.h"
 #include "Tools/ConfigSource.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "Tools/ConfigSource.h"
 
-#include "Engine/FileSys.h"
-#include "Engine/Hash.h"
-#include "Kits/Graphics/RwStream.h"
+#include "Engine/Base/Hash.h"
+#include "Engine/Data/FileSys.h"
+#include "Kits/Graphics/Core/RwStream.h"
 
 #include <cstring>
 #include <fstream>

@@ -1,7 +1,7 @@
 // kiln-fontgen: renders a TrueType font into a "METRICS1" bitmap font: a ".met"
 // text, its image (white glyphs with coverage as alpha) and its mask (coverage
 // as grey), named as the font reader expects them.
-#include "Kits/Graphics/RwImage.h"
+#include "Kits/Graphics/Image/RwImage.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

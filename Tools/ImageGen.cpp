@@ -1,5 +1,5 @@
 // kiln-imagegen: writes a small picture whose four corners are given colours.
-#include "Kits/Graphics/RwImage.h"
+#include "Kits/Graphics/Image/RwImage.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // kiln-splashgen: draws the start-up logo picture.
-#include "Kits/Graphics/RwImage.h"
+#include "Kits/Graphics/Image/RwImage.h"
 
 #include <algorithm>
 #include <cmath>

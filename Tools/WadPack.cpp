@@ -1,8 +1,8 @@
 #include "Tools/WadPack.h"
 
-#include "Engine/Hash.h"
-#include "Engine/Memory.h"
-#include "Engine/Wad.h"
+#include "Engine/Base/Hash.h"
+#include "Engine/Base/Memory.h"
+#include "Engine/Data/Wad.h"
 
 #include <algorithm>
 #include <cstring>

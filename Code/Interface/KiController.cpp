@@ -1,12 +1,12 @@
 #include "Interface/KiController.h"
 
-#include "Engine/App.h"
-#include "Engine/Config.h"
-#include "Engine/Hash.h"
-#include "Engine/Input.h"
-#include "Engine/Pool.h"
-#include "Engine/Process.h"
-#include "Engine/Strings.h"
+#include "Engine/Base/Hash.h"
+#include "Engine/Base/Pool.h"
+#include "Engine/Base/Strings.h"
+#include "Engine/Core/App.h"
+#include "Engine/Core/Process.h"
+#include "Engine/Data/Config.h"
+#include "Engine/Input/Input.h"
 #include "Interface/KiInterface.h"
 
 #include <cmath>

@@ -1,18 +1,18 @@
 #include "Interface/KiElement.h"
 
-#include "Engine/Config.h"
-#include "Engine/Hash.h"
-#include "Engine/Memory.h"
-#include "Engine/Pool.h"
-#include "Engine/Strings.h"
-#include "Engine/VariableList.h"
+#include "Engine/Base/Hash.h"
+#include "Engine/Base/Memory.h"
+#include "Engine/Base/Pool.h"
+#include "Engine/Base/Strings.h"
+#include "Engine/Data/Config.h"
+#include "Engine/Data/VariableList.h"
 #include "Interface/KiCallback.h"
 #include "Interface/KiElementVisual.h"
 #include "Interface/KiFrontEnd.h"
 #include "Interface/KiInterface.h"
 #include "Interface/KiPage.h"
-#include "Scene/Font.h"
-#include "Scene/Sprite.h"
+#include "Scene/Sprite/Font.h"
+#include "Scene/Sprite/Sprite.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,14 @@
 #include "Interface/KiElementVisual.h"
 
-#include "Engine/Maths.h"
-#include "Engine/Strings.h"
+#include "Engine/Base/Maths.h"
+#include "Engine/Base/Strings.h"
 #include "Interface/KiElement.h"
 #include "Interface/KiInterface.h"
 #include "Scene/Anim/AnimSet.h"
 #include "Scene/Anim/Scene.h"
-#include "Scene/Camera.h"
+#include "Scene/Graph/Camera.h"
+#include "Scene/Graph/Node.h"
 #include "Scene/Mesh/Mesh.h"
-#include "Scene/Node.h"
 
 #include <cstring>
 #include <strings.h>

@@ -1,16 +1,16 @@
 #include "Interface/KiFrontEnd.h"
 
-#include "Engine/Config.h"
-#include "Engine/Hash.h"
-#include "Engine/Pool.h"
-#include "Engine/SoundList.h"
-#include "Engine/VariableList.h"
+#include "Engine/Base/Hash.h"
+#include "Engine/Base/Pool.h"
+#include "Engine/Data/Config.h"
+#include "Engine/Data/VariableList.h"
+#include "Engine/Sound/SoundList.h"
 #include "Interface/KiCallback.h"
 #include "Interface/KiController.h"
 #include "Interface/KiElement.h"
 #include "Interface/KiInterface.h"
 #include "Interface/KiPage.h"
-#include "Scene/Splash.h"
+#include "Scene/Sprite/Splash.h"
 
 #include <cstdio>
 #include <strings.h>

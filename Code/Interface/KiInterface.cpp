@@ -1,9 +1,9 @@
 #include "Interface/KiInterface.h"
 
-#include "Engine/Hash.h"
-#include "Engine/Memory.h"
-#include "Engine/Music.h"
-#include "Engine/Pool.h"
+#include "Engine/Base/Hash.h"
+#include "Engine/Base/Memory.h"
+#include "Engine/Base/Pool.h"
+#include "Engine/Sound/Music.h"
 #include "Interface/KiCallback.h"
 #include "Interface/KiController.h"
 #include "Interface/KiElement.h"

@@ -1,15 +1,15 @@
 #include "Interface/KiSerialise.h"
 
-#include "Engine/Hash.h"
-#include "Engine/Memory.h"
-#include "Engine/SaveDevice.h"
-#include "Engine/VariableList.h"
+#include "Engine/Base/Hash.h"
+#include "Engine/Base/Memory.h"
+#include "Engine/Data/SaveDevice.h"
+#include "Engine/Data/VariableList.h"
 #include "Interface/KiCallback.h"
 #include "Interface/KiElement.h"
 #include "Interface/KiFrontEnd.h"
 #include "Interface/KiInterface.h"
 #include "Interface/KiPage.h"
-#include "Platform/Files.h"
+#include "Platform/System/Files.h"
 
 #include <algorithm>
 #include <cstdio>

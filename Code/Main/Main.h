@@ -3,7 +3,7 @@
 // module of the layers below.
 #pragma once
 
-#include "Platform/Window.h"
+#include "Platform/Window/Window.h"
 
 struct RwMemoryFunctions;
 

@@ -3,11 +3,11 @@
 // message is waiting.
 #include "Main/Main.h"
 
-#include "Engine/App.h"
-#include "Engine/CmdLine.h"
-#include "Engine/FileSys.h"
-#include "Platform/Instance.h"
-#include "Platform/MessageBox.h"
+#include "Engine/Core/App.h"
+#include "Engine/Core/CmdLine.h"
+#include "Engine/Data/FileSys.h"
+#include "Platform/Window/Instance.h"
+#include "Platform/Window/MessageBox.h"
 
 namespace
 {

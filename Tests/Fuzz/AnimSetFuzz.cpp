@@ -1,9 +1,9 @@
 // Animation-set files of any bytes, over a small scene their clips may name ("a").
-#include "Engine/FileSys.h"
+#include "Engine/Data/FileSys.h"
 #include "FuzzSupport.h"
 #include "Scene/Anim/AnimSet.h"
 #include "Scene/Anim/Scene.h"
-#include "Scene/Node.h"
+#include "Scene/Graph/Node.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 // Kit streams of any bytes, read for their first atomic; textures are named
 // but never read from files.
 #include "FuzzSupport.h"
-#include "Kits/Graphics/RpWorld.h"
-#include "Kits/Graphics/RwStream.h"
-#include "Kits/Graphics/RwTexture.h"
+#include "Kits/Graphics/Core/RwStream.h"
+#include "Kits/Graphics/Image/RwTexture.h"
+#include "Kits/Graphics/World/RpWorld.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // Compiled configuration files of any bytes.
-#include "Engine/Config.h"
-#include "Engine/FileSys.h"
+#include "Engine/Data/Config.h"
+#include "Engine/Data/FileSys.h"
 #include "FuzzSupport.h"
 
 #include <string>

@@ -1,5 +1,5 @@
 // "Streams\Flags.txt" of any bytes.
-#include "Engine/EngineFlags.h"
+#include "Engine/Core/EngineFlags.h"
 #include "FuzzSupport.h"
 
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "Kits/Graphics/Rt2dMetrics.h"
+#include "Kits/Graphics/Toolkit2D/Rt2dMetrics.h"
 
 #include <cstddef>
 #include <cstdint>

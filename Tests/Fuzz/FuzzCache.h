@@ -1,7 +1,7 @@
 // The cache files of the fuzz targets that read the engine's cache.
 #pragma once
 
-#include "Engine/FileSys.h"
+#include "Engine/Data/FileSys.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The kit's image readers: a bitmap or a PNG by its first bytes, then every
 // pixel read back through the palette.
-#include "Kits/Graphics/KitInternal.h"
-#include "Kits/Graphics/RwImage.h"
+#include "Kits/Graphics/Core/KitInternal.h"
+#include "Kits/Graphics/Image/RwImage.h"
 
 #include <cstddef>
 #include <cstdint>

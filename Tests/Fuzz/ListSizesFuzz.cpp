@@ -1,5 +1,5 @@
 // The physics capacities read from a list-size file of any bytes.
-#include "Engine/FileSys.h"
+#include "Engine/Data/FileSys.h"
 #include "FuzzSupport.h"
 #include "Objects/Physics/Physics.h"
 

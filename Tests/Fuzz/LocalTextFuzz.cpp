@@ -1,6 +1,6 @@
 // Localised text files of any bytes.
-#include "Engine/FileSys.h"
-#include "Engine/LocalText.h"
+#include "Engine/Data/FileSys.h"
+#include "Engine/Data/LocalText.h"
 #include "FuzzSupport.h"
 
 #include <cstring>

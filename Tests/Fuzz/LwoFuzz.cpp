@@ -1,8 +1,8 @@
 // LightWave object files of any bytes, loaded whole and by layer, with every
 // accessor walked over what was read.
-#include "Engine/FileSys.h"
+#include "Engine/Data/FileSys.h"
 #include "FuzzSupport.h"
-#include "Scene/Lwo.h"
+#include "Scene/Lwo/Lwo.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // A mesh stream's material side file of any bytes, read for its first line.
-#include "Engine/FileSys.h"
+#include "Engine/Data/FileSys.h"
 #include "FuzzSupport.h"
 #include "Scene/Mesh/Mesh.h"
 

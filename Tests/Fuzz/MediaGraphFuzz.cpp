@@ -1,6 +1,6 @@
 // Movie files of any bytes, decoded without a window.
 #include "FuzzSupport.h"
-#include "Platform/MediaGraph.h"
+#include "Platform/Media/MediaGraph.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

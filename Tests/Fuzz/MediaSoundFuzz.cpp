@@ -1,7 +1,7 @@
 // The movie's sound output fed sound of any time stamp and length, as a
 // damaged movie gives it, between mixes, pauses and drops.
-#include "Platform/Audio.h"
-#include "Platform/MediaGraphInternal.h"
+#include "Platform/Audio/Audio.h"
+#include "Platform/Media/MediaGraphInternal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Slot files of the save flow of any bytes: probed and loaded into a game
 // buffer the size of the file's data (so the checksums are reached) or of a
 // fixed size.
-#include "Engine/SaveDevice.h"
+#include "Engine/Data/SaveDevice.h"
 #include "FuzzSupport.h"
 #include "Interface/KiInterface.h"
 #include "Interface/KiSerialise.h"

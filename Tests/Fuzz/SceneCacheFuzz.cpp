@@ -1,9 +1,9 @@
 // Compiled scene caches of any bytes.
-#include "Engine/FileSys.h"
+#include "Engine/Data/FileSys.h"
 #include "FuzzCache.h"
 #include "FuzzSupport.h"
 #include "Scene/Anim/Scene.h"
-#include "Scene/Node.h"
+#include "Scene/Graph/Node.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // LightWave scene texts of any bytes, read, posed and destroyed.
-#include "Engine/FileSys.h"
+#include "Engine/Data/FileSys.h"
 #include "FuzzSupport.h"
 #include "Scene/Anim/Scene.h"
-#include "Scene/Node.h"
+#include "Scene/Graph/Node.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,6 @@
 // Bone-weight files of any bytes, read from the cache into skins of one to five
 // bones, claimed by their bones and packed for the kit.
-#include "Engine/FileSys.h"
+#include "Engine/Data/FileSys.h"
 #include "FuzzCache.h"
 #include "FuzzSupport.h"
 #include "Scene/Mesh/Mesh.h"

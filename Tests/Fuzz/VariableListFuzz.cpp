@@ -1,5 +1,5 @@
 // Callback argument texts of any bytes.
-#include "Engine/VariableList.h"
+#include "Engine/Data/VariableList.h"
 
 #include <string>
 

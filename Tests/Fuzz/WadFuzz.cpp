@@ -1,7 +1,7 @@
 // Archives of any bytes, read every way the file functions allow.
-#include "Engine/FileSys.h"
-#include "Engine/Memory.h"
-#include "Engine/Wad.h"
+#include "Engine/Base/Memory.h"
+#include "Engine/Data/FileSys.h"
+#include "Engine/Data/Wad.h"
 #include "FuzzSupport.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Engine/Wave.h"
+#include "Engine/Sound/Wave.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Engine/Hash.h"
+#include "Engine/Base/Hash.h"
 #include "Interface/KiController.h"
 #include "InterfaceFixture.h"
 

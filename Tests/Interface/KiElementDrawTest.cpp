@@ -3,12 +3,12 @@
 #include "../Scene/SceneFixture.h"
 #include "InterfaceFixture.h"
 
-#include "Engine/Hash.h"
+#include "Engine/Base/Hash.h"
+#include "Engine/Base/Pool.h"
 #include "Interface/KiElement.h"
 #include "Interface/KiPage.h"
-#include "Scene/Sprite.h"
-#include "Engine/Pool.h"
-#include "Scene/Font.h"
+#include "Scene/Sprite/Font.h"
+#include "Scene/Sprite/Sprite.h"
 #include "Support/Png.h"
 
 namespace

@@ -1,12 +1,12 @@
-#include "Engine/Hash.h"
-#include "Engine/Pool.h"
-#include "Engine/VariableList.h"
+#include "Engine/Base/Hash.h"
+#include "Engine/Base/Pool.h"
+#include "Engine/Data/VariableList.h"
 #include "Interface/KiCallback.h"
 #include "Interface/KiElement.h"
 #include "Interface/KiPage.h"
 #include "InterfaceFixture.h"
-#include "Scene/Font.h"
-#include "Scene/Sprite.h"
+#include "Scene/Sprite/Font.h"
+#include "Scene/Sprite/Sprite.h"
 
 #include <array>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "InterfaceFixture.h"
 #include "InterfaceRenderFixture.h"
 
-#include "Engine/Hash.h"
-#include "Engine/Pool.h"
+#include "Engine/Base/Hash.h"
+#include "Engine/Base/Pool.h"
 #include "Interface/KiCallback.h"
 #include "Interface/KiElement.h"
 #include "Interface/KiPage.h"

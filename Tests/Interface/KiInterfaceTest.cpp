@@ -1,5 +1,5 @@
-#include "Engine/Hash.h"
-#include "Engine/WaveBytes.h"
+#include "Engine/Base/Hash.h"
+#include "Engine/Sound/WaveBytes.h"
 #include "Interface/KiFrontEnd.h"
 #include "InterfaceFixture.h"
 

@@ -1,5 +1,5 @@
-#include "Engine/Hash.h"
-#include "Engine/VariableList.h"
+#include "Engine/Base/Hash.h"
+#include "Engine/Data/VariableList.h"
 #include "Interface/KiCallback.h"
 #include "Interface/KiController.h"
 #include "Interface/KiElement.h"

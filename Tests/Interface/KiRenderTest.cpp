@@ -1,5 +1,5 @@
-#include "Engine/Hash.h"
-#include "Engine/Process.h"
+#include "Engine/Base/Hash.h"
+#include "Engine/Core/Process.h"
 #include "Interface/KiController.h"
 #include "Interface/KiElement.h"
 #include "Interface/KiFrontEnd.h"

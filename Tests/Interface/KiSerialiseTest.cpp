@@ -1,8 +1,8 @@
 #include "Interface/KiSerialise.h"
 
-#include "Engine/Hash.h"
-#include "Engine/SaveDevice.h"
-#include "Engine/VariableList.h"
+#include "Engine/Base/Hash.h"
+#include "Engine/Data/SaveDevice.h"
+#include "Engine/Data/VariableList.h"
 #include "Interface/KiCallback.h"
 #include "Interface/KiElement.h"
 #include "Interface/KiPage.h"

@@ -1,7 +1,7 @@
-#include "Engine/App.h"
-#include "Engine/Input.h"
-#include "Engine/Engine.h"
-#include "Engine/Process.h"
+#include "Engine/Core/App.h"
+#include "Engine/Core/Engine.h"
+#include "Engine/Core/Process.h"
+#include "Engine/Input/Input.h"
 #include "Main/Main.h"
 #include "Support/TestSupport.h"
 

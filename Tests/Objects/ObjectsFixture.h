@@ -2,14 +2,14 @@
 // a physics world and an object manager with one pool, for each test.
 #pragma once
 
-#include "Engine/Config.h"
-#include "Engine/FileSys.h"
-#include "Objects/NamedCallbacks.h"
-#include "Objects/Object.h"
+#include "Engine/Data/Config.h"
+#include "Engine/Data/FileSys.h"
+#include "Objects/Core/NamedCallbacks.h"
+#include "Objects/Core/Object.h"
 #include "Objects/Physics/Physics.h"
 #include "Scene/Anim/AnimSet.h"
 #include "Scene/Anim/Scene.h"
-#include "Scene/Node.h"
+#include "Scene/Graph/Node.h"
 #include "Support/TestSupport.h"
 #include "Tools/ConfigSource.h"
 

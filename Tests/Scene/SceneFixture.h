@@ -2,17 +2,17 @@
 // that draw and read back the shared colour buffer.
 #pragma once
 
-#include "Engine/App.h"
-#include "Engine/Input.h"
-#include "Engine/Engine.h"
-#include "Engine/Maths.h"
-#include "Kits/Graphics/RwIm3D.h"
-#include "Kits/Graphics/RwRender.h"
-#include "Kits/Graphics/RwRenderState.h"
+#include "Engine/Base/Maths.h"
+#include "Engine/Core/App.h"
+#include "Engine/Core/Engine.h"
+#include "Engine/Input/Input.h"
+#include "Kits/Graphics/Core/RwRender.h"
+#include "Kits/Graphics/Core/RwRenderState.h"
+#include "Kits/Graphics/Immediate/RwIm3D.h"
 #include "Main/Main.h"
-#include "Platform/Window.h"
-#include "Scene/Camera.h"
-#include "Scene/Node.h"
+#include "Platform/Window/Window.h"
+#include "Scene/Graph/Camera.h"
+#include "Scene/Graph/Node.h"
 
 #include <gtest/gtest.h>
 

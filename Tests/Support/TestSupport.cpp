@@ -1,6 +1,6 @@
 #include "Support/TestSupport.h"
 
-#include "Platform/Clock.h"
+#include "Platform/System/Clock.h"
 
 #include <atomic>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // attached, key presses and cursor moves pushed as the system's own events.
 #pragma once
 
-#include "Platform/Window.h"
+#include "Platform/Window/Window.h"
 
 #include <cstdint>
 #include <string>

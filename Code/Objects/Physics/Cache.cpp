@@ -4,9 +4,9 @@
 // before use; written whole to a temporary file renamed over the old one.
 #include "Objects/Physics/PhysicsInternal.h"
 
-#include "Engine/FileSys.h"
-#include "Engine/Memory.h"
-#include "Platform/Files.h"
+#include "Engine/Base/Memory.h"
+#include "Engine/Data/FileSys.h"
+#include "Platform/System/Files.h"
 
 #include <cmath>
 #include <cstring>

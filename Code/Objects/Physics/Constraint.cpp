@@ -3,7 +3,7 @@
 // action run by the world as actions.
 #include "Objects/Physics/PhysicsInternal.h"
 
-#include "Engine/Pool.h"
+#include "Engine/Base/Pool.h"
 
 namespace
 {

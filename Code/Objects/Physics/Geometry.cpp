@@ -2,8 +2,8 @@
 // as they are built, and bodies made of them.
 #include "Objects/Physics/PhysicsInternal.h"
 
-#include "Engine/Memory.h"
-#include "Engine/Pool.h"
+#include "Engine/Base/Memory.h"
+#include "Engine/Base/Pool.h"
 
 namespace
 {

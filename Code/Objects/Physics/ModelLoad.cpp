@@ -2,7 +2,7 @@
 // points and the first three corners of each polygon.
 #include "Objects/Physics/PhysicsInternal.h"
 
-#include "Scene/Lwo.h"
+#include "Scene/Lwo/Lwo.h"
 
 #include <vector>
 

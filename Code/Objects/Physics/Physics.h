@@ -5,7 +5,7 @@
 // touches the physics kit.
 #pragma once
 
-#include "Engine/Maths.h"
+#include "Engine/Base/Maths.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // velocities, pose, activation, pins, phantoms and groups.
 #include "Objects/Physics/PhysicsInternal.h"
 
-#include "Engine/Pool.h"
+#include "Engine/Base/Pool.h"
 
 #include <cmath>
 

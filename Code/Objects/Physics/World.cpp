@@ -3,11 +3,11 @@
 #include "Objects/Physics/PhysicsInternal.h"
 #include "Objects/Physics/Vehicle/Vehicle.h"
 
-#include "Engine/FileSys.h"
-#include "Engine/Memory.h"
-#include "Engine/Pool.h"
-#include "Engine/Strings.h"
-#include "Scene/Node.h"
+#include "Engine/Base/Memory.h"
+#include "Engine/Base/Pool.h"
+#include "Engine/Base/Strings.h"
+#include "Engine/Data/FileSys.h"
+#include "Scene/Graph/Node.h"
 
 #include <cfenv>
 #include <cmath>

@@ -2,14 +2,14 @@
 // and timed events.
 #include "Scene/Anim/AnimSet.h"
 
-#include "Engine/FileSys.h"
-#include "Engine/Hash.h"
-#include "Engine/Maths.h"
-#include "Engine/Memory.h"
-#include "Engine/Pool.h"
+#include "Engine/Base/Hash.h"
+#include "Engine/Base/Maths.h"
+#include "Engine/Base/Memory.h"
+#include "Engine/Base/Pool.h"
+#include "Engine/Data/FileSys.h"
 #include "Scene/Anim/AnimTrigger.h"
 #include "Scene/Anim/Scene.h"
-#include "Scene/Node.h"
+#include "Scene/Graph/Node.h"
 
 #include <cstdio>
 #include <cstring>

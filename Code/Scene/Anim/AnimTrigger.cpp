@@ -1,13 +1,13 @@
 #include "Scene/Anim/AnimTrigger.h"
 
-#include "Engine/Config.h"
-#include "Engine/Hash.h"
-#include "Engine/Memory.h"
-#include "Engine/Process.h"
-#include "Engine/Sound.h"
-#include "Scene/Node.h"
-#include "Scene/Particle.h"
-#include "Scene/QuadBatch.h"
+#include "Engine/Base/Hash.h"
+#include "Engine/Base/Memory.h"
+#include "Engine/Core/Process.h"
+#include "Engine/Data/Config.h"
+#include "Engine/Sound/Sound.h"
+#include "Scene/Batch/Particle.h"
+#include "Scene/Batch/QuadBatch.h"
+#include "Scene/Graph/Node.h"
 
 #include <algorithm>
 #include <cinttypes>

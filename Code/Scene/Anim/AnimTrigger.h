@@ -4,8 +4,8 @@
 // one gets a running instance, updated every frame from the node's motion.
 #pragma once
 
-#include "Engine/Maths.h"
-#include "Engine/Pool.h"
+#include "Engine/Base/Maths.h"
+#include "Engine/Base/Pool.h"
 #include "Scene/Anim/AnimSet.h"
 
 #include <cstdint>

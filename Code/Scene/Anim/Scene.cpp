@@ -1,16 +1,16 @@
 // Scenes: loading and sharing, instances, nodes and lookups.
 #include "Scene/Anim/SceneInternal.h"
 
-#include "Engine/FileSys.h"
-#include "Engine/Hash.h"
-#include "Engine/Maths.h"
-#include "Engine/Memory.h"
-#include "Engine/Pool.h"
-#include "Engine/Strings.h"
-#include "Scene/Light.h"
+#include "Engine/Base/Hash.h"
+#include "Engine/Base/Maths.h"
+#include "Engine/Base/Memory.h"
+#include "Engine/Base/Pool.h"
+#include "Engine/Base/Strings.h"
+#include "Engine/Data/FileSys.h"
+#include "Scene/Graph/Light.h"
+#include "Scene/Graph/Node.h"
 #include "Scene/Mesh/Mesh.h"
 #include "Scene/Mesh/Skin.h"
-#include "Scene/Node.h"
 
 #include <cmath>
 #include <cstdio>

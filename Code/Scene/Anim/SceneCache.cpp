@@ -2,8 +2,8 @@
 // a text read, read back with every count, index and read checked.
 #include "Scene/Anim/SceneInternal.h"
 
-#include "Engine/FileSys.h"
-#include "Engine/Memory.h"
+#include "Engine/Base/Memory.h"
+#include "Engine/Data/FileSys.h"
 
 #include <cstring>
 #include <vector>

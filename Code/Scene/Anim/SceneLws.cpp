@@ -1,10 +1,10 @@
 // The LightWave scene text reader, versions 1 and 3.
 #include "Scene/Anim/SceneInternal.h"
 
-#include "Engine/FileSys.h"
-#include "Engine/Maths.h"
-#include "Engine/Memory.h"
-#include "Engine/Strings.h"
+#include "Engine/Base/Maths.h"
+#include "Engine/Base/Memory.h"
+#include "Engine/Base/Strings.h"
+#include "Engine/Data/FileSys.h"
 
 #include <cmath>
 #include <cstring>

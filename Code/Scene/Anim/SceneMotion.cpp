@@ -1,10 +1,10 @@
 // Keyed motion: the item matrix, the key search and posing a scene at a time.
 #include "Scene/Anim/SceneInternal.h"
 
-#include "Engine/Maths.h"
-#include "Scene/Light.h"
+#include "Engine/Base/Maths.h"
+#include "Scene/Graph/Light.h"
+#include "Scene/Graph/Node.h"
 #include "Scene/Mesh/Mesh.h"
-#include "Scene/Node.h"
 
 #include <cmath>
 

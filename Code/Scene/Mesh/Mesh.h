@@ -3,7 +3,7 @@
 // name ("Rock", "Rock[LOD_0]", "Rock[LOD_1]", ...).
 #pragma once
 
-#include "Engine/Maths.h"
+#include "Engine/Base/Maths.h"
 
 #include <cstdint>
 

@@ -1,12 +1,12 @@
 #include "Scene/Mesh/Mesh.h"
 
-#include "Engine/EngineFlags.h"
-#include "Engine/FileSys.h"
-#include "Engine/Pool.h"
-#include "Kits/Graphics/RpWorld.h"
-#include "Kits/Graphics/RwTexture.h"
-#include "Scene/Camera.h"
-#include "Scene/Lwo.h"
+#include "Engine/Base/Pool.h"
+#include "Engine/Core/EngineFlags.h"
+#include "Engine/Data/FileSys.h"
+#include "Kits/Graphics/Image/RwTexture.h"
+#include "Kits/Graphics/World/RpWorld.h"
+#include "Scene/Graph/Camera.h"
+#include "Scene/Lwo/Lwo.h"
 #include "Scene/Mesh/MeshInternal.h"
 
 #include <cstdio>

@@ -1,16 +1,16 @@
 #include "Scene/Mesh/Mesh.h"
 
-#include "Engine/EngineFlags.h"
-#include "Kits/Graphics/RpWorld.h"
-#include "Kits/Graphics/RwFrame.h"
-#include "Kits/Graphics/RwMaths.h"
-#include "Kits/Graphics/RwRender.h"
-#include "Kits/Graphics/RwRenderState.h"
-#include "Scene/Camera.h"
-#include "Scene/Liquid.h"
+#include "Engine/Core/EngineFlags.h"
+#include "Kits/Graphics/Core/RwFrame.h"
+#include "Kits/Graphics/Core/RwMaths.h"
+#include "Kits/Graphics/Core/RwRender.h"
+#include "Kits/Graphics/Core/RwRenderState.h"
+#include "Kits/Graphics/World/RpWorld.h"
+#include "Scene/Graph/Camera.h"
+#include "Scene/Graph/Node.h"
+#include "Scene/Liquid/Liquid.h"
 #include "Scene/Mesh/MeshInternal.h"
 #include "Scene/Mesh/Skin.h"
-#include "Scene/Node.h"
 
 #include <algorithm>
 #include <cstdint>

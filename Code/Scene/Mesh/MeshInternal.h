@@ -1,7 +1,7 @@
 // Module state shared by the mesh sources.
 #pragma once
 
-#include "Kits/Graphics/RwTexture.h"
+#include "Kits/Graphics/Image/RwTexture.h"
 
 #include <cstdint>
 

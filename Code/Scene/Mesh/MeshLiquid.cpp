@@ -1,7 +1,7 @@
 // The moving vertices of liquid meshes: the geometry's own arrays and each
 // vertex's height at load, which the liquid's waves are added to.
-#include "Kits/Graphics/RpWorld.h"
-#include "Scene/Liquid.h"
+#include "Kits/Graphics/World/RpWorld.h"
+#include "Scene/Liquid/Liquid.h"
 #include "Scene/Mesh/Mesh.h"
 #include "Scene/Mesh/MeshInternal.h"
 

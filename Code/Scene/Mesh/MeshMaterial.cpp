@@ -2,14 +2,14 @@
 // applied to a loaded mesh as a texture sequence or an environment map.
 #include "Scene/Mesh/Mesh.h"
 
-#include "Engine/EngineFlags.h"
-#include "Engine/FileSys.h"
-#include "Engine/Maths.h"
-#include "Engine/Memory.h"
-#include "Kits/Graphics/RpWorld.h"
-#include "Kits/Graphics/RwTexture.h"
+#include "Engine/Base/Maths.h"
+#include "Engine/Base/Memory.h"
+#include "Engine/Core/EngineFlags.h"
+#include "Engine/Data/FileSys.h"
+#include "Kits/Graphics/Image/RwTexture.h"
+#include "Kits/Graphics/World/RpWorld.h"
 #include "Scene/Mesh/MeshInternal.h"
-#include "Scene/Sprite.h"
+#include "Scene/Sprite/Sprite.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,12 +2,12 @@
 // give each of their materials its directive text.
 #include "Scene/Mesh/Mesh.h"
 
-#include "Engine/FileSys.h"
-#include "Engine/Pool.h"
-#include "Kits/Graphics/RpWorld.h"
-#include "Kits/Graphics/RwImage.h"
-#include "Kits/Graphics/RwStream.h"
-#include "Scene/Camera.h"
+#include "Engine/Base/Pool.h"
+#include "Engine/Data/FileSys.h"
+#include "Kits/Graphics/Core/RwStream.h"
+#include "Kits/Graphics/Image/RwImage.h"
+#include "Kits/Graphics/World/RpWorld.h"
+#include "Scene/Graph/Camera.h"
 #include "Scene/Mesh/MeshInternal.h"
 
 #include <cstdlib>

@@ -2,10 +2,10 @@
 // the "pc" platform folder, and the copies of a mesh's textures in the cache.
 #include "Scene/Mesh/Mesh.h"
 
-#include "Engine/FileSys.h"
-#include "Kits/Graphics/RwImage.h"
-#include "Kits/Graphics/RwStream.h"
-#include "Kits/Graphics/RwTexture.h"
+#include "Engine/Data/FileSys.h"
+#include "Kits/Graphics/Core/RwStream.h"
+#include "Kits/Graphics/Image/RwImage.h"
+#include "Kits/Graphics/Image/RwTexture.h"
 #include "Scene/Mesh/MeshInternal.h"
 
 #include <cstring>

@@ -3,11 +3,11 @@
 // periods of the ".sqt" settings beside the first texture.
 #include "Scene/Mesh/Mesh.h"
 
-#include "Engine/Config.h"
-#include "Engine/Maths.h"
-#include "Engine/Memory.h"
-#include "Kits/Graphics/RpWorld.h"
-#include "Kits/Graphics/RwTexture.h"
+#include "Engine/Base/Maths.h"
+#include "Engine/Base/Memory.h"
+#include "Engine/Data/Config.h"
+#include "Kits/Graphics/Image/RwTexture.h"
+#include "Kits/Graphics/World/RpWorld.h"
 
 #include <algorithm>
 #include <cctype>

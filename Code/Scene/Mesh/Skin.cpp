@@ -1,12 +1,12 @@
 #include "Scene/Mesh/Skin.h"
 
-#include "Engine/FileSys.h"
-#include "Engine/Maths.h"
-#include "Engine/Memory.h"
-#include "Engine/Pool.h"
-#include "Kits/Graphics/RpWorld.h"
+#include "Engine/Base/Maths.h"
+#include "Engine/Base/Memory.h"
+#include "Engine/Base/Pool.h"
+#include "Engine/Data/FileSys.h"
+#include "Kits/Graphics/World/RpWorld.h"
+#include "Scene/Graph/Node.h"
 #include "Scene/Mesh/Mesh.h"
-#include "Scene/Node.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,9 +2,9 @@
 // kit's drawing tests.
 #pragma once
 
-#include "Kits/Graphics/KitInternal.h"
-#include "Kits/Graphics/RwIm3D.h"
-#include "Platform/Window.h"
+#include "Kits/Graphics/Core/KitInternal.h"
+#include "Kits/Graphics/Immediate/RwIm3D.h"
+#include "Platform/Window/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "PhysicsFixture.h"
 
-#include "Engine/FileSys.h"
-#include "Engine/Pool.h"
-#include "Scene/Lwo.h"
+#include "Engine/Base/Pool.h"
+#include "Engine/Data/FileSys.h"
+#include "Scene/Lwo/Lwo.h"
 #include "Support/TestSupport.h"
 #include "Tools/LwoShapes.h"
 

@@ -1,6 +1,6 @@
 #include "PhysicsFixture.h"
 
-#include "Engine/Pool.h"
+#include "Engine/Base/Pool.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "PhysicsFixture.h"
 
-#include "Engine/Pool.h"
-#include "Scene/Node.h"
+#include "Engine/Base/Pool.h"
+#include "Scene/Graph/Node.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "Scene/Anim/AnimSet.h"
 
-#include "Engine/Pool.h"
+#include "Engine/Base/Pool.h"
 #include "SceneFiles.h"
 #include "Tools/AnimSetSource.h"
 

@@ -2,9 +2,9 @@
 // scene and animation-set tests; scene texts are written into it by hand.
 #pragma once
 
-#include "Engine/FileSys.h"
+#include "Engine/Data/FileSys.h"
 #include "Scene/Anim/Scene.h"
-#include "Scene/Node.h"
+#include "Scene/Graph/Node.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "Scene/Anim/Scene.h"
 
 #include "../SceneFixture.h"
-#include "Engine/Pool.h"
-#include "Scene/Light.h"
+#include "Engine/Base/Pool.h"
+#include "Scene/Graph/Light.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>

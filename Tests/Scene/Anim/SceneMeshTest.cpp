@@ -1,9 +1,9 @@
 // Object items' meshes in the sample map scene: loaded at their nodes, cloned
 // with instances, given the scene time, and released with the scene.
-#include "Engine/Pool.h"
+#include "../SceneFixture.h"
+#include "Engine/Base/Pool.h"
 #include "Scene/Anim/Scene.h"
 #include "Scene/Mesh/Mesh.h"
-#include "../SceneFixture.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Scene/Anim/Scene.h"
 
-#include "Engine/Hash.h"
-#include "Engine/Pool.h"
+#include "Engine/Base/Hash.h"
+#include "Engine/Base/Pool.h"
 #include "SceneFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "Scene/Mesh/Mesh.h"
 
-#include "../LiquidSurfaceFixture.h"
-#include "Engine/Hash.h"
-#include "Engine/Pool.h"
+#include "../Liquid/LiquidSurfaceFixture.h"
+#include "Engine/Base/Hash.h"
+#include "Engine/Base/Pool.h"
+#include "Kits/Graphics/World/RpWorld.h"
 #include "MeshFixture.h"
 #include "MeshStreamFiles.h"
-#include "Kits/Graphics/RpWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Scene/Mesh/Mesh.h"
 
-#include "Engine/Pool.h"
+#include "Engine/Base/Pool.h"
+#include "Kits/Graphics/World/RpWorld.h"
 #include "MeshFixture.h"
-#include "Kits/Graphics/RpWorld.h"
 
 #include <gtest/gtest.h>
 

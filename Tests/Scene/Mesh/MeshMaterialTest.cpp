@@ -1,12 +1,12 @@
 #include "Scene/Mesh/Mesh.h"
 
-#include "Engine/EngineFlags.h"
-#include "Engine/FileSys.h"
-#include "Kits/Graphics/RpWorld.h"
-#include "Kits/Graphics/RwTexture.h"
+#include "Engine/Core/EngineFlags.h"
+#include "Engine/Data/FileSys.h"
+#include "Kits/Graphics/Image/RwTexture.h"
+#include "Kits/Graphics/World/RpWorld.h"
 #include "MeshFixture.h"
-#include "Scene/Light.h"
-#include "Scene/Sprite.h"
+#include "Scene/Graph/Light.h"
+#include "Scene/Sprite/Sprite.h"
 #include "Tools/ConfigSource.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Mesh streams and their side files written into the data cache for the tests.
 #pragma once
 
-#include "../../Kits/Graphics/StreamBytes.h"
-#include "Engine/FileSys.h"
+#include "../../Kits/Graphics/World/StreamBytes.h"
+#include "Engine/Data/FileSys.h"
 
 #include <algorithm>
 #include <filesystem>

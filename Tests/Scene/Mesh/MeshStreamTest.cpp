@@ -1,7 +1,7 @@
 #include "Scene/Mesh/Mesh.h"
 
-#include "Engine/Pool.h"
-#include "Kits/Graphics/RpWorld.h"
+#include "Engine/Base/Pool.h"
+#include "Kits/Graphics/World/RpWorld.h"
 #include "MeshFixture.h"
 #include "MeshStreamFiles.h"
 

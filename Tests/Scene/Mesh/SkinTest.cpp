@@ -4,9 +4,9 @@
 #include "Scene/Mesh/Skin.h"
 
 #include "../SceneFixture.h"
-#include "Engine/FileSys.h"
-#include "Engine/Maths.h"
-#include "Kits/Graphics/RpWorld.h"
+#include "Engine/Base/Maths.h"
+#include "Engine/Data/FileSys.h"
+#include "Kits/Graphics/World/RpWorld.h"
 #include "Scene/Anim/Scene.h"
 #include "Scene/Mesh/Mesh.h"
 #include "Support/TestSupport.h"

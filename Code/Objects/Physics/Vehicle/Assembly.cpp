@@ -2,10 +2,10 @@
 // from each section, the model and its action in the world; and its removal.
 #include "Objects/Physics/Vehicle/VehicleWrapper.h"
 
-#include "Engine/Config.h"
+#include "Engine/Data/Config.h"
 #include "Objects/Physics/Physics.h"
 #include "Scene/Anim/Scene.h"
-#include "Scene/Node.h"
+#include "Scene/Graph/Node.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 // damage zones and incidental animations.
 #pragma once
 
-#include "Engine/Maths.h"
+#include "Engine/Base/Maths.h"
 
 #include <cstdint>
 

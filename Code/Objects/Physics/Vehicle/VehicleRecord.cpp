@@ -4,14 +4,14 @@
 // sections, the damage zones' scenes and the incidental animations.
 #include "Objects/Physics/Vehicle/VehicleWrapper.h"
 
-#include "Engine/Config.h"
-#include "Engine/Memory.h"
-#include "Engine/Pool.h"
+#include "Engine/Base/Memory.h"
+#include "Engine/Base/Pool.h"
+#include "Engine/Data/Config.h"
 #include "Objects/Physics/Physics.h"
 #include "Scene/Anim/AnimSet.h"
 #include "Scene/Anim/Scene.h"
+#include "Scene/Graph/Node.h"
 #include "Scene/Mesh/Mesh.h"
-#include "Scene/Node.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,12 +3,12 @@
 #include "KartFiles.h"
 #include "KartFixture.h"
 
-#include "Engine/Config.h"
-#include "Engine/Pool.h"
+#include "Engine/Base/Pool.h"
+#include "Engine/Data/Config.h"
 #include "Objects/Physics/Vehicle/VehicleWrapper.h"
 #include "Scene/Anim/Scene.h"
-#include "Scene/Lwo.h"
-#include "Scene/Node.h"
+#include "Scene/Graph/Node.h"
+#include "Scene/Lwo/Lwo.h"
 #include "Tools/LwoText.h"
 #include "Tools/LwoWrite.h"
 

@@ -2,8 +2,8 @@
 // compiled with one text replaced where the game loads it from, and its scene.
 #pragma once
 
-#include "Engine/FileSys.h"
-#include "Platform/Files.h"
+#include "Engine/Data/FileSys.h"
+#include "Platform/System/Files.h"
 #include "Support/TestSupport.h"
 #include "Tools/ConfigSource.h"
 

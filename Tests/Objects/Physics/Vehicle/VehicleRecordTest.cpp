@@ -5,15 +5,15 @@
 #include "../PhysicsFixture.h"
 #include "KartFiles.h"
 
-#include "Engine/Pool.h"
+#include "Engine/Base/Pool.h"
 #include "Kits/Physics/Havok.h"
 #include "Objects/Physics/Physics.h"
 #include "Objects/Physics/Vehicle/Vehicle.h"
 #include "Scene/Anim/AnimSet.h"
 #include "Scene/Anim/Scene.h"
-#include "Scene/Camera.h"
+#include "Scene/Graph/Camera.h"
+#include "Scene/Graph/Node.h"
 #include "Scene/Mesh/Mesh.h"
-#include "Scene/Node.h"
 
 #include <gtest/gtest.h>
 
