@@ -2,9 +2,9 @@
 
 #include "Engine/Base/Pool.h"
 #include "Objects/AnimPath/AnimPath.h"
-#include "Objects/Core/ConstraintObject.h"
 #include "Objects/Core/NamedCallbacks.h"
 #include "Objects/Core/Object.h"
+#include "Objects/SampleLevel.h"
 #include "Objects/Physics/Physics.h"
 #include "Scene/Graph/Node.h"
 
@@ -56,11 +56,6 @@ void BM_ObjectsUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_ObjectsUpdate)->Arg(1000);
 
-void PlaceProp(GameObject* object, void*, uintptr_t)
-{
-    ObjectDefs_PlaceAtCurrentNode(object);
-}
-
 // The sample level's objects made from its scene's nodes (definitions read,
 // meshes loaded from their caches, bodies built, constraints and the ferry's
 // route made), then destroyed with their pool outside the clock.
@@ -78,12 +73,7 @@ void BM_LevelLoad(benchmark::State& state)
     const uint32_t sizes[kKhSizeCount] = {256, 256, 256, 4};
     KhWorld* world = KhWorld_Create(sizes);
     NamedCallbacks_Init();
-    NamedCallbacks_Register("Crate_Constructor", &PlaceProp);
-    NamedCallbacks_Register("Prop_Constructor", &PlaceProp);
-    Hinge_Register();
-    Point2Point_Register();
-    AnimPath_Register();
-    AnimPath_LoadSettings();
+    test::RegisterSampleLevelTypes();
     Objects_CreateManager();
     Objects_SetWorld(world);
     int64_t objects = 0;

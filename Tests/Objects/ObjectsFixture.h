@@ -1,12 +1,15 @@
 // A working folder with a data folder, the file layer, configuration, nodes,
-// a physics world and an object manager with one pool, for each test.
+// a physics world and an object manager with one pool, for each test; the
+// sample projectiles over such a fixture; objects in a copy of the game folder.
 #pragma once
 
+#include "Engine/Base/Hash.h"
 #include "Engine/Data/Config.h"
 #include "Engine/Data/FileSys.h"
 #include "Objects/Core/NamedCallbacks.h"
 #include "Objects/Core/Object.h"
 #include "Objects/Physics/Physics.h"
+#include "Objects/Projectile/Projectile.h"
 #include "Scene/Anim/AnimSet.h"
 #include "Scene/Anim/Scene.h"
 #include "Scene/Graph/Node.h"
@@ -65,6 +68,25 @@ inline void StopObjects()
     KhPhysics_Shutdown();
 }
 
+// An object of a box body, placed and added to the world.
+inline GameObject* BoxObject(KhWorld* world, Pool* pool, Vector3d at, float half, float mass,
+                             ObjectFn collision = nullptr)
+{
+    ObjectDef def{};
+    const Vector3d size = {half, half, half};
+    def.body = KhRigidBody_CreateBox(world, &size, mass);
+    def.mass = mass;
+    def.friction = 1.0f;
+    def.active = 1;
+    def.parent = Objects_GetRootNode();
+    def.callbacks.collision = collision;
+    GameObject* object = Object_Create(pool, &def);
+    Object_SetPosition(object, &at, nullptr, nullptr);
+    Object_Sync(object, kSyncAll);
+    KhRigidBody_EnableCollisionEvents(world, object->body);
+    return object;
+}
+
 class ObjectsTest : public ::testing::Test
 {
   protected:
@@ -100,21 +122,9 @@ class ObjectsTest : public ::testing::Test
         return KhRigidBody_CreateBox(world, &size, mass);
     }
 
-    // An object of a ready-made box, placed and added to the world.
     GameObject* BoxObject(Vector3d at, float half, float mass, ObjectFn collision = nullptr)
     {
-        ObjectDef def{};
-        def.body = BoxBody(half, mass);
-        def.mass = mass;
-        def.friction = 1.0f;
-        def.active = 1;
-        def.parent = Objects_GetRootNode();
-        def.callbacks.collision = collision;
-        GameObject* object = Object_Create(pool, &def);
-        Object_SetPosition(object, &at, nullptr, nullptr);
-        Object_Sync(object, kSyncAll);
-        KhRigidBody_EnableCollisionEvents(world, object->body);
-        return object;
+        return test::BoxObject(world, pool, at, half, mass, collision);
     }
 
     void Run(float seconds, float frame = 0.02f)
@@ -126,10 +136,68 @@ class ObjectsTest : public ::testing::Test
         }
     }
 };
+
+// The sample projectile types and set over a fixture with a world and a pool,
+// and a still box to fire them from.
+template <class Base>
+class ProjectileFixture : public Base
+{
+  protected:
+    ProjectileSet* set = nullptr;
+    GameObject* firer = nullptr;
+
+    // After the base's set-up and once the projectile files are in place.
+    void StartProjectiles()
+    {
+        ObjectCollision_RegisterListeners();
+        Projectiles_Init();
+        Projectile_Register();
+        Projectiles_LoadTypes("configs\\projectiles\\projectileDefs.cfg");
+        set = Projectiles_Load("Configs\\Projectiles\\SampleSet.cfg", nullptr);
+        ASSERT_NE(set, nullptr);
+        ProjectileSet_Reset(set);
+        firer = BoxObject(this->world, this->pool, {0, 0, -2}, 0.5f, 0.0f);
+    }
+
+    void TearDown() override
+    {
+        ProjectileSet_Destroy(&set);
+        Projectiles_Shutdown();
+        Base::TearDown();
+    }
+
+    static uint32_t KeyHash(const char* text) { return Hash_String(text, 1, 1); }
+
+    ProjectileEntry* Entry(const char* group, const char* entry)
+    {
+        return ProjectileGroup_FindEntry(ProjectileSet_FindGroup(set, KeyHash(group)), KeyHash(entry));
+    }
+
+    GameObject* Fire(ProjectileEntry* entry, Vector3d from = {0, 0, 0}, Vector3d direction = {0, 0, 1})
+    {
+        GameObject* object = Projectile_Prepare(entry, firer, set);
+        if (object)
+        {
+            EXPECT_EQ(Projectile_Launch(object, &from, &direction, &g_upAxis, firer, firer->body), 1);
+        }
+        return object;
+    }
+
+    // Projectile frames with the world stepped after each.
+    void Fly(float seconds, float frame = 0.02f)
+    {
+        for (float t = 0; t < seconds - 1e-4f; t += frame)
+        {
+            Projectiles_Update(frame);
+            KhWorld_Step(this->world, frame);
+        }
+    }
+};
 #ifdef KILN_GAME_DIR
-// The objects, scenes and animation sets of a copy of the game folder's data,
-// without a graphics context: only visuals without meshes load.
-class GameDataTest : public ::testing::Test
+// Objects over a base fixture that starts the file layer, in a copy of the
+// game folder's data.
+template <class Base>
+class GameFolderTest : public Base
 {
   protected:
     TempDir dir;
@@ -140,23 +208,44 @@ class GameDataTest : public ::testing::Test
     void SetUp() override
     {
         std::filesystem::copy(std::string(KILN_GAME_DIR) + "/DATA", "DATA", std::filesystem::copy_options::recursive);
-        FileSys_Init();
-        Cache_Init(6);
-        Config_Init();
-        Node_InitPool();
-        Scene_Init();
-        AnimSet_Init();
+        Base::SetUp();
         StartObjects(&world, &pool);
     }
 
     void TearDown() override
     {
         StopObjects();
+        Base::TearDown();
+    }
+};
+
+// The file layer, configuration, nodes, scenes and animation sets, without a
+// graphics context: only visuals without meshes load.
+class DataLayersTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        FileSys_Init();
+        Cache_Init(6);
+        Config_Init();
+        Node_InitPool();
+        Scene_Init();
+        AnimSet_Init();
+    }
+
+    void TearDown() override
+    {
         AnimSet_Shutdown();
         Scene_Shutdown();
         Node_DestroyAll();
         FileSys_Shutdown();
     }
+};
+
+// The objects, scenes and animation sets of a copy of the game folder's data.
+class GameDataTest : public GameFolderTest<DataLayersTest>
+{
 };
 #endif
 } // namespace test

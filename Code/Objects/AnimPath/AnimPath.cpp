@@ -461,16 +461,16 @@ void AnimPath_UpdateClipping(GameObject* object, AnimPathData* data, const Vecto
         return;
     const float nearest = NearestTargetSq(bodyPosition);
     const bool disabled = (data->flags & kAnimPathDisabled) != 0;
-    if (!(data->flags & kAnimPathAlwaysActive) || disabled)
+    // Always active, distance still wakes it but never puts it to sleep.
+    if (nearest <= g_settings->physicalSq && !disabled)
     {
-        if (nearest <= g_settings->physicalSq && !disabled)
-        {
-            if ((data->flags & kAnimPathAsleep) && !(data->flags & kAnimPathHeldAsleep))
-                Wake(object, data);
-        }
-        else if (!(data->flags & kAnimPathKnockedOff) || disabled ||
-                 (nearest > g_settings->physicalWhenHitSq &&
-                  NearestTargetSq(routePosition) > g_settings->physicalWhenHitSq))
+        if ((data->flags & kAnimPathAsleep) && !(data->flags & kAnimPathHeldAsleep))
+            Wake(object, data);
+    }
+    else if (!(data->flags & kAnimPathAlwaysActive) || disabled)
+    {
+        if (!(data->flags & kAnimPathKnockedOff) || disabled ||
+            (nearest > g_settings->physicalWhenHitSq && NearestTargetSq(routePosition) > g_settings->physicalWhenHitSq))
             Sleep(object, data);
     }
     SetBit(&data->flags, kAnimPathAnimFrozen, nearest > g_settings->animSq || disabled);

@@ -75,7 +75,8 @@ void Follow(GameObject* object, AnimPathData* data, AnimPathGroup* group, bool g
     if (data->flags & kAnimPathFlat)
         lag.y = 0.0f;
     const float length = Vec3_Length(&lag);
-    const bool behind = length >= data->followLagLimit;
+    // A limit of 0 sets none: the object would wait even on its route point.
+    const bool behind = data->followLagLimit > 0.0f && length >= data->followLagLimit;
     if (behind && group)
         group->flags |= kAnimPathGroupBehind;
     const bool held = (data->flags & kAnimPathHoldWhenHidden) && object->node && (object->node->flags & kNodeHidden);
@@ -232,12 +233,23 @@ void HoldOverlapping(AnimPathSettings* s, AnimPathData* data, const Pose& body)
     }
 }
 
-void TakeCheckTurn(AnimPathSettings* s, AnimPathData* data, const Pose& body)
+bool CheckTurnDue(AnimPathSettings* s)
 {
     // Objects destroyed since the last check may leave the turn past the count.
     if (s->checkTurn >= s->objectCount)
         s->checkTurn = 0;
-    if (s->checkTurn != s->updateTurn || (s->flags & kAnimPathNoChecks))
+    return s->checkTurn == s->updateTurn && !(s->flags & kAnimPathNoChecks);
+}
+
+void PassCheckTurn(AnimPathSettings* s)
+{
+    if (++s->checkTurn >= s->objectCount)
+        s->checkTurn = 0;
+}
+
+void TakeCheckTurn(AnimPathSettings* s, AnimPathData* data, const Pose& body)
+{
+    if (!CheckTurnDue(s))
         return;
     if ((data->flags & kAnimPathLookAhead) && !(data->flags & kAnimPathKnockedOff))
     {
@@ -260,8 +272,7 @@ void TakeCheckTurn(AnimPathSettings* s, AnimPathData* data, const Pose& body)
             s->checksDone = 0;
         }
     }
-    if (++s->checkTurn >= s->objectCount)
-        s->checkTurn = 0;
+    PassCheckTurn(s);
 }
 
 // Objects destroyed during the cycle may take the count below the turn.
@@ -287,8 +298,17 @@ void AnimPath_Update(GameObject* object, void* frameTime, uintptr_t)
 {
     AnimPathSettings* s = AnimPath_GetSettings();
     AnimPathData* data = AnimPath_GetData(object);
-    if (!s || !data || !object->body || !frameTime)
+    if (!s || !data || !frameTime)
         return;
+    // Without a body it does nothing, but its turns pass on, or the cycle
+    // would not be one update of every object.
+    if (!object->body)
+    {
+        if (CheckTurnDue(s))
+            PassCheckTurn(s);
+        EndTurn(s);
+        return;
+    }
     float* dt = static_cast<float*>(frameTime);
     KhRigidBody* rb = object->body;
     if (!(data->flags & kAnimPathAsleep) && !KhRigidBody_IsActive(rb))

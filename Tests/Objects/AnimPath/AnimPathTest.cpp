@@ -6,6 +6,7 @@
 #include "Objects/AnimPath/AnimPath.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -51,26 +52,31 @@ class AnimPathTest : public test::GameDataTest
         return object;
     }
 
-    GameObject* Ferry(Vector3d at)
+    // A definition of an animation-path object on the ferry's route.
+    static void DefineOnRoute(const std::string& name, const std::string& lines)
+    {
+        test::WriteDefinitionFile(("Configs\\Objects\\" + name + ".cfg").c_str(),
+                                  "Constructor = AnimPath_Constructor\nDestructor = AnimPath_Destructor\n"
+                                  "Update = AnimPath_Update\nStringVal0 = Scenes\\Routes\\FerryRoute.lws\n" +
+                                      lines);
+    }
+
+    // An object of a definition, made for a scene node at a place.
+    GameObject* Place(const std::string& name, Vector3d at)
     {
         Node* node = Node_Create(scene);
-        Node_SetName(node, "Ferry_01");
+        Node_SetName(node, (name + "_01").c_str());
         Node_SetPosition(node, &at);
         return ObjectDefs_CreateForNode(node, directories, pool);
     }
 
+    GameObject* Ferry(Vector3d at) { return Place("Ferry", at); }
+
     // An object with look-ahead checks on the ferry's route.
     GameObject* Convoy(Vector3d at)
     {
-        test::WriteDefinitionFile("Configs\\Objects\\Convoy.cfg",
-                                  "PhysicalModel = SPHERE 1\nMass = 1\nActive = true\n"
-                                  "Constructor = AnimPath_Constructor\nDestructor = AnimPath_Destructor\n"
-                                  "Update = AnimPath_Update\nStringVal0 = Scenes\\Routes\\FerryRoute.lws\n"
-                                  "BoolVal14 = true\nFPVal0 = 100\n");
-        Node* node = Node_Create(scene);
-        Node_SetName(node, "Convoy_01");
-        Node_SetPosition(node, &at);
-        return ObjectDefs_CreateForNode(node, directories, pool);
+        DefineOnRoute("Convoy", "PhysicalModel = SPHERE 1\nMass = 1\nActive = true\nBoolVal14 = true\nFPVal0 = 100\n");
+        return Place("Convoy", at);
     }
 
     static AnimPathData* Data(GameObject* object) { return static_cast<AnimPathData*>(object->typeData); }
@@ -215,19 +221,12 @@ TEST_F(AnimPathTest, AFerryFarBehindItsRoutePointWaitsForIt)
 
 TEST_F(AnimPathTest, AGroupWaitsForAMemberLeftBehind)
 {
-    test::WriteDefinitionFile("Configs\\Objects\\Fleet.cfg",
-                              "PhysicalModel = SPHERE 1\nMass = 1\nActive = true\n"
-                              "Constructor = AnimPath_Constructor\nDestructor = AnimPath_Destructor\n"
-                              "Update = AnimPath_Update\nStringVal0 = Scenes\\Routes\\FerryRoute.lws\n"
-                              "StringVal1 = Fleet\nBoolVal15 = true\nFPVal0 = 6\n");
+    DefineOnRoute("Fleet", "PhysicalModel = SPHERE 1\nMass = 1\nActive = true\n"
+                           "StringVal1 = Fleet\nBoolVal15 = true\nFPVal0 = 6\n");
     GameObject* fleet[2];
     for (int i = 0; i < 2; ++i)
     {
-        Node* node = Node_Create(scene);
-        Node_SetName(node, "Fleet_01");
-        const Vector3d at = {0, 1, 50.0f * float(i)};
-        Node_SetPosition(node, &at);
-        fleet[i] = ObjectDefs_CreateForNode(node, directories, pool);
+        fleet[i] = Place("Fleet", {0, 1, 50.0f * float(i)});
         ASSERT_NE(fleet[i], nullptr);
     }
     AnimPathData* held = Data(fleet[0]);
@@ -255,6 +254,30 @@ TEST_F(AnimPathTest, AGroupWaitsForAMemberLeftBehind)
     EXPECT_GT(Scene_GetTime(loose->routeScene), freeTime);
 }
 
+TEST_F(AnimPathTest, AZeroFollowLagLimitSetsNoLimit)
+{
+    const struct
+    {
+        const char* name;
+        const char* lines;
+    } cases[] = {
+        {"Loner", ""},
+        {"Member", "StringVal1 = Pair\nBoolVal15 = true\n"},
+    };
+    std::vector<AnimPathData*> paths;
+    for (const auto& c : cases)
+    {
+        DefineOnRoute(c.name, std::string("PhysicalModel = SPHERE 1\nMass = 1\nActive = true\n") + c.lines);
+        GameObject* object = Place(c.name, {0, 1, 50.0f * float(paths.size())});
+        ASSERT_NE(object, nullptr);
+        paths.push_back(Data(object));
+        ASSERT_FLOAT_EQ(paths.back()->followLagLimit, 0.0f);
+    }
+    Run(0.5f);
+    for (size_t i = 0; i < paths.size(); ++i)
+        EXPECT_GT(Scene_GetTime(paths[i]->routeScene), 0.45f) << cases[i].name;
+}
+
 TEST_F(AnimPathTest, ARouteSetSwitchesToItsNextClipAsEachEnds)
 {
     test::WriteDefinitionFile("Configs\\Objects\\Shuttle.cfg",
@@ -262,9 +285,7 @@ TEST_F(AnimPathTest, ARouteSetSwitchesToItsNextClipAsEachEnds)
                               "Constructor = AnimPath_Constructor\nDestructor = AnimPath_Destructor\n"
                               "Update = AnimPath_Update\nStringVal0 = Scenes\\Anims\\Projectile\n"
                               "BoolVal1 = true\nFPVal0 = 100\n");
-    Node* node = Node_Create(scene);
-    Node_SetName(node, "Shuttle_01");
-    GameObject* shuttle = ObjectDefs_CreateForNode(node, directories, pool);
+    GameObject* shuttle = Place("Shuttle", {0, 0, 0});
     ASSERT_NE(shuttle, nullptr);
     AnimPathData* data = Data(shuttle);
     ASSERT_NE(data->routeSet, nullptr);
@@ -286,6 +307,32 @@ TEST_F(AnimPathTest, ALookAheadFindsTheObjectInFront)
     Run(0.04f);
     EXPECT_TRUE(Data(convoy[0])->flags & kAnimPathBlocked);
     EXPECT_FALSE(Data(convoy[1])->flags & kAnimPathBlocked);
+}
+
+TEST_F(AnimPathTest, AnObjectWithoutABodyPassesItsTurnsOn)
+{
+    DefineOnRoute("Marker", "BoolVal14 = true\nFPVal0 = 100\n");
+    GameObject* level[3] = {Convoy({0, 1, 0}), Place("Marker", {0, 1, 50}), Convoy({0, 1, 3})};
+    for (GameObject* object : level)
+        ASSERT_NE(object, nullptr);
+    ASSERT_EQ(level[1]->body, nullptr);
+    ASSERT_TRUE(AnimPath_IsAnimPath(level[1]));
+
+    // A cycle a frame and one check a cycle: every turn's check within three.
+    Run(0.06f);
+    EXPECT_TRUE(Data(level[0])->flags & kAnimPathBlocked);
+
+    // A restart queued now holds for the next cycle, which is the next frame, only.
+    AnimPath_QueueFlags(kAnimPathRestart);
+    Run(0.02f);
+    EXPECT_EQ(AnimPath_GetFlags(), kAnimPathRestart);
+    Run(0.02f);
+    EXPECT_EQ(AnimPath_GetFlags(), 0u);
+    for (GameObject* object : {level[0], level[2]})
+        EXPECT_FLOAT_EQ(Scene_GetTime(Data(object)->routeScene), 0.0f);
+    Run(0.02f);
+    for (GameObject* object : {level[0], level[2]})
+        EXPECT_GT(Scene_GetTime(Data(object)->routeScene), 0.0f);
 }
 
 TEST_F(AnimPathTest, ChecksGoOnWhenObjectsGoPastTheCheckTurn)
@@ -324,6 +371,27 @@ TEST_F(AnimPathTest, AnAlwaysActiveFerryIsNotPutToSleepByDistance)
     EXPECT_TRUE(data->flags & kAnimPathAsleep);
     AnimPath_SetAlwaysActive(nullptr, 1); // nothing to set
     EXPECT_FALSE(AnimPath_SetTarget(8, racer));
+}
+
+TEST_F(AnimPathTest, AnAlwaysActiveFerryAsleepWakesWhenARacerComesNear)
+{
+    GameObject* ferry = Ferry({0, 1, 20});
+    ASSERT_NE(ferry, nullptr);
+    AnimPathData* data = Data(ferry);
+    ASSERT_TRUE(data->flags & kAnimPathAsleep); // the racer is far
+    AnimPath_SetAlwaysActive(data, 1);
+    MoveRacer({0, 1, 30});
+    Run(0.02f);
+    EXPECT_FALSE(data->flags & kAnimPathAsleep);
+    EXPECT_EQ(KhRigidBody_GetCollisionGroup(ferry->body), ferry->collisionGroup);
+
+    // Switched off and on again, likewise.
+    AnimPath_SetDisabled(data, 1);
+    Run(0.02f);
+    ASSERT_TRUE(data->flags & kAnimPathAsleep);
+    AnimPath_SetDisabled(data, 0);
+    Run(0.02f);
+    EXPECT_FALSE(data->flags & kAnimPathAsleep);
 }
 
 TEST_F(AnimPathTest, ASwitchedOffFerrySleepsFrozenAndHiddenEvenNearARacer)

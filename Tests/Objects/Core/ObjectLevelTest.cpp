@@ -3,6 +3,7 @@
 // hinge, a lantern on a pin and a ferry on its route.
 #include "../../Scene/SceneFixture.h"
 #include "../ObjectsFixture.h"
+#include "../SampleLevel.h"
 #include "Engine/Base/Pool.h"
 #include "Objects/AnimPath/AnimPath.h"
 #include "Objects/Core/ConstraintObject.h"
@@ -11,44 +12,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace
 {
-// The level's test types: placed where their scene node was.
-void PlaceProp(GameObject* object, void*, uintptr_t)
-{
-    ObjectDefs_PlaceAtCurrentNode(object);
-}
-
-class ObjectLevelTest : public test::SceneTest
+class ObjectLevelTest : public test::GameFolderTest<test::SceneTest>
 {
 protected:
-    test::TempDir dir;
-    test::ScopedWorkingDir cwd{dir.Path()};
-    KhWorld* world = nullptr;
-    Pool* pool = nullptr;
-
     void SetUp() override
     {
-        std::filesystem::copy(std::string(KILN_GAME_DIR) + "/DATA", "DATA", std::filesystem::copy_options::recursive);
-        SceneTest::SetUp();
-        test::StartObjects(&world, &pool);
-        NamedCallbacks_Register("Crate_Constructor", &PlaceProp);
-        NamedCallbacks_Register("Prop_Constructor", &PlaceProp);
-        Hinge_Register();
-        Point2Point_Register();
-        AnimPath_Register();
-        AnimPath_LoadSettings();
+        GameFolderTest::SetUp();
+        test::RegisterSampleLevelTypes();
     }
     void TearDown() override
     {
         Objects_DestroyAll();
         AnimPath_Shutdown();
-        test::StopObjects();
-        SceneTest::TearDown();
+        GameFolderTest::TearDown();
     }
 
     static std::vector<GameObject*> Objects(Pool* pool)

@@ -15,25 +15,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
-class ObjectMeshTest : public test::SceneTest
+class ObjectMeshTest : public test::GameFolderTest<test::SceneTest>
 {
 protected:
-    test::TempDir dir;
-    test::ScopedWorkingDir cwd{dir.Path()};
-    KhWorld* world = nullptr;
-    Pool* pool = nullptr;
-
-    void SetUp() override
-    {
-        fs::copy(std::string(KILN_GAME_DIR) + "/DATA", "DATA", fs::copy_options::recursive);
-        SceneTest::SetUp();
-        test::StartObjects(&world, &pool);
-    }
-    void TearDown() override
-    {
-        test::StopObjects();
-        SceneTest::TearDown();
-    }
     static int32_t Meshes() { return Pool_GetCount(Mesh_GetPool()); }
     static std::string NodeName(const Node* node)
     {

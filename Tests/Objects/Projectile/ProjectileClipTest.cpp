@@ -3,76 +3,23 @@
 // from the compiled game data.
 #include "../ObjectsFixture.h"
 
-#include "Engine/Base/Hash.h"
 #include "Objects/Projectile/Projectile.h"
 
 #include <cstring>
 
 namespace
 {
-uint32_t KeyHash(const char* text)
-{
-    return Hash_String(text, 1, 1);
-}
-
-class ProjectileClipTest : public test::GameDataTest
+class ProjectileClipTest : public test::ProjectileFixture<test::GameDataTest>
 {
   protected:
-    ProjectileSet* set = nullptr;
-    GameObject* firer = nullptr;
-
     void SetUp() override
     {
         GameDataTest::SetUp();
-        ObjectCollision_RegisterListeners();
-        Projectiles_Init();
-        Projectile_Register();
-        Projectiles_LoadTypes("configs\\projectiles\\projectileDefs.cfg");
-        set = Projectiles_Load("Configs\\Projectiles\\SampleSet.cfg", nullptr);
-        ASSERT_NE(set, nullptr);
-        ProjectileSet_Reset(set);
-        ObjectDef def{};
-        const Vector3d half = {0.5f, 0.5f, 0.5f};
-        def.body = KhRigidBody_CreateBox(world, &half, 0.0f);
-        def.parent = Objects_GetRootNode();
-        firer = Object_Create(pool, &def);
-        const Vector3d at = {0, 0, -2};
-        Object_SetPosition(firer, &at, nullptr, nullptr);
-        Object_Sync(firer, kSyncAll);
+        StartProjectiles();
         Projectiles_Update(1.0f); // past the firing delays
     }
 
-    void TearDown() override
-    {
-        ProjectileSet_Destroy(&set);
-        Projectiles_Shutdown();
-        GameDataTest::TearDown();
-    }
-
-    ProjectileEntry* Entry(const char* group, const char* entry)
-    {
-        return ProjectileGroup_FindEntry(ProjectileSet_FindGroup(set, KeyHash(group)), KeyHash(entry));
-    }
-
-    GameObject* FireRocket()
-    {
-        GameObject* rocket = Projectile_Prepare(Entry("Front", "Rocket"), firer, set);
-        const Vector3d from = {0, 0, 0}, direction = {0, 0, 1};
-        if (rocket)
-        {
-            EXPECT_EQ(Projectile_Launch(rocket, &from, &direction, &g_upAxis, firer, firer->body), 1);
-        }
-        return rocket;
-    }
-
-    void Fly(float seconds, float frame = 0.02f)
-    {
-        for (float t = 0; t < seconds - 1e-4f; t += frame)
-        {
-            Projectiles_Update(frame);
-            KhWorld_Step(world, frame);
-        }
-    }
+    GameObject* FireRocket() { return Fire(Entry("Front", "Rocket")); }
 
     static std::string Clip(const GameObject* object)
     {
@@ -119,16 +66,7 @@ TEST_F(ProjectileClipTest, TheFiringClipIgnoresHitsAndLaunchesADroneThatFollowsI
 
 TEST_F(ProjectileClipTest, AHitPlaysTheHitClipPinnedThenParks)
 {
-    ObjectDef def{};
-    const Vector3d half = {1, 1, 1};
-    def.body = KhRigidBody_CreateBox(world, &half, 0.0f);
-    def.parent = Objects_GetRootNode();
-    GameObject* box = Object_Create(pool, &def);
-    const Vector3d at = {0, 0, 12};
-    Object_SetPosition(box, &at, nullptr, nullptr);
-    Object_Sync(box, kSyncAll);
-    KhRigidBody_EnableCollisionEvents(world, box->body);
-
+    test::BoxObject(world, pool, {0, 0, 12}, 1.0f, 0.0f);
     GameObject* rocket = FireRocket();
     ASSERT_NE(rocket, nullptr);
     float t = 0;

@@ -1,6 +1,5 @@
 #include "../ObjectsFixture.h"
 
-#include "Engine/Base/Hash.h"
 #include "Engine/Base/Pool.h"
 #include "Objects/Projectile/Projectile.h"
 
@@ -8,18 +7,10 @@
 
 namespace
 {
-uint32_t KeyHash(const char* text)
-{
-    return Hash_String(text, 1, 1);
-}
-
 // The sample projectile data, compiled from the game's sources.
-class ProjectileTest : public test::ObjectsTest
+class ProjectileTest : public test::ProjectileFixture<test::ObjectsTest>
 {
   protected:
-    ProjectileSet* set = nullptr;
-    GameObject* firer = nullptr;
-
     void SetUp() override
     {
         ObjectsTest::SetUp();
@@ -29,46 +20,7 @@ class ProjectileTest : public test::ObjectsTest
             const std::string cacheName = std::string("Configs\\Projectiles\\") + name + ".cfg";
             WriteConfig(cacheName.c_str(), test::ReadFile(source));
         }
-        ObjectCollision_RegisterListeners();
-        Projectiles_Init();
-        Projectile_Register();
-        Projectiles_LoadTypes("configs\\projectiles\\projectileDefs.cfg");
-        set = Projectiles_Load("Configs\\Projectiles\\SampleSet.cfg", nullptr);
-        ASSERT_NE(set, nullptr);
-        ProjectileSet_Reset(set);
-        firer = BoxObject({0, 0, -2}, 0.5f, 0.0f);
-    }
-
-    void TearDown() override
-    {
-        ProjectileSet_Destroy(&set);
-        Projectiles_Shutdown();
-        ObjectsTest::TearDown();
-    }
-
-    ProjectileEntry* Entry(const char* group, const char* entry)
-    {
-        return ProjectileGroup_FindEntry(ProjectileSet_FindGroup(set, KeyHash(group)), KeyHash(entry));
-    }
-
-    GameObject* Fire(ProjectileEntry* entry, Vector3d from = {0, 0, 0}, Vector3d direction = {0, 0, 1})
-    {
-        GameObject* object = Projectile_Prepare(entry, firer, set);
-        if (object)
-        {
-            EXPECT_EQ(Projectile_Launch(object, &from, &direction, &g_upAxis, firer, firer->body), 1);
-        }
-        return object;
-    }
-
-    // Projectile frames with the world stepped after each.
-    void Fly(float seconds, float frame = 0.02f)
-    {
-        for (float t = 0; t < seconds - 1e-4f; t += frame)
-        {
-            Projectiles_Update(frame);
-            KhWorld_Step(world, frame);
-        }
+        StartProjectiles();
     }
 
     static Vector3d Velocity(const GameObject* object)
