@@ -5,12 +5,15 @@
 #include "BenchFolder.h"
 
 #include "Engine/Core/App.h"
+#include "Engine/Data/FileSys.h"
 #include "Kits/Graphics/Core/RwCore.h"
 #include "Main/Main.h"
 #include "Platform/Window/Window.h"
 #include "Scene/Graph/Camera.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace bench
@@ -76,5 +79,18 @@ inline void DrawFrame(const std::vector<Viewport*>& views, Node* root, Node* eye
     Camera_MainUpdate(0);
     Camera_Present();
     RwEngineFinish();
+}
+
+// Copies the cache file of a name from the game folder into the working folder's cache.
+inline void CopyGameCacheFile(const char* name, const char* extension)
+{
+    char cache[256];
+    Cache_PathForName(cache, sizeof cache, name, 0, "%s", extension);
+    std::string file = std::string("DATA/") + cache;
+    for (char& c : file)
+        c = c == '\\' ? '/' : c;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::filesystem::copy_file(std::filesystem::path(KILN_GAME_DIR) / file, file,
+                               std::filesystem::copy_options::overwrite_existing);
 }
 } // namespace bench

@@ -1,6 +1,5 @@
 #include "BenchEngine.h"
 
-#include "Engine/Base/Hash.h"
 #include "Kits/Graphics/Core/RwCore.h"
 #include "Kits/Graphics/World/RpWorld.h"
 #include "Scene/Graph/Camera.h"
@@ -144,8 +143,20 @@ void BM_DrawMeshes(benchmark::State& state)
 }
 BENCHMARK(BM_DrawMeshes)->ArgNames({"meshes", "views"})->Args({500, 1})->Args({500, 4})->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// A liquid mesh (a 16 by 16 grid of 512 triangles) moved by two waves once a
-// frame, as its draw does when the camera is near; no drawing.
+// The sample pond and its liquid configuration where the engine loads them.
+void CopySamplePond()
+{
+    namespace fs = std::filesystem;
+    const fs::path game = KILN_GAME_DIR;
+    fs::create_directories("DATA/Objects/Samples");
+    for (const char* file : {"&L_Pond.lwo", "water.bmp"})
+        fs::copy_file(game / "DATA/Objects/Samples" / file, fs::path("DATA/Objects/Samples") / file,
+                      fs::copy_options::overwrite_existing);
+    bench::CopyGameCacheFile("Configs\\Liquid.cfg", "cfb");
+}
+
+// The sample pond (a 16 by 16 grid of 512 triangles) moved by the two waves of
+// its liquid once a frame, as its draw does when the camera is near; no drawing.
 void BM_LiquidUpdate(benchmark::State& state)
 {
     bench::ScopedEngine engine;
@@ -154,19 +165,13 @@ void BM_LiquidUpdate(benchmark::State& state)
         state.SkipWithError("no graphics device");
         return;
     }
-    const char* text = "surface Water\n colour 0.2 0.4 0.8\ngrid 8 8 16 Water\n";
-    if (!WriteObject(text, "DATA/Objects/&L_Pond.lwo", state))
-        return;
-    Liquid* liquid = Liquid_Create();
-    liquid->nameHash = Hash_String("Objects\\&L_Pond.lwo", 0, 1);
-    const float centre[2] = {3.0f, -2.0f};
-    Liquid_AddWave(liquid, nullptr, 2.0f, 0.05f, 3.0f, 0);
-    Liquid_AddWave(liquid, centre, 1.5f, 0.03f, 5.0f, 6);
-    Mesh* pond = Mesh_Load("Objects\\&L_Pond", 0);
-    if (!pond || !pond->data->liquidSurface)
+    CopySamplePond();
+    Liquid_Load("Configs\\Liquid.cfg");
+    Mesh* pond = Mesh_Load("Objects\\Samples\\&L_Pond", 0);
+    if (!pond || !pond->data->liquidSurface || !pond->data->liquid)
     {
-        state.SkipWithError("the liquid mesh did not load");
-        Liquid_Destroy(&liquid);
+        state.SkipWithError("the sample pond did not load with its liquid");
+        Mesh_Destroy(&pond);
         return;
     }
     Node* node = Node_Create(nullptr);
@@ -179,7 +184,6 @@ void BM_LiquidUpdate(benchmark::State& state)
     Node_Destroy(&node);
     Mesh_Destroy(&pond);
     Liquid_SetCurrent(nullptr);
-    Liquid_Destroy(&liquid);
 }
 BENCHMARK(BM_LiquidUpdate)->Unit(benchmark::kMicrosecond);
 } // namespace

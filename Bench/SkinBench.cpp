@@ -2,7 +2,6 @@
 // in one view; each draw sends the arm's bone matrices.
 #include "BenchEngine.h"
 
-#include "Engine/Data/FileSys.h"
 #include "Kits/Graphics/World/RpWorld.h"
 #include "Scene/Anim/Scene.h"
 #include "Scene/Graph/Node.h"
@@ -10,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <string>
 #include <vector>
 
 namespace
@@ -22,13 +20,7 @@ void CopyArm()
     const fs::path game = KILN_GAME_DIR;
     fs::create_directories("DATA/Scenes");
     fs::copy(game / "DATA/Scenes/Skinned", "DATA/Scenes/Skinned", fs::copy_options::recursive);
-    char cache[256];
-    Cache_PathForName(cache, sizeof cache, "Scenes\\Skinned\\Arm.lwo", 0, "bwl");
-    std::string weights = std::string("DATA/") + cache;
-    for (char& c : weights)
-        c = c == '\\' ? '/' : c;
-    fs::create_directories(fs::path(weights).parent_path());
-    fs::copy_file(game / weights, weights);
+    bench::CopyGameCacheFile("Scenes\\Skinned\\Arm.lwo", "bwl");
 }
 
 void BM_DrawSkinnedArms(benchmark::State& state)

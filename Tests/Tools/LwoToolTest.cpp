@@ -311,7 +311,7 @@ TEST(LwoSamples, TheBuiltSamplesLoadWithTheirFeatures)
         {"Objects\\Samples\\Rock[LOD_1]", 0, 1, ""},
         {"Objects\\Samples\\Flame", 12, 1, "sequence"},
         {"Objects\\Samples\\Chrome", 0, 1, "environment"},
-        {"Objects\\Samples\\Pond", 512, 1, "uv"},
+        {"Objects\\Samples\\&L_Pond", 512, 1, "uv"},
         {"Objects\\Samples\\Sky", 0, 1, "uv"},
         {"Tracks\\Sample\\Track", 20000, 1, "uv"},
     };
@@ -375,7 +375,7 @@ TEST(LwoSamples, TheBuiltSamplesLoadWithTheirFeatures)
     ASSERT_NE(liquid, nullptr);
     ConfigEntry* pond = Config_FirstChild(liquid, "Liquid");
     ASSERT_NE(pond, nullptr);
-    EXPECT_STREQ(pond->key, "Objects\\Samples\\Pond.lwo");
+    EXPECT_STREQ(pond->key, "Objects\\Samples\\&L_Pond.lwo");
     Config_Release(liquid);
     FileSys_Shutdown();
 }

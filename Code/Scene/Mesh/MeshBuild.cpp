@@ -187,9 +187,11 @@ Mesh* Mesh_BuildFromLwo(LwoObject* object, uint32_t lit, const char* keyName)
                 RpGeometryTriangleSetMaterial(geometry, &triangles[p], materials[polygon.surface]);
         }
         RpGeometryUnlock(geometry);
-        RpCollisionGeometryBuildData(geometry, nullptr);
+        // The sorted copy has triangles of its own: its collision data is built on it.
         RpGeometry* sorted = RpGeometrySortByMaterial(geometry, nullptr);
-        RpAtomicSetGeometry(atomic, sorted ? sorted : geometry, 0);
+        RpGeometry* kept = sorted ? sorted : geometry;
+        RpCollisionGeometryBuildData(kept, nullptr);
+        RpAtomicSetGeometry(atomic, kept, 0);
         RpGeometryDestroy(sorted);
         RpGeometryDestroy(geometry);
     }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 namespace mesh
 {
@@ -100,11 +101,19 @@ void ApplyPrefixes(Mesh* mesh, const std::string& keyName)
         mesh->state |= kMeshTranslucent;
 }
 
+// Once a material: a stream's material list may name one material at several indices.
 void ApplyDirectives(Mesh* mesh, const std::string& keyName)
 {
     const RpGeometry* geometry = RpAtomicGetGeometry(mesh->data->atomic);
+    std::vector<const RpMaterial*> applied;
     for (RwInt32 i = 0; i < RpGeometryGetNumMaterials(geometry); ++i)
-        Mesh_ApplySurfaceDirectives(mesh, RpGeometryGetMaterial(geometry, i), keyName.c_str());
+    {
+        RpMaterial* material = RpGeometryGetMaterial(geometry, i);
+        if (std::find(applied.begin(), applied.end(), material) != applied.end())
+            continue;
+        applied.push_back(material);
+        Mesh_ApplySurfaceDirectives(mesh, material, keyName.c_str());
+    }
 }
 
 void LinkLevelOfDetail(Mesh* mesh, const std::string& keyName, uint32_t flags)

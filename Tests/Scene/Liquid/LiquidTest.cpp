@@ -126,10 +126,10 @@ TEST_F(LiquidTest, LoadsTheSampleConfigurationAndFindsByNameOrHash)
 {
     EXPECT_EQ(Liquid_Load("Configs\\NoSuchLiquid.cfg"), 0u);
     ASSERT_EQ(Liquid_Load("Configs\\Liquid.cfg"), 1u);
-    Liquid* pond = Liquid_Find("Objects\\Samples\\Pond.lwo", 0);
+    Liquid* pond = Liquid_Find("Objects\\Samples\\&L_Pond.lwo", 0);
     ASSERT_NE(pond, nullptr);
-    EXPECT_EQ(Liquid_Find("objects\\samples\\pond.LWO", 0), pond);
-    EXPECT_EQ(Liquid_Find(nullptr, Hash_String("OBJECTS\\SAMPLES\\POND.LWO", 0, 1)), pond);
+    EXPECT_EQ(Liquid_Find("objects\\samples\\&l_pond.LWO", 0), pond);
+    EXPECT_EQ(Liquid_Find(nullptr, Hash_String("OBJECTS\\SAMPLES\\&L_POND.LWO", 0, 1)), pond);
     EXPECT_EQ(Liquid_Find("Objects\\Samples\\Lake.lwo", 0), nullptr);
     EXPECT_FLOAT_EQ(pond->depth, 0.0f);
     EXPECT_FLOAT_EQ(pond->normalResolution, 0.25f);
@@ -167,9 +167,11 @@ TEST_F(LiquidTest, TenWavesAtMostAndNoLiquidsAfterShutdown)
     EXPECT_NE(Liquid_GetCurrent(), nullptr);
 }
 
+// A surface made by hand over the floor grid, for one known liquid and a
+// raised base under every vertex.
 TEST_F(LiquidTest, SurfaceUpdateMovesTheVerticesWithinReach)
 {
-    Mesh* mesh = Mesh_Load("Objects\\Samples\\Pond", 0);
+    Mesh* mesh = Mesh_Load("Objects\\Samples\\Floor", 0);
     ASSERT_NE(mesh, nullptr);
     ASSERT_NE(mesh->data->atomic, nullptr);
     Liquid* liquid = Liquid_Create();

@@ -1,11 +1,10 @@
 #include "Scene/Mesh/Mesh.h"
 
-#include "../Liquid/LiquidSurfaceFixture.h"
-#include "Engine/Base/Hash.h"
 #include "Engine/Base/Pool.h"
 #include "Kits/Graphics/World/RpWorld.h"
 #include "MeshFixture.h"
 #include "MeshStreamFiles.h"
+#include "Scene/Liquid/Liquid.h"
 
 #include <gtest/gtest.h>
 
@@ -180,34 +179,6 @@ TEST_F(MeshFrameTest, AStreamMeshDrawsWithItsVertexColours)
     const std::vector<RwRGBA> frame = Render(mesh, nullptr);
     EXPECT_TRUE(test::Near(At(frame, kWidth / 2, kHeight / 2), 255, 0, 0));
     EXPECT_TRUE(test::Near(At(frame, 2, 2), 10, 20, 30));
-}
-
-TEST_F(MeshFrameTest, LiquidWavesMoveThePondBetweenFrames)
-{
-    Mesh* pond = Mesh_Load("Objects\\Samples\\Pond", 0);
-    ASSERT_NE(pond, nullptr);
-    Liquid* liquid = Liquid_Create();
-    liquid->depth = -1.0f;
-    Liquid_AddWave(liquid, nullptr, 4.0f, 0.6f, 1.5f, 0);
-    test::LiquidSurfaceOf of(pond, liquid, 0.0f);
-
-    const auto changed = [&](const std::vector<RwRGBA>& a, const std::vector<RwRGBA>& b) {
-        int count = 0;
-        for (size_t i = 0; i < a.size(); ++i)
-            count += !test::Near(a[i], b[i].red, b[i].green, b[i].blue);
-        return count;
-    };
-    Liquid_UpdateSurface(pond, nullptr, 16.0f);
-    const std::vector<RwRGBA> first = Render(pond, nullptr);
-    EXPECT_GT(changed(first, std::vector<RwRGBA>(first.size(), RwRGBA{10, 20, 30, 255})), 0) << "the pond is seen";
-    EXPECT_EQ(changed(first, Render(pond, nullptr)), 0) << "the clock stands still";
-    for (int i = 0; i < 10; ++i)
-        Liquid_AdvanceTime(0.04f);
-    Liquid_UpdateSurface(pond, nullptr, 16.0f);
-    EXPECT_GT(changed(first, Render(pond, nullptr)), 50) << "the waves have moved on";
-
-    pond->data->liquidSurface = nullptr;
-    Liquid_Destroy(&liquid);
 }
 } // namespace
 
@@ -386,22 +357,38 @@ protected:
     void SetUp() override
     {
         MeshFrameTest::SetUp();
-        namespace fs = std::filesystem;
-        for (const char* copy : {"&L_Pond.lwo", "&L_Lake.lwo"})
-            fs::copy_file("DATA/Objects/Samples/Pond.lwo", std::string("DATA/Objects/Samples/") + copy);
-        liquid = Liquid_Create();
-        liquid->nameHash = Hash_String("Objects\\Samples\\&L_Pond.lwo", 0, 1);
-        liquid->depth = -1.0f;
-        Liquid_AddWave(liquid, nullptr, 4.0f, 0.6f, 1.5f, 0);
+        CopySampleConfig("Configs\\Liquid.cfg");
+        ASSERT_EQ(Liquid_Load("Configs\\Liquid.cfg"), 1u);
+        liquid = Liquid_Find("Objects\\Samples\\&L_Pond.lwo", 0);
+        ASSERT_NE(liquid, nullptr);
     }
     void TearDown() override
     {
-        Liquid_Destroy(&liquid);
         Liquid_SetCurrent(nullptr);
         MeshFrameTest::TearDown();
     }
-    Liquid* liquid = nullptr;
+    Liquid* liquid = nullptr; // the sample pond's, from its configuration
 };
+
+TEST_F(MeshLiquidTest, LiquidWavesMoveThePondBetweenFrames)
+{
+    Mesh* pond = Mesh_Load("Objects\\Samples\\&L_Pond", 0);
+    ASSERT_NE(pond, nullptr);
+    const auto changed = [&](const std::vector<RwRGBA>& a, const std::vector<RwRGBA>& b) {
+        int count = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            count += !test::Near(a[i], b[i].red, b[i].green, b[i].blue);
+        return count;
+    };
+    Liquid_UpdateSurface(pond, nullptr, 16.0f);
+    const std::vector<RwRGBA> first = Render(pond, nullptr);
+    EXPECT_GT(changed(first, std::vector<RwRGBA>(first.size(), RwRGBA{10, 20, 30, 255})), 0) << "the pond is seen";
+    EXPECT_EQ(changed(first, Render(pond, nullptr)), 0) << "the clock stands still";
+    for (int i = 0; i < 10; ++i)
+        Liquid_AdvanceTime(0.04f);
+    Liquid_UpdateSurface(pond, nullptr, 16.0f);
+    EXPECT_GT(changed(first, Render(pond, nullptr)), 50) << "the waves have moved on";
+}
 
 TEST_F(MeshLiquidTest, ALoadedLiquidMeshFindsItsLiquidAndMovesAsItDraws)
 {
@@ -452,6 +439,8 @@ TEST_F(MeshLiquidTest, ALoadedLiquidMeshFindsItsLiquidAndMovesAsItDraws)
 
 TEST_F(MeshLiquidTest, ALiquidMeshWithoutItsLiquidStandsStill)
 {
+    // The pond again, under a name no liquid is configured for.
+    std::filesystem::copy_file("DATA/Objects/Samples/&L_Pond.lwo", "DATA/Objects/Samples/&L_Lake.lwo");
     Mesh* lake = Mesh_Load("Objects\\Samples\\&L_Lake", 0);
     ASSERT_NE(lake, nullptr);
     ASSERT_NE(lake->data->liquidSurface, nullptr);

@@ -2,9 +2,12 @@
 #pragma once
 
 #include "../SceneFixture.h"
+#include "Engine/Data/FileSys.h"
 #include "Support/TestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace test
@@ -21,6 +24,19 @@ protected:
         fs::create_directories("DATA/Objects");
         fs::copy(fs::path(KILN_GAME_DIR) / "DATA/Objects/Samples", "DATA/Objects/Samples", fs::copy_options::recursive);
         SceneTest::SetUp();
+    }
+
+    // Copies the sample configuration or settings file compiled under the name
+    // from the game folder's cache.
+    static void CopySampleConfig(const char* name)
+    {
+        namespace fs = std::filesystem;
+        char path[260];
+        Cache_PathForName(path, sizeof path, name, 0, "cfb");
+        std::string file = std::string("DATA/") + path;
+        std::replace(file.begin(), file.end(), '\\', '/');
+        fs::create_directories(fs::path(file).parent_path());
+        fs::copy_file(fs::path(KILN_GAME_DIR) / file, file, fs::copy_options::overwrite_existing);
     }
 
     // The node tree drawn from an eye at (0, 1.5, -4) looking at the origin, in

@@ -157,6 +157,46 @@ TEST_F(MeshLoadTest, LongChainsStopAtTheDepthCap)
     }
 }
 
+RpCollisionTriangle* CountHit(RpCollisionTriangle* triangle, RwReal, void* data)
+{
+    ++*static_cast<int*>(data);
+    return triangle;
+}
+
+// A vertical line through each mesh finds the triangles of the geometry the
+// mesh keeps, through that geometry's own collision data.
+TEST_F(MeshLoadTest, LoadedMeshesCarryCollisionDataOfTheirGeometry)
+{
+    struct Case
+    {
+        const char* name;
+        int hits;
+    };
+    const Case cases[] = {
+        {"Objects\\Samples\\TexturedBox", 2}, // top and bottom
+        {"Objects\\Samples\\Floor", 1},
+        {"Objects\\Samples\\Chrome", 1}, // an environment-mapped dome
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh* mesh = Mesh_Load(c.name, kMeshLoadNoShare);
+        ASSERT_NE(mesh, nullptr);
+        RpGeometry* geometry = RpAtomicGetGeometry(mesh->data->atomic);
+        EXPECT_TRUE(RpCollisionGeometryQueryData(geometry));
+        Vector3d centre{};
+        float radius = 0.0f;
+        ASSERT_EQ(Mesh_GetBoundingSphere(mesh, &centre, &radius), 1);
+        // Off the centre, so that the line meets no shared edge.
+        const RwV3d at{centre.x + 0.13f * radius, centre.y, centre.z + 0.07f * radius};
+        const RwLine line{{at.x, at.y + 2 * radius, at.z}, {at.x, at.y - 2 * radius, at.z}};
+        int hits = 0;
+        RpCollisionGeometryForAllIntersections(geometry, &line, CountHit, &hits);
+        EXPECT_EQ(hits, c.hits);
+        Mesh_Destroy(&mesh);
+    }
+}
+
 TEST(MeshNames, FlagsNextLevelsAndFileNames)
 {
     struct Flags

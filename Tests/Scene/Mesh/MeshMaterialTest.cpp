@@ -71,20 +71,11 @@ protected:
         ASSERT_TRUE(ConfigSource_Parse(source, &entries, &error)) << error;
         ASSERT_TRUE(ConfigSource_Write(entries, file.c_str()));
     }
-
-    static void CopySampleSettings(const char* name)
-    {
-        char path[64];
-        Cache_PathForName(path, sizeof path, name, 0, "cfb");
-        const std::string file = OnDisk(path);
-        fs::create_directories(fs::path(file).parent_path());
-        fs::copy_file(fs::path(KILN_GAME_DIR) / file, file, fs::copy_options::overwrite_existing);
-    }
 };
 
 TEST_F(MeshMaterialTest, ImageSequenceBecomesAListInTheCacheAndATextureAnimation)
 {
-    CopySampleSettings("Objects\\Samples\\flame001.sqt");
+    CopySampleConfig("Objects\\Samples\\flame001.sqt");
     Mesh* flame = Mesh_Load("Objects\\Samples\\Flame", 0);
     ASSERT_NE(flame, nullptr);
     RpMaterial* material = FirstMaterial(flame);
@@ -382,7 +373,7 @@ TEST_F(MeshLitFrameTest, LitTexturedBoxShowsTheFacesTheLightReaches)
 // each is less green than the one before.
 TEST_F(MeshLitFrameTest, TextureSequenceFramesShowTheirImages)
 {
-    CopySampleSettings("Objects\\Samples\\flame001.sqt");
+    CopySampleConfig("Objects\\Samples\\flame001.sqt");
     Mesh* flame = Mesh_Load("Objects\\Samples\\Flame", 0);
     ASSERT_NE(flame, nullptr);
     int previous = 256;

@@ -1,6 +1,8 @@
 #include "Scene/Mesh/Mesh.h"
 
 #include "Engine/Base/Pool.h"
+#include "Engine/Data/FileSys.h"
+#include "Kits/Graphics/Image/RwTexture.h"
 #include "Kits/Graphics/World/RpWorld.h"
 #include "MeshFixture.h"
 #include "MeshStreamFiles.h"
@@ -156,6 +158,43 @@ TEST_F(MeshStreamTest, SideFilesGiveEachMaterialItsFirstLine)
     ASSERT_EQ(RpGeometryGetNumMaterials(lg), 257);
     EXPECT_EQ(TextOf(lg, 0), "-");
     EXPECT_EQ(TextOf(lg, 256), "LAST");
+}
+
+// Material 0 of the stream, which material 2 shares, carries an environment
+// map without its texture; its side file names the texture, which the mesh's
+// build left in the cache. The shared material takes it once.
+TEST_F(MeshStreamTest, ASideFileEnvironmentDirectiveGivesASharedMaterialOneMap)
+{
+    Mesh_SetSourceFolder("Objects\\Samples\\x");
+    Mesh_CopyTextureToCache("horizon.bmp", nullptr, nullptr);
+    Mesh_SetSourceFolder(nullptr);
+    const char* name = "Objects\\Samples\\Shiny";
+    Bytes effects;
+    effects.U32(2).U32(2).F32(0.4f).U32(1).U32(0).U32(0); // an environment map of coefficient 0.4, no texture
+    GeometryDesc d = Triangle();
+    d.materialIndices = {-1, -1, 0};
+    d.materials = {MaterialChunk(1, 0, 0, 255, nullptr, Bytes().Chunk(0x120, effects)), MaterialChunk(2, 0, 0, 255)};
+    Write(CacheFile(name, "dff"), AtomicChunk(GeometryChunk(d), 5, Bytes().Chunk(0x120, Bytes().U32(1))).Str());
+    Write(CacheFile(name, "M00"), "ENV:0.70|Objects\\Samples\\horizon.bmp\n");
+
+    Mesh* mesh = Mesh_Load(name, 0);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->data->envTextureCount, 1u);
+    RpGeometry* g = RpAtomicGetGeometry(mesh->data->atomic);
+    RpMaterial* shiny = RpGeometryGetMaterial(g, 0);
+    ASSERT_EQ(RpGeometryGetMaterial(g, 2), shiny);
+    RwTexture* texture = RpMatFXMaterialGetEnvMapTexture(shiny);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture, mesh->data->envTextures[0]);
+    char cached[260];
+    Cache_PathForName(cached, sizeof cached, "Data\\Objects\\Samples\\horizon.bmp", 1, "bmp");
+    EXPECT_STREQ(RwTextureGetName(texture), cached);
+    EXPECT_NE(RwTextureGetRaster(texture), nullptr);
+    EXPECT_EQ(RpMatFXMaterialGetEffects(shiny), rpMATFXEFFECTENVMAP);
+    EXPECT_NE(RpMatFXMaterialGetEnvMapFrame(shiny), nullptr);
+    EXPECT_NEAR(RpMatFXMaterialGetEnvMapCoefficient(shiny), 0.4f, 1e-6f) << "the stream's";
+    EXPECT_TRUE(RpMatFXAtomicQueryEffects(mesh->data->atomic));
+    EXPECT_EQ(RpMatFXMaterialGetEnvMapTexture(RpGeometryGetMaterial(g, 1)), nullptr);
 }
 
 TEST_F(MeshStreamTest, SideFileLinesAreBoundedAndEmptyOnesGiveNothing)
