@@ -3,9 +3,6 @@
 #include "Engine/Base/Hash.h"
 #include "Engine/Base/Pool.h"
 #include "Engine/Data/Config.h"
-#include "Kits/Graphics/World/RpWorld.h"
-#include "Scene/Graph/Node.h"
-#include "Scene/Mesh/Mesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +11,6 @@
 namespace
 {
 constexpr float kMaxTimeStep = 0.04f;
-constexpr float kReachSquared = 40000.0f;
-constexpr float kNearSquared = 10000.0f;
 
 Pool* g_liquids;
 Liquid* g_default;
@@ -232,42 +227,4 @@ void Liquid_Sample(float x, float z, float* height, Vector3d* normal)
     sum.z = -sum.z;
     // A resolution of 0 gives no edges to take a normal from.
     *normal = Vec3_Normalize(&sum) > 0.0f ? sum : g_upAxis;
-}
-
-void Liquid_UpdateSurface(Mesh* mesh, Node* node, float cameraDistanceSquared)
-{
-    LiquidSurface* surface = mesh && mesh->data ? mesh->data->liquidSurface : nullptr;
-    if (!surface || !surface->liquid || !surface->geometry)
-        return;
-    Liquid_SetCurrent(surface->liquid);
-    float radius = 0.0f;
-    Mesh_GetBoundingSphere(mesh, nullptr, &radius);
-    if (cameraDistanceSquared - radius * radius > kReachSquared)
-        return;
-    const bool near = cameraDistanceSquared <= kNearSquared && node;
-    Matrix world{};
-    if (near)
-        Node_GetWorldMatrix(node, &world);
-    RpGeometryLock(surface->geometry, rpGEOMETRYLOCKVERTICES | rpGEOMETRYLOCKNORMALS);
-    for (uint32_t t = 0; t < surface->triangleCount; ++t)
-    {
-        for (uint32_t corner = 0; corner < 3; ++corner)
-        {
-            const uint32_t index = surface->triangles[t].vertIndex[corner];
-            RwV3d& vertex = surface->vertices[index];
-            Vector3d at{vertex.x, vertex.y, vertex.z};
-            if (near)
-            {
-                const Vector3d local = at;
-                Matrix_TransformPoint(&at, &local, &world);
-            }
-            float height = 0.0f;
-            Liquid_Sample(at.x, at.z, &height, nullptr);
-            vertex.y = height + surface->baseHeights[index];
-            if (surface->normals)
-                surface->normals[index] = RwV3d{0.2f * std::sin(10.0f * std::cos(0.25f * g_time + at.z) + at.x), 1.0f,
-                                                0.2f * std::cos(10.0f * std::sin(0.43f * g_time + at.x) + at.z)};
-        }
-    }
-    RpGeometryUnlock(surface->geometry);
 }

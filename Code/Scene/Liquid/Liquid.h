@@ -1,18 +1,13 @@
 // Liquid surfaces: named liquids of a rest depth and up to ten circular waves
-// on one shared clock, sampled for height and normal and moving the vertices
-// of liquid meshes near the camera.
+// on one shared clock, sampled for height and normal (the mesh layer moves
+// liquid meshes by them).
 #pragma once
 
 #include "Engine/Base/Maths.h"
 
 #include <cstdint>
 
-struct Mesh;
-struct Node;
 struct Pool;
-struct RpGeometry;
-struct RpTriangle;
-struct RwV3d;
 
 constexpr uint32_t kLiquidMaxWaves = 10;
 
@@ -39,18 +34,6 @@ struct Liquid
     float normalResolution;
 };
 
-// A liquid mesh's moving vertices, kept with the mesh (MeshData::liquidSurface).
-struct LiquidSurface
-{
-    Liquid* liquid;
-    uint32_t triangleCount;
-    RpGeometry* geometry;
-    RwV3d* vertices;
-    RwV3d* normals; // none: the normals stay
-    RpTriangle* triangles;
-    float* baseHeights; // one per vertex
-};
-
 void Liquid_Init();
 // Destroys every liquid and the pool; there is no default liquid afterwards.
 void Liquid_Shutdown();
@@ -74,5 +57,3 @@ float Liquid_GetTime();
 void Liquid_WaveHeight(const LiquidWave* wave, Vector3d* point);
 // The current liquid's height and normal at x, z; either output may be none.
 void Liquid_Sample(float x, float z, float* height, Vector3d* normal);
-// Moves the vertices of a liquid mesh within reach of the camera.
-void Liquid_UpdateSurface(Mesh* mesh, Node* node, float cameraDistanceSquared);

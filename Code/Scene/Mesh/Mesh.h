@@ -7,13 +7,18 @@
 
 #include <cstdint>
 
+struct Liquid;
 struct LwoObject;
+struct Node;
 struct Pool;
 typedef Pool NameTable;
 struct RpAtomic;
+struct RpGeometry;
 struct RpMaterial;
+struct RpTriangle;
 struct RwFrame;
 struct RwTexture;
+struct RwV3d;
 struct Skin;
 
 enum : uint32_t
@@ -49,7 +54,17 @@ constexpr uint32_t kMeshMaxEnvTextures = 64;
 // Deepest level-of-detail chain a load follows.
 constexpr uint32_t kMeshMaxLodDepth = 8;
 
-struct LiquidSurface;
+// A liquid mesh's moving vertices: the geometry's own arrays and each vertex's height at load.
+struct LiquidSurface
+{
+    Liquid* liquid;
+    uint32_t triangleCount;
+    RpGeometry* geometry;
+    RwV3d* vertices;
+    RwV3d* normals; // none: the normals stay
+    RpTriangle* triangles;
+    float* baseHeights; // one per vertex
+};
 
 constexpr uint32_t kTextureAnimMaxIndices = 60;
 
@@ -193,6 +208,8 @@ void Mesh_SetCameraNode(Node* node);
 // far to near for Mesh_DrawSortedQueue. Always 1.
 int Mesh_RenderAtNode(const Viewport* viewport, Node* cameraNode, Mesh* mesh, Node* node);
 int Mesh_Draw(Mesh* mesh, Node* node, float depth);
+// Moves the vertices of a liquid mesh within reach of the camera by its liquid's waves.
+void Liquid_UpdateSurface(Mesh* mesh, Node* node, float cameraDistanceSquared);
 Mesh* Mesh_SelectLod(Mesh* mesh, float depth, uint32_t reduce);
 // 0 when queued, 1 when the queue is full (the mesh is not drawn this pass).
 int Mesh_QueueSorted(Mesh* mesh, Node* node, float depth);

@@ -5,8 +5,19 @@
 #include "Scene/Mesh/Mesh.h"
 #include "Scene/Mesh/MeshInternal.h"
 
+#include "Scene/Graph/Node.h"
+
+#include <cmath>
 #include <cstdlib>
 #include <string>
+
+namespace
+{
+// Beyond this squared distance (less the mesh's radius) a liquid mesh stands still;
+// within the near one its vertices are sampled in world space.
+constexpr float kReachSquared = 40000.0f;
+constexpr float kNearSquared = 10000.0f;
+} // namespace
 
 namespace mesh
 {
@@ -53,3 +64,42 @@ void FreeLiquidSurface(Mesh* mesh)
     mesh->data->liquidSurface = nullptr;
 }
 } // namespace mesh
+
+void Liquid_UpdateSurface(Mesh* mesh, Node* node, float cameraDistanceSquared)
+{
+    LiquidSurface* surface = mesh && mesh->data ? mesh->data->liquidSurface : nullptr;
+    if (!surface || !surface->liquid || !surface->geometry)
+        return;
+    Liquid_SetCurrent(surface->liquid);
+    const float time = Liquid_GetTime();
+    float radius = 0.0f;
+    Mesh_GetBoundingSphere(mesh, nullptr, &radius);
+    if (cameraDistanceSquared - radius * radius > kReachSquared)
+        return;
+    const bool near = cameraDistanceSquared <= kNearSquared && node;
+    Matrix world{};
+    if (near)
+        Node_GetWorldMatrix(node, &world);
+    RpGeometryLock(surface->geometry, rpGEOMETRYLOCKVERTICES | rpGEOMETRYLOCKNORMALS);
+    for (uint32_t t = 0; t < surface->triangleCount; ++t)
+    {
+        for (uint32_t corner = 0; corner < 3; ++corner)
+        {
+            const uint32_t index = surface->triangles[t].vertIndex[corner];
+            RwV3d& vertex = surface->vertices[index];
+            Vector3d at{vertex.x, vertex.y, vertex.z};
+            if (near)
+            {
+                const Vector3d local = at;
+                Matrix_TransformPoint(&at, &local, &world);
+            }
+            float height = 0.0f;
+            Liquid_Sample(at.x, at.z, &height, nullptr);
+            vertex.y = height + surface->baseHeights[index];
+            if (surface->normals)
+                surface->normals[index] = RwV3d{0.2f * std::sin(10.0f * std::cos(0.25f * time + at.z) + at.x), 1.0f,
+                                                0.2f * std::cos(10.0f * std::sin(0.43f * time + at.x) + at.z)};
+        }
+    }
+    RpGeometryUnlock(surface->geometry);
+}
