@@ -421,6 +421,29 @@ class Constraint : public BaseObject
     bool m_dampingSet = false;
 };
 
+// A named timing monitor: while timing is on, each scope adds its wall time and
+// one call to its name's totals. Names nest with "/". It changes no behaviour.
+class Monitor
+{
+  public:
+    explicit Monitor(const char* name);
+    ~Monitor();
+    Monitor(const Monitor&) = delete;
+    Monitor& operator=(const Monitor&) = delete;
+
+    // Off at start; turning it off keeps the totals.
+    static void setTiming(bool on);
+    static bool timing();
+    // Since the last reset; 0 for a name never measured.
+    static double seconds(const char* name);
+    static uint64_t calls(const char* name);
+    static void reset();
+
+  private:
+    const char* m_name;
+    int64_t m_start;
+};
+
 // One world with its simulation, bodies, actions, constraints, collision
 // front end (group table, excluded pairs, queries) and event registry.
 class Toolkit : public BaseObject

@@ -77,12 +77,22 @@ void RaycastVehicle::Step(Havok::Toolkit& toolkit, VehicleTime now, float step)
     time = now;
     dt = step;
     inverseDt = 1.0f / step;
-    UpdateBodies(toolkit);
-    VehicleComponent* order[] = {chassis, wheels, driverInput, steering, engine,
-                                 transmission, brake, suspension, aerodynamics};
-    for (VehicleComponent* c : order)
-        c->Update();
-    ApplyFriction();
+    {
+        Havok::Monitor monitor("Actions/Vehicle/UpdateBodies");
+        UpdateBodies(toolkit);
+    }
+    {
+        Havok::Monitor monitor("Actions/Vehicle/Components");
+        VehicleComponent* order[] = {chassis, wheels, driverInput, steering, engine,
+                                     transmission, brake, suspension, aerodynamics};
+        for (VehicleComponent* c : order)
+            c->Update();
+    }
+    {
+        Havok::Monitor monitor("Actions/Vehicle/Friction");
+        ApplyFriction();
+    }
+    Havok::Monitor monitor("Actions/Vehicle/Wheels");
     wheels->SyncBodies();
 }
 
@@ -133,5 +143,6 @@ void VehicleAction::apply(Havok::Toolkit& toolkit, double now, double previous)
     float dt = VehicleTime_Elapsed(a, b);
     if (!(dt > 0))
         return;
+    Havok::Monitor monitor("Actions/Vehicle");
     vehicle->Step(toolkit, b, dt);
 }

@@ -140,6 +140,34 @@ TEST_F(KartTest, AtTopSpeedIntoAWallDoesNotPassThrough)
     }
 }
 
+TEST_F(KartTest, TimingMonitorsMeasureEachSubStepOnlyWhileOn)
+{
+    Ground();
+    Kart& kart = Build(KartBlueprints());
+    Controls(kart, 0.3f, -1);
+    const char* names[] = {"Actions/Vehicle", "Actions/Vehicle/UpdateBodies", "Actions/Vehicle/Components",
+                           "Actions/Vehicle/Friction", "Actions/Vehicle/Wheels"};
+    KhWorld_Step(world, kFrame);
+    for (const char* name : names)
+        EXPECT_EQ(Havok::Monitor::calls(name), 0u) << name;
+    const Vector3d before = Position(kart.body);
+
+    Havok::Monitor::setTiming(true);
+    for (int frame = 0; frame < 5; ++frame)
+        KhWorld_Step(world, kFrame);
+    Havok::Monitor::setTiming(false);
+    KhWorld_Step(world, kFrame);
+    for (const char* name : names)
+    {
+        EXPECT_EQ(Havok::Monitor::calls(name), 10u) << name; // two sub-steps a frame
+        EXPECT_GT(Havok::Monitor::seconds(name), 0.0) << name;
+    }
+    EXPECT_GE(Havok::Monitor::seconds("Actions/Vehicle"), Havok::Monitor::seconds("Actions/Vehicle/Components"));
+    Havok::Monitor::reset();
+    EXPECT_EQ(Havok::Monitor::calls("Actions/Vehicle"), 0u);
+    EXPECT_NE(Position(kart.body).z, before.z);
+}
+
 TEST_F(KartTest, DroppedFrom20MetresLandsAndStaysAboveTheGround)
 {
     Ground();
