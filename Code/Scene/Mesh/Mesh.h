@@ -152,6 +152,8 @@ Mesh* Mesh_BuildFromLwo(LwoObject* object, uint32_t lit, const char* keyName);
 RpMaterial* Mesh_CreateMaterial(Colour colour, const char* textureName);
 // Through the current texture-read callback, named newName when one is given.
 RwTexture* Mesh_ReadTexture(const char* name, const char* newName);
+// Empties the table of texture names the read callback replaces.
+void Mesh_ClearTextureSubstitutions();
 // Through the kit's own read callback, without mipmaps.
 RwTexture* Mesh_ReadTextureRaw(const char* name, const char* mask);
 // The read callback of loads: the "pc" folder's file first, then the name.

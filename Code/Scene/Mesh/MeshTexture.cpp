@@ -9,6 +9,7 @@
 #include "Scene/Mesh/MeshInternal.h"
 
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 namespace mesh
@@ -23,6 +24,26 @@ const char* const kPlatforms[] = {"ps2", "pc", "xbox", "ngc", "wii"};
 constexpr const char* kReadPlatform = "pc";
 
 std::string g_folder; // the key name up to and including its last "\"
+
+// Texture names the reader replaces; the game only ever empties the table.
+constexpr uint32_t kMaxSubstitutions = 64;
+struct Substitution
+{
+    std::string from;
+    std::string to;
+};
+Substitution g_substitutions[kMaxSubstitutions];
+uint32_t g_substitutionCount = 0;
+
+// The last entry whose "from" name matches, letter case ignored, wins.
+const char* Substituted(const char* name)
+{
+    const char* result = name;
+    for (uint32_t i = 0; i < g_substitutionCount; ++i)
+        if (strcasecmp(g_substitutions[i].from.c_str(), name) == 0)
+            result = g_substitutions[i].to.c_str();
+    return result;
+}
 
 // The text after the last "." of the file-name part; empty without one.
 std::string Extension(const std::string& name)
@@ -122,6 +143,7 @@ RwTexture* Mesh_ReadTextureCallback(const char* name, const char* mask)
         return nullptr;
     if (mask && !*mask)
         mask = nullptr;
+    name = Substituted(name);
     RwTexture* texture = Mesh_ReadTextureRaw(WithPlatform(name, kReadPlatform).c_str(), mask);
     if (!texture)
         texture = Mesh_ReadTextureRaw(name, mask);
@@ -131,6 +153,11 @@ RwTexture* Mesh_ReadTextureCallback(const char* name, const char* mask)
         RwTextureSetFilterMode(texture, rwFILTERLINEAR);
     }
     return texture;
+}
+
+void Mesh_ClearTextureSubstitutions()
+{
+    g_substitutionCount = 0;
 }
 
 RwTexture* Mesh_ReadMaskedTextureCallback(const char* name, const char* mask)
