@@ -359,6 +359,15 @@ TEST_F(VehicleRecordTest, TwoKartsDentAndWaveApart)
     KhVehicle_UpdateIncidentalAnims(a, 0.5f);
     EXPECT_NEAR(AnimSet_GetClipTime(KhVehicle_GetIncidentalAnim(a, 0)), 0.5f, 1e-5f);
     EXPECT_FLOAT_EQ(AnimSet_GetClipTime(KhVehicle_GetIncidentalAnim(b, 0)), 0.0f);
+
+    // The first kart loaded the shared files; the second keeps them when it goes.
+    Destroy(a);
+    KhVehicle_ApplyDamageAtPoint(b, &ahead, 40);
+    EXPECT_FLOAT_EQ(Scene_GetTime(frontB), StageTime(2));
+    Node_GetLocalPosition(bumperB, &dented);
+    EXPECT_NEAR(dented.z, 0.82f, 1e-4f);
+    KhVehicle_UpdateIncidentalAnims(b, 0.5f);
+    EXPECT_NEAR(AnimSet_GetClipTime(KhVehicle_GetIncidentalAnim(b, 0)), 0.5f, 1e-5f);
 }
 
 TEST_F(VehicleRecordTest, WithoutZoneScenesDamageChangesNothing)
