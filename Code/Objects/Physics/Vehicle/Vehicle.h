@@ -168,7 +168,7 @@ float KhVehicle_GetMinimumRPM(const KhVehicle* vehicle);
 float KhVehicle_GetOptimumRPM(const KhVehicle* vehicle);
 float KhVehicle_GetMaxSteeringAngle(const KhVehicle* vehicle);
 float KhVehicle_GetMaxSpeedFullSteeringAngle(const KhVehicle* vehicle);
-// Wheel i below the wheel count.
+// A wheel at or past the wheel count is not in contact, at the zero vector, with value 0.
 int KhVehicle_IsWheelInContact(const KhVehicle* vehicle, uint32_t i);
 Vector3d* KhVehicle_GetWheelContactPoint(const KhVehicle* vehicle, uint32_t i, Vector3d* out);
 Vector3d* KhVehicle_GetWheelContactNormal(const KhVehicle* vehicle, uint32_t i, Vector3d* out);

@@ -494,24 +494,31 @@ float KhVehicle_GetMaxSpeedFullSteeringAngle(const KhVehicle* v)
     return KhRaycastVehicle_GetMaxSpeedFullSteeringAngle(v->physics);
 }
 
+// Game code reads four wheel slots whatever the wheel count; those past it touch nothing.
 int KhVehicle_IsWheelInContact(const KhVehicle* v, uint32_t i)
 {
-    return KhRaycastVehicle_IsWheelInContact(v->physics, i);
+    return i < v->wheelCount ? KhRaycastVehicle_IsWheelInContact(v->physics, i) : 0;
 }
 
 Vector3d* KhVehicle_GetWheelContactPoint(const KhVehicle* v, uint32_t i, Vector3d* out)
 {
-    return KhRaycastVehicle_GetWheelContactPoint(v->physics, i, out);
+    if (i < v->wheelCount)
+        return KhRaycastVehicle_GetWheelContactPoint(v->physics, i, out);
+    *out = {0, 0, 0};
+    return out;
 }
 
 Vector3d* KhVehicle_GetWheelContactNormal(const KhVehicle* v, uint32_t i, Vector3d* out)
 {
-    return KhRaycastVehicle_GetWheelContactNormal(v->physics, i, out);
+    if (i < v->wheelCount)
+        return KhRaycastVehicle_GetWheelContactNormal(v->physics, i, out);
+    *out = {0, 0, 0};
+    return out;
 }
 
 float KhVehicle_GetWheelContactValue(const KhVehicle* v, uint32_t i)
 {
-    return KhRaycastVehicle_GetWheelContactValue(v->physics, i);
+    return i < v->wheelCount ? KhRaycastVehicle_GetWheelContactValue(v->physics, i) : 0.0f;
 }
 
 const Vector3d* KhVehicle_GetExhaustPosition(const KhVehicle* v, uint32_t i) { return &v->exhausts[i]; }

@@ -217,6 +217,50 @@ TEST_F(AssemblyTest, HandbrakeSwitchesTheWheelsViscosity)
     EXPECT_FLOAT_EQ(wheels.viscosityFriction[2], 0.05f) << "not again while held";
 }
 
+TEST_F(AssemblyTest, ExtraPushNeedsThrottleContactAndNoHandbrake)
+{
+    WriteConfig("ExtraPushStrength = 0\n    ExtraPushMaxSpeed = 0", "ExtraPushStrength = 30\n    ExtraPushMaxSpeed = 20");
+    Ground();
+    KhRaycastVehicle* v = Placed();
+    ASSERT_NE(v, nullptr);
+    for (int frame = 0; frame < 25; ++frame)
+    {
+        KhRaycastVehicle_SetControls(v, 0, 0, 0, 0);
+        KhWorld_Step(world, 0.04f);
+    }
+    ASSERT_TRUE(KhRaycastVehicle_IsWheelInContact(v, 0));
+    ASSERT_LT(KhRaycastVehicle_GetSpeedMph(v), 1.0f);
+    const struct
+    {
+        float throttle;
+        uint32_t handbrake;
+        float push; // m/s along the chassis's forward axis at once: 30 / 150 kg
+    } cases[] = {
+        {-1, 0, 0.2f},
+        {-0.1f, 0, 0.2f}, // any drive, not scaled by it
+        {0, 0, 0},
+        {1, 0, 0}, // braking
+        {-1, 1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const float before = ForwardSpeed(v);
+        KhRaycastVehicle_SetControls(v, 0, c.throttle, c.handbrake, 0);
+        EXPECT_NEAR(ForwardSpeed(v) - before, c.push, 1e-4f) << c.throttle << " " << c.handbrake;
+    }
+
+    // Off the ground no wheel is in contact: no push.
+    KhRaycastVehicle* high = Create();
+    ASSERT_NE(high, nullptr);
+    const Vector3d up = {5, 10, 0};
+    KhRigidBody_SetPosition(KhRaycastVehicle_GetChassisBody(high), &up);
+    KhWorld_Step(world, 0.04f);
+    ASSERT_FALSE(KhRaycastVehicle_IsWheelInContact(high, 0));
+    const float before = ForwardSpeed(high);
+    KhRaycastVehicle_SetControls(high, 0, -1, 0, 0);
+    EXPECT_FLOAT_EQ(ForwardSpeed(high), before);
+}
+
 TEST_F(AssemblyTest, FreezingStopsAndPinsIt)
 {
     WriteConfig();

@@ -65,6 +65,19 @@ class VehicleRecordTest : public SceneTest
         return ground;
     }
 
+    // Placed on new ground at the origin and driven at full throttle for the frames.
+    void DriveOnGround(KhVehicle* v, int frames)
+    {
+        Ground();
+        const Vector3d start = {0, 0.45f, 0};
+        KhRigidBody_SetPosition(KhVehicle_GetChassis(v), &start);
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            KhVehicle_SetControls(v, 0, -1, 0, 0);
+            KhWorld_Step(world, 0.04f);
+        }
+    }
+
     KhVehicle* Record()
     {
         KhVehicle* v = KhVehicle_Create(world, kKartConfig, parent, KhPick_GetSolver(), 0);
@@ -203,14 +216,7 @@ TEST_F(VehicleRecordTest, TheSampleKartCarriesItsNullsVisualsAndScenes)
     EXPECT_EQ(AnimSet_GetNode(pennant), visual);
 
     // Driven on the ground, the root follows the chassis and each wheel node its wheel.
-    Ground();
-    const Vector3d start = {0, 0.45f, 0};
-    KhRigidBody_SetPosition(KhVehicle_GetChassis(v), &start);
-    for (int frame = 0; frame < 50; ++frame)
-    {
-        KhVehicle_SetControls(v, 0, -1, 0, 0);
-        KhWorld_Step(world, 0.04f);
-    }
+    DriveOnGround(v, 50);
     EXPECT_GT(KhVehicle_GetSpeedMph(v), 10.0f);
     EXPECT_TRUE(KhVehicle_IsWheelInContact(v, 2));
     Vector3d chassis = Position(KhVehicle_GetChassis(v));
@@ -353,6 +359,15 @@ TEST_F(VehicleRecordTest, TwoKartsDentAndWaveApart)
     KhVehicle_UpdateIncidentalAnims(a, 0.5f);
     EXPECT_NEAR(AnimSet_GetClipTime(KhVehicle_GetIncidentalAnim(a, 0)), 0.5f, 1e-5f);
     EXPECT_FLOAT_EQ(AnimSet_GetClipTime(KhVehicle_GetIncidentalAnim(b, 0)), 0.0f);
+
+    // The first kart loaded the shared files; the second keeps them when it goes.
+    Destroy(a);
+    KhVehicle_ApplyDamageAtPoint(b, &ahead, 40);
+    EXPECT_FLOAT_EQ(Scene_GetTime(frontB), StageTime(2));
+    Node_GetLocalPosition(bumperB, &dented);
+    EXPECT_NEAR(dented.z, 0.82f, 1e-4f);
+    KhVehicle_UpdateIncidentalAnims(b, 0.5f);
+    EXPECT_NEAR(AnimSet_GetClipTime(KhVehicle_GetIncidentalAnim(b, 0)), 0.5f, 1e-5f);
 }
 
 TEST_F(VehicleRecordTest, WithoutZoneScenesDamageChangesNothing)
@@ -528,6 +543,28 @@ TEST_F(VehicleRecordTest, AbsentVisualsAndKeysLeaveTheirDefaults)
 
     WriteKartConfig("NumberOfEVCs = 1", "NumberOfEVCs = 0");
     EXPECT_EQ(Record(), nullptr) << "no physics vehicle, no record";
+}
+
+TEST_F(VehicleRecordTest, WheelSlotsPastTheWheelCountTouchNothing)
+{
+    // A three-wheeler: wheel 2 alone on the rear axle. Game code reads four slots.
+    WriteKartConfig("NumberOfWheels = 4", "NumberOfWheels = 3");
+    KhVehicle* v = Record();
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(KhVehicle_GetWheelCount(v), 3u);
+    DriveOnGround(v, 25);
+    EXPECT_TRUE(KhVehicle_IsWheelInContact(v, 2));
+    for (uint32_t i : {3u, 4u, 1000u})
+    {
+        EXPECT_EQ(KhVehicle_IsWheelInContact(v, i), 0) << i;
+        Vector3d point = {7, 7, 7}, normal = {7, 7, 7};
+        EXPECT_EQ(KhVehicle_GetWheelContactPoint(v, i, &point), &point);
+        ExpectNear(point, {0, 0, 0}, 0.0f);
+        EXPECT_EQ(KhVehicle_GetWheelContactNormal(v, i, &normal), &normal);
+        ExpectNear(normal, {0, 0, 0}, 0.0f);
+        EXPECT_EQ(KhVehicle_GetWheelContactValue(v, i), 0.0f) << i;
+        EXPECT_EQ(KhVehicle_GetWheelNode(v, i), nullptr) << i;
+    }
 }
 
 TEST_F(VehicleRecordTest, TheWorldTakesItsVehiclesWithIt)
