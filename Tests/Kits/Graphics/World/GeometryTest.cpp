@@ -92,6 +92,26 @@ protected:
         return m;
     }
 
+    struct Lights
+    {
+        RpLight* sun;
+        RpLight* sky;
+        RwFrame* sunFrame;
+    };
+    // In the world: a half-bright sun whose at row, +z, shines away from the
+    // camera onto the squares, and a quarter-bright sky.
+    Lights SunAndSky()
+    {
+        Lights lights{RpLightCreate(rpLIGHTDIRECTIONAL), RpLightCreate(rpLIGHTAMBIENT), RwFrameCreate()};
+        RpLightSetFrame(lights.sun, lights.sunFrame);
+        const RwRGBAReal half{0.5f, 0.5f, 0.5f, 1.0f}, quarter{0.25f, 0.25f, 0.25f, 1.0f};
+        RpLightSetColor(lights.sun, &half);
+        RpLightSetColor(lights.sky, &quarter);
+        RpWorldAddLight(world, lights.sun);
+        RpWorldAddLight(world, lights.sky);
+        return lights;
+    }
+
     void Begin()
     {
         const RwRGBA black{0, 0, 0, 255};
@@ -121,15 +141,7 @@ TEST_F(KitGeometry, LitTexturedSquareTakesTheWorldsLights)
     RpAtomic* lit = Atomic(Square(0, 0, 10, 5, rpGEOMETRYTEXTURED | rpGEOMETRYLIGHT, m));
     RpAtomic* outside = Atomic(Square(0, 0, 10, 5, rpGEOMETRYTEXTURED | rpGEOMETRYLIGHT, m), false);
 
-    RpLight* sun = RpLightCreate(rpLIGHTDIRECTIONAL);
-    RpLight* sky = RpLightCreate(rpLIGHTAMBIENT);
-    RwFrame* sunFrame = RwFrameCreate(); // its at row, +z, shines away from the camera onto the square
-    RpLightSetFrame(sun, sunFrame);
-    const RwRGBAReal half{0.5f, 0.5f, 0.5f, 1.0f}, quarter{0.25f, 0.25f, 0.25f, 1.0f};
-    RpLightSetColor(sun, &half);
-    RpLightSetColor(sky, &quarter);
-    RpWorldAddLight(world, sun);
-    RpWorldAddLight(world, sky);
+    auto [sun, sky, sunFrame] = SunAndSky();
     RpWorldAddLight(world, sky);
     EXPECT_EQ(RpWorldGetNumLights(world), 2);
 
@@ -585,5 +597,58 @@ TEST_F(KitGeometry, ASkinnedSquareFollowsItsBonesOnlyWithTypeAndHierarchy)
     RpSkinAtomicSetHAnimHierarchy(a, nullptr);
     RpHAnimHierarchyDestroy(h);
     End();
+}
+
+TEST_F(KitGeometry, ASkinnedAtomicIsPosedByItsBoneInTheWorldAndLitByTurnedNormals)
+{
+    // One bone carries the whole lit square; the sun shines along +z onto it.
+    RpAtomic* a = Atomic(Square(0, 0, 10, 5, rpGEOMETRYLIGHT, Material({255, 255, 255, 255})));
+    const RwMatrixWeights weights[4] = {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}};
+    const RwUInt32 indices[4] = {0, 0, 0, 0};
+    RwMatrix rest;
+    RwMatrixSetIdentity(&rest);
+    ASSERT_NE(RpSkinGeometrySetSkin(RpAtomicGetGeometry(a), RpSkinCreate(4, 1, weights, indices, &rest)), nullptr);
+    RpHAnimHierarchy* h = RpHAnimHierarchyCreate(1, nullptr);
+    RpSkinAtomicSetType(a, rpSKINTYPEGENERIC);
+    RpSkinAtomicSetHAnimHierarchy(a, h);
+    auto [sun, sky, sunFrame] = SunAndSky();
+
+    const struct
+    {
+        const char* what;
+        float atomicX;  // where the atomic's own frame stands
+        float turn;     // the bone's turn about the square's vertical axis, degrees
+        float expected; // the lit red at the centre
+    } cases[] = {
+        {"at rest", 0, 0, 0.75f},
+        {"the atomic's frame moved aside does not move the posed square", 100, 0, 0.75f},
+        {"a bone turned by 60 degrees turns the normals from the sun", 0, 60, 0.5f},
+        {"both at once", -40, 60, 0.5f},
+    };
+    for (const auto& c : cases)
+    {
+        RwMatrix* placed = RwFrameGetMatrix(RpAtomicGetFrame(a));
+        RwMatrixSetIdentity(placed);
+        placed->pos = RwV3d{c.atomicX, 0, 0};
+        RwFrameUpdateObjects(RpAtomicGetFrame(a));
+        // A turn about the vertical line through the square's centre (0, 0, 10).
+        const float s = std::sin(c.turn * 3.14159265f / 180), k = std::cos(c.turn * 3.14159265f / 180);
+        RwMatrix& bone = RpHAnimHierarchyGetMatrixArray(h)[0];
+        bone.right = RwV3d{k, 0, -s};
+        bone.up = RwV3d{0, 1, 0};
+        bone.at = RwV3d{s, 0, k};
+        bone.pos = RwV3d{-10 * s, 0, 10 - 10 * k};
+        Begin();
+        ASSERT_TRUE(RpAtomicRender(a));
+        const RwRGBA centre = Pixel(colour, kSize / 2, kSize / 2);
+        RwCameraEndUpdate(camera);
+        EXPECT_NEAR(centre.red, c.expected * 255, 2) << c.what;
+    }
+    End();
+    RpSkinAtomicSetHAnimHierarchy(a, nullptr);
+    RpHAnimHierarchyDestroy(h);
+    RpLightDestroy(sun);
+    RpLightDestroy(sky);
+    RwFrameDestroy(sunFrame);
 }
 } // namespace
