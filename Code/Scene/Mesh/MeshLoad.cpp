@@ -175,6 +175,12 @@ void Mesh_Init()
     mesh::g_pendingFlags = 0;
     mesh::g_kitRead = nullptr;
     Mesh_SetEnvMapCoefficient(-1.0f);
+    Mesh_ClearTextureSubstitutions();
+    // Pass state of an earlier run must not outlive its meshes and nodes.
+    Mesh_BeginPass(nullptr);
+    Mesh_SetCameraNode(nullptr);
+    Mesh_SetReducedLod(0);
+    Mesh_SetFrustumCulling(1);
 }
 
 void Mesh_Shutdown()
@@ -182,6 +188,7 @@ void Mesh_Shutdown()
     if (!g_pool)
         return;
     Mesh_DestroyAll();
+    Mesh_BeginPass(nullptr);
     Pool_Release(&g_pool);
     NameTable_Destroy(g_names);
     g_names = nullptr;

@@ -314,6 +314,43 @@ TEST_F(MeshDrawTest, FarSquareBoundaryDropsMeshesAtIt)
     Mesh_SetFrustumCulling(1);
 }
 
+// Settings and queues of one engine run do not reach the next: the level of
+// detail is full again, a mesh behind the eye is culled, the queues are empty.
+TEST_F(MeshDrawTest, RestartingTheEngineRestoresThePassSettings)
+{
+    Mesh* glass = Mesh_Load("Objects\\Samples\\&AW_Glass", 0);
+    ASSERT_NE(glass, nullptr);
+    Node* eye = Node_Create(nullptr);
+    Mesh_BeginPass(nullptr);
+    ASSERT_EQ(Mesh_QueueSorted(glass, eye, 1.0f), 0);
+    Mesh_SetCameraNode(eye);
+    Mesh_SetReducedLod(1);
+    Mesh_SetFrustumCulling(0);
+    Node_Destroy(&eye);
+    Engine_Shutdown();
+    Engine_Init();
+
+    EXPECT_EQ(Mesh_GetQueueCount(), 0u);
+    EXPECT_EQ(Mesh_GetOpaqueCount(), 0u);
+    Mesh* rock = Mesh_Load("Objects\\Samples\\Rock", 0);
+    ASSERT_NE(rock, nullptr);
+    EXPECT_EQ(Mesh_SelectLod(rock, 0.0f, 1), rock);
+    Mesh* box = Mesh_Load("Objects\\Samples\\TexturedBox", 0);
+    ASSERT_NE(box, nullptr);
+    RpAtomicSetRenderCallBack(box->data->atomic, Record);
+    Node* root = Node_Create(nullptr);
+    Node* node = Node_Create(root);
+    const Vector3d behind{0, 0, -10};
+    Node_SetPosition(node, &behind);
+    Node_SetMesh(node, box);
+    Viewport* view = Camera_CreateViewportScaled(0, 0, 1, 1, 0.5f, 100.0f);
+    g_drawn.clear();
+    DrawPass(view, root);
+    EXPECT_TRUE(g_drawn.empty());
+    Node_SetMesh(node, nullptr);
+    Node_Destroy(&root);
+}
+
 // Interleaved meshes of two programs and two textures draw in three runs.
 TEST_F(MeshDrawTest, OpaqueDrawsAreGroupedByProgramAndTexture)
 {
