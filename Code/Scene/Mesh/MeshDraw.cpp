@@ -39,6 +39,7 @@ struct OpaqueDraw
     Mesh* mesh;
     Node* node;
     float depth;
+    uint32_t order; // walk order, which equal keys keep
 };
 std::vector<OpaqueDraw> g_opaque;
 
@@ -339,12 +340,15 @@ uint32_t Mesh_GetOpaqueCount()
 
 void Mesh_DrawOpaqueQueue()
 {
-    std::stable_sort(g_opaque.begin(), g_opaque.end(), [](const OpaqueDraw& a, const OpaqueDraw& b) {
+    // An unstable sort with the walk order as the last key: no buffer a frame.
+    std::sort(g_opaque.begin(), g_opaque.end(), [](const OpaqueDraw& a, const OpaqueDraw& b) {
         if (a.program != b.program)
             return a.program < b.program;
         if (a.texture != b.texture)
             return std::less<const RwTexture*>()(a.texture, b.texture);
-        return a.states < b.states;
+        if (a.states != b.states)
+            return a.states < b.states;
+        return a.order < b.order;
     });
     uint32_t states = ~0u;
     for (const OpaqueDraw& draw : g_opaque)
@@ -410,7 +414,7 @@ int Mesh_RenderAtNode(const Viewport* viewport, Node* cameraNode, Mesh* mesh, No
         const Mesh* level = mesh->nextLevel ? Mesh_SelectLod(mesh, depth, 1) : mesh;
         g_opaque.push_back(OpaqueDraw{ProgramKey(level), FirstTexture(level),
                                       mesh->renderFlags & (kMeshNoDepthTest | kMeshNoDepthWrite | kMeshFog), mesh,
-                                      node, depth});
+                                      node, depth, static_cast<uint32_t>(g_opaque.size())});
     }
     else
         Mesh_QueueSorted(mesh, node, depth);
