@@ -242,7 +242,9 @@ void KiVisual_Render(const KiElement* e, KiElementState* s, const float* r)
         return; // a visual without a camera has no view
     Viewport* camera = s->visualCamera;
     Camera_SetFov(camera, fov);
-    Camera_SetAspect(camera, r[2], r[3]);
+    // The view window takes the rectangle's shape from its size; the aspect is
+    // the virtual screen's, so the visual keeps its proportions in any box.
+    Camera_SetAspect(camera, kScreenWidth, kScreenHeight);
     Camera_SetViewportScaled(camera, r[0] / kScreenWidth, r[1] / kScreenHeight, r[2] / kScreenWidth,
                              r[3] / kScreenHeight);
     Camera_Clear(camera, 0, 1);

@@ -13,7 +13,9 @@
 #include "Scene/Anim/Scene.h"
 #include "Scene/Mesh/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -349,6 +351,59 @@ TEST_F(KiElementVisualTest, TheSceneDrawsInsideItsViewportOverThePage)
     Node_GetOrientation(KiElement_GetVisualNode(spinner), &at, &up);
     EXPECT_NEAR(at.z, 1.0f, 1e-5f);
     EXPECT_NEAR(up.y, 1.0f, 1e-5f);
+}
+
+// Crates in boxes of several shapes over the background, each box one row of
+// a table: x, y, width, height.
+constexpr float kBoxes[][4] = {{0, 0, 240, 180}, {260, 0, 360, 180}, {0, 220, 300, 100}, {320, 220, 300, 240}};
+
+std::string ShapesPage()
+{
+    std::string elements;
+    for (const auto& b : kBoxes)
+        elements += "Crate" + std::to_string(int(b[0])) + "x" + std::to_string(int(b[1])) +
+                    " {\n Type = KiElement_Type_Visual\n DefaultData {\n Area = 1\n Offset = " +
+                    std::to_string(b[0]) + "," + std::to_string(b[1]) + "\n Size = " + std::to_string(b[2]) + "," +
+                    std::to_string(b[3]) + "\n Visual = Scenes\\Interface\\Crate.lws\n }\n }\n";
+    elements += "Background {\n Type = KiElement_Type_Visual\n DefaultData {\n Area = 1\n Offset = 0,0\n Size = "
+                "640,480\n Visual = 200,50,255,255\n }\n }\n";
+    return "KiFrontEnd {\n Pages {\n Main {\n Elements {\n" + elements + "}\n }\n }\n }\n";
+}
+
+TEST_F(KiElementVisualTest, TheVisualKeepsItsProportionsInABoxOfAnyShape)
+{
+    Load(ShapesPage().c_str());
+    const std::vector<RwRGBA> frame = Draw();
+    // The crate's extent in each box: its width over its height stays that of
+    // the first box, and its height follows the box's height.
+    float ratio[4] = {};
+    float tall[4] = {};
+    for (int i = 0; i < 4; ++i)
+    {
+        const int x0 = int(kBoxes[i][0]), y0 = int(kBoxes[i][1]);
+        const int x1 = x0 + int(kBoxes[i][2]), y1 = y0 + int(kBoxes[i][3]);
+        int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (!test::Near(At(frame, x, y), 200, 50, 255))
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GT(right, left) << i;
+        ASSERT_GT(bottom, top) << i;
+        EXPECT_GT(left, x0) << i << ": the crate lies inside its box";
+        EXPECT_LT(right, x1 - 1) << i;
+        ratio[i] = float(right - left + 1) / float(bottom - top + 1);
+        tall[i] = float(bottom - top + 1) / kBoxes[i][3];
+    }
+    for (int i = 1; i < 4; ++i)
+    {
+        EXPECT_NEAR(ratio[i], ratio[0], ratio[0] * 0.05f) << "box " << i;
+        EXPECT_NEAR(tall[i], tall[0], tall[0] * 0.05f) << "box " << i;
+    }
 }
 
 TEST_F(KiElementVisualTest, TheSamplePageShowsItsSpinningCrate)
