@@ -428,4 +428,46 @@ TEST_F(KiElementVisualTest, TheSamplePageShowsItsSpinningCrate)
     for (int y = 390; y < 480; y += 2)
         EXPECT_TRUE(test::Near(At(frame, 630, y), 0, 0, 0)) << y;
 }
+
+TEST_F(KiElementVisualTest, TheSampleButtonsTextsStandApartFromTheirBacks)
+{
+    LocalText_LoadFile("language\\Elements.txt");
+    fe_ = KiFrontEnd_Create();
+    ASSERT_EQ(KiFrontEnd_Load(fe_, "Configs\\Interface\\Elements.cfg"), 1);
+    page_ = KiFrontEnd_FindPageByName(fe_, "Elements");
+    ASSERT_NE(page_, nullptr);
+    KiElement_SetState(Find("Panel"), KI_STATE_DISABLED); // its additive light would tint the colours
+    for (int i = 0; i < 60; ++i)
+    {
+        KiFrontEnd_Tick(fe_, kFrame);
+        KiFrontEnd_Render(fe_); // outside a camera update: ends the frame's layouts
+    }
+    ASSERT_EQ(KiPage_GetFocus(page_), Find("Start"));
+    const std::vector<RwRGBA> frame = Draw();
+
+    // Each button's box: its back's colour around a text of another colour.
+    struct Case
+    {
+        const char* button;
+        RwRGBA back, text;
+    };
+    const Case cases[] = {
+        {"Start", {90, 90, 170, 255}, {255, 255, 255, 255}},
+        {"Sound", {60, 60, 90, 255}, {200, 200, 230, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        float r[4];
+        KiElement_GetBounds(Find(c.button), r, 1);
+        int back = 0, text = 0;
+        for (int y = int(r[1]); y < int(r[1] + r[3]); ++y)
+            for (int x = int(r[0]); x < int(r[0] + r[2]); ++x)
+            {
+                back += test::Near(At(frame, x, y), c.back.red, c.back.green, c.back.blue) ? 1 : 0;
+                text += test::Near(At(frame, x, y), c.text.red, c.text.green, c.text.blue) ? 1 : 0;
+            }
+        EXPECT_GT(back, int(r[2] * r[3]) / 2) << c.button;
+        EXPECT_GT(text, 20) << c.button;
+    }
+}
 } // namespace
