@@ -119,6 +119,15 @@ protected:
         KiFrontEnd_Tick(fe_, kFrame);
     }
 
+    // The game's sample page of every kind of element.
+    void LoadSample()
+    {
+        LocalText_LoadFile("language\\Elements.txt");
+        fe_ = KiFrontEnd_Create();
+        ASSERT_EQ(KiFrontEnd_Load(fe_, "Configs\\Interface\\Elements.cfg"), 1);
+        page_ = KiFrontEnd_FindPageByName(fe_, "Elements");
+    }
+
     KiElement* Find(const char* name) const { return KiPage_FindElement(page_, Hash_String(name, 1, 1)); }
 
     // One frame of the page drawn over black.
@@ -408,10 +417,7 @@ TEST_F(KiElementVisualTest, TheVisualKeepsItsProportionsInABoxOfAnyShape)
 
 TEST_F(KiElementVisualTest, TheSamplePageShowsItsSpinningCrate)
 {
-    LocalText_LoadFile("language\\Elements.txt");
-    fe_ = KiFrontEnd_Create();
-    ASSERT_EQ(KiFrontEnd_Load(fe_, "Configs\\Interface\\Elements.cfg"), 1);
-    page_ = KiFrontEnd_FindPageByName(fe_, "Elements");
+    LoadSample();
     ASSERT_NE(page_, nullptr);
     KiFrontEnd_Tick(fe_, kFrame);
     KiElement* crate = Find("Crate");
@@ -431,10 +437,7 @@ TEST_F(KiElementVisualTest, TheSamplePageShowsItsSpinningCrate)
 
 TEST_F(KiElementVisualTest, TheSampleButtonsTextsStandApartFromTheirBacks)
 {
-    LocalText_LoadFile("language\\Elements.txt");
-    fe_ = KiFrontEnd_Create();
-    ASSERT_EQ(KiFrontEnd_Load(fe_, "Configs\\Interface\\Elements.cfg"), 1);
-    page_ = KiFrontEnd_FindPageByName(fe_, "Elements");
+    LoadSample();
     ASSERT_NE(page_, nullptr);
     KiElement_SetState(Find("Panel"), KI_STATE_DISABLED); // its additive light would tint the colours
     for (int i = 0; i < 60; ++i)
