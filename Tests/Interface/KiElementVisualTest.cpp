@@ -379,22 +379,26 @@ std::string ShapesPage()
     return "KiFrontEnd {\n Pages {\n Main {\n Elements {\n" + elements + "}\n }\n }\n }\n";
 }
 
-TEST_F(KiElementVisualTest, TheVisualKeepsItsProportionsInABoxOfAnyShape)
+// The crate's width over its height in its first box, on the virtual screen.
+constexpr float kCrateRatio = 0.985f;
+
+// Draws the crates and checks them: on the virtual screen, whatever the window,
+// each crate's width over its height is the first box's, and its height
+// follows its box's height.
+void CheckProportions(const std::vector<RwRGBA>& frame, int width, int height)
 {
-    Load(ShapesPage().c_str());
-    const std::vector<RwRGBA> frame = Draw();
-    // The crate's extent in each box: its width over its height stays that of
-    // the first box, and its height follows the box's height.
+    const float sx = float(width) / 640.0f, sy = float(height) / 480.0f;
+    const auto background = [&](int x, int y) { return test::Near(frame[size_t(y) * size_t(width) + size_t(x)], 200, 50, 255); };
     float ratio[4] = {};
     float tall[4] = {};
     for (int i = 0; i < 4; ++i)
     {
-        const int x0 = int(kBoxes[i][0]), y0 = int(kBoxes[i][1]);
-        const int x1 = x0 + int(kBoxes[i][2]), y1 = y0 + int(kBoxes[i][3]);
+        const int x0 = int(kBoxes[i][0] * sx), y0 = int(kBoxes[i][1] * sy);
+        const int x1 = int((kBoxes[i][0] + kBoxes[i][2]) * sx), y1 = int((kBoxes[i][1] + kBoxes[i][3]) * sy);
         int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
-                if (!test::Near(At(frame, x, y), 200, 50, 255))
+                if (!background(x, y))
                 {
                     left = std::min(left, x);
                     right = std::max(right, x);
@@ -405,14 +409,38 @@ TEST_F(KiElementVisualTest, TheVisualKeepsItsProportionsInABoxOfAnyShape)
         ASSERT_GT(bottom, top) << i;
         EXPECT_GT(left, x0) << i << ": the crate lies inside its box";
         EXPECT_LT(right, x1 - 1) << i;
-        ratio[i] = float(right - left + 1) / float(bottom - top + 1);
-        tall[i] = float(bottom - top + 1) / kBoxes[i][3];
+        ratio[i] = (float(right - left + 1) / sx) / (float(bottom - top + 1) / sy);
+        tall[i] = float(bottom - top + 1) / sy / kBoxes[i][3];
     }
-    for (int i = 1; i < 4; ++i)
+    for (int i = 0; i < 4; ++i)
     {
-        EXPECT_NEAR(ratio[i], ratio[0], ratio[0] * 0.05f) << "box " << i;
+        EXPECT_NEAR(ratio[i], kCrateRatio, kCrateRatio * 0.05f) << "box " << i;
         EXPECT_NEAR(tall[i], tall[0], tall[0] * 0.05f) << "box " << i;
     }
+}
+
+TEST_F(KiElementVisualTest, TheVisualKeepsItsProportionsInABoxOfAnyShape)
+{
+    Load(ShapesPage().c_str());
+    CheckProportions(Draw(), width_, height_);
+}
+
+// A wide window: the page stretches to fill it, the visuals with it.
+class KiElementVisualWideTest : public KiElementVisualTest
+{
+protected:
+    void SetUp() override
+    {
+        screen_[0] = 960;
+        screen_[1] = 540;
+        KiElementVisualTest::SetUp();
+    }
+};
+
+TEST_F(KiElementVisualWideTest, TheVisualKeepsItsProportionsOnAWideWindow)
+{
+    Load(ShapesPage().c_str());
+    CheckProportions(Draw(), width_, height_);
 }
 
 TEST_F(KiElementVisualTest, TheSamplePageShowsItsSpinningCrate)
