@@ -443,6 +443,45 @@ TEST_F(KiElementVisualWideTest, TheVisualKeepsItsProportionsOnAWideWindow)
     CheckProportions(Draw(), width_, height_);
 }
 
+TEST_F(KiElementVisualTest, TextDrawsOverItsElementsOwnVisual)
+{
+    Load(R"(
+KiFrontEnd {
+    Pages {
+        Main {
+            Elements {
+                Labelled {
+                    Type = KiElement_Type_PushButton
+                    DefaultData {
+                        Area = 1
+                        Offset = 200,150
+                        Size = 240,180
+                        Visual = Scenes\Interface\Crate.lws
+                        Colour = 0:255:0:255
+                        TextFont = Language\Fonts\Primary\PrimaryFont.met
+                        TextHeight = 40
+                        TextCallback = KiCallback_StaticText,WWWW
+                    }
+                }
+            }
+        }
+    }
+})");
+    KiFrontEnd_Tick(fe_, kFrame);
+    const std::vector<RwRGBA> frame = Draw();
+    // The crate in the box, and the green text drawn after it in the 2D pass over it.
+    int crate = 0, text = 0;
+    for (int y = 150; y < 330; ++y)
+        for (int x = 200; x < 440; ++x)
+        {
+            const RwRGBA p = At(frame, x, y);
+            crate += test::Near(p, 0, 0, 0) ? 0 : 1;
+            text += p.green > p.red + 100 && p.green > p.blue + 100 ? 1 : 0;
+        }
+    EXPECT_GT(crate, 240 * 180 / 4);
+    EXPECT_GT(text, 50);
+}
+
 TEST_F(KiElementVisualTest, TheSamplePageShowsItsSpinningCrate)
 {
     LoadSample();
