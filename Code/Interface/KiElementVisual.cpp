@@ -65,7 +65,11 @@ void LoadScene(KiElementState* s, const char* text)
         return;
     s->fieldMask |= KI_FIELD_SCENE;
     if (lights)
+    {
+        // The lights sit in the one world: they are on only while their visual draws.
         Scene_CreateLights(s->scene);
+        Scene_EnableLights(s->scene, 0);
+    }
 }
 
 // The set is compiled under its name without the extension.
@@ -229,6 +233,7 @@ void KiVisual_Render(const KiElement* e, KiElementState* s, const float* r)
         return;
     float fov = 0.0f;
     Node* eye = nullptr;
+    Scene* lit = nullptr; // a scene's lights, when it made them
     if (Has(s, KI_FIELD_ANIM_SET) && s->animSet)
     {
         const char* clip = AnimSet_GetCurrentClipName(s->animSet);
@@ -237,6 +242,7 @@ void KiVisual_Render(const KiElement* e, KiElementState* s, const float* r)
     else if (Has(s, KI_FIELD_SCENE) && s->scene)
     {
         eye = Scene_GetCameraNode(s->scene, 0, &fov);
+        lit = s->scene;
     }
     if (!eye)
         return; // a visual without a camera has no view
@@ -261,7 +267,11 @@ void KiVisual_Render(const KiElement* e, KiElementState* s, const float* r)
         Node_SetOrientation(s->visualNode, &at, &up);
         RestoreEye(eye, pose);
     }
+    if (lit)
+        Scene_EnableLights(lit, 1);
     Camera_RenderSceneNested(camera, s->visualNode, eye);
+    if (lit)
+        Scene_EnableLights(lit, 0);
     if (turned)
     {
         const Vector3d at{0.0f, 0.0f, 1.0f};

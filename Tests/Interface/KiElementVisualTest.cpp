@@ -11,6 +11,7 @@
 #include "Interface/KiPage.h"
 #include "Scene/Anim/AnimSet.h"
 #include "Scene/Anim/Scene.h"
+#include "Scene/Graph/Light.h"
 #include "Scene/Mesh/Mesh.h"
 
 #include <algorithm>
@@ -366,6 +367,12 @@ TEST_F(KiElementVisualTest, TheSceneDrawsInsideItsViewportOverThePage)
 // a table: x, y, width, height.
 constexpr float kBoxes[][4] = {{0, 0, 240, 180}, {260, 0, 360, 180}, {0, 220, 300, 100}, {320, 220, 300, 240}};
 
+// A front end of one page, "Main", holding the elements given.
+std::string MainPage(const std::string& elements)
+{
+    return "KiFrontEnd {\n Pages {\n Main {\n Elements {\n" + elements + "}\n }\n }\n }\n";
+}
+
 std::string ShapesPage()
 {
     std::string elements;
@@ -376,7 +383,7 @@ std::string ShapesPage()
                     std::to_string(b[3]) + "\n Visual = Scenes\\Interface\\Crate.lws\n }\n }\n";
     elements += "Background {\n Type = KiElement_Type_Visual\n DefaultData {\n Area = 1\n Offset = 0,0\n Size = "
                 "640,480\n Visual = 200,50,255,255\n }\n }\n";
-    return "KiFrontEnd {\n Pages {\n Main {\n Elements {\n" + elements + "}\n }\n }\n }\n";
+    return MainPage(elements);
 }
 
 // The crate's width over its height in its first box, on the virtual screen.
@@ -445,11 +452,7 @@ TEST_F(KiElementVisualWideTest, TheVisualKeepsItsProportionsOnAWideWindow)
 
 TEST_F(KiElementVisualTest, TextDrawsOverItsElementsOwnVisual)
 {
-    Load(R"(
-KiFrontEnd {
-    Pages {
-        Main {
-            Elements {
+    Load(MainPage(R"(
                 Labelled {
                     Type = KiElement_Type_PushButton
                     DefaultData {
@@ -463,10 +466,8 @@ KiFrontEnd {
                         TextCallback = KiCallback_StaticText,WWWW
                     }
                 }
-            }
-        }
-    }
-})");
+)")
+             .c_str());
     KiFrontEnd_Tick(fe_, kFrame);
     const std::vector<RwRGBA> frame = Draw();
     // The crate in the box, and the green text drawn after it in the 2D pass over it.
@@ -480,6 +481,59 @@ KiFrontEnd {
         }
     EXPECT_GT(crate, 240 * 180 / 4);
     EXPECT_GT(text, 50);
+}
+
+// How many of the scene's lights are on in the world.
+int LightsOn(const Scene* scene)
+{
+    int on = 0;
+    for (uint32_t i = 0; scene->lights && i < scene->lightCount; ++i)
+        on += scene->lights[i] && scene->lights[i]->on ? 1 : 0;
+    return on;
+}
+
+TEST_F(KiElementVisualTest, AScenesLightsAreOnOnlyWhileItsVisualDraws)
+{
+    Load(MainPage(R"(
+                Lit {
+                    Type = KiElement_Type_Visual
+                    DefaultData {
+                        Area = 1
+                        Offset = 0,0
+                        Size = 160,120
+                        Visual = Scenes\Tracks\SampleMap.lws,CreateLights
+                    }
+                }
+)")
+             .c_str());
+    KiElement* lit = Find("Lit");
+    const Scene* shown = KiElement_GetCurrentState(lit)->scene;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->lights, nullptr);
+    // Every block holds the lights of its own instance, all off in the world.
+    for (const KiElementState* s : lit->states)
+    {
+        ASSERT_NE(s->scene->lights, nullptr);
+        EXPECT_EQ(LightsOn(s->scene), 0);
+    }
+    // While the view draws, the shown block's lights are on and no other's.
+    struct Seen
+    {
+        const KiElement* element;
+        int shown = -1, others = 0;
+    } seen{lit};
+    const auto look = [](Viewport*, Node*, void* data) {
+        Seen* seen = static_cast<Seen*>(data);
+        const KiElementState* current = KiElement_GetCurrentState(seen->element);
+        seen->shown = LightsOn(current->scene);
+        for (const KiElementState* s : seen->element->states)
+            seen->others += s != current ? LightsOn(s->scene) : 0;
+    };
+    Camera_SetPreRenderCallback(KiElement_GetCurrentState(lit)->visualCamera, look, &seen);
+    Draw();
+    EXPECT_GT(seen.shown, 0);
+    EXPECT_EQ(seen.others, 0);
+    EXPECT_EQ(LightsOn(shown), 0) << "off again after the view";
 }
 
 TEST_F(KiElementVisualTest, TheSamplePageShowsItsSpinningCrate)
