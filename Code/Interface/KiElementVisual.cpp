@@ -65,7 +65,11 @@ void LoadScene(KiElementState* s, const char* text)
         return;
     s->fieldMask |= KI_FIELD_SCENE;
     if (lights)
+    {
+        // The lights sit in the one world: they are on only while their visual draws.
         Scene_CreateLights(s->scene);
+        Scene_EnableLights(s->scene, 0);
+    }
 }
 
 // The set is compiled under its name without the extension.
@@ -229,6 +233,7 @@ void KiVisual_Render(const KiElement* e, KiElementState* s, const float* r)
         return;
     float fov = 0.0f;
     Node* eye = nullptr;
+    Scene* lit = nullptr; // a scene's lights, when it made them
     if (Has(s, KI_FIELD_ANIM_SET) && s->animSet)
     {
         const char* clip = AnimSet_GetCurrentClipName(s->animSet);
@@ -237,12 +242,15 @@ void KiVisual_Render(const KiElement* e, KiElementState* s, const float* r)
     else if (Has(s, KI_FIELD_SCENE) && s->scene)
     {
         eye = Scene_GetCameraNode(s->scene, 0, &fov);
+        lit = s->scene;
     }
     if (!eye)
         return; // a visual without a camera has no view
     Viewport* camera = s->visualCamera;
     Camera_SetFov(camera, fov);
-    Camera_SetAspect(camera, r[2], r[3]);
+    // The view window takes the rectangle's shape from its size; the aspect is
+    // the virtual screen's, so the visual keeps its proportions in any box.
+    Camera_SetAspect(camera, kScreenWidth, kScreenHeight);
     Camera_SetViewportScaled(camera, r[0] / kScreenWidth, r[1] / kScreenHeight, r[2] / kScreenWidth,
                              r[3] / kScreenHeight);
     Camera_Clear(camera, 0, 1);
@@ -259,7 +267,11 @@ void KiVisual_Render(const KiElement* e, KiElementState* s, const float* r)
         Node_SetOrientation(s->visualNode, &at, &up);
         RestoreEye(eye, pose);
     }
+    if (lit)
+        Scene_EnableLights(lit, 1);
     Camera_RenderSceneNested(camera, s->visualNode, eye);
+    if (lit)
+        Scene_EnableLights(lit, 0);
     if (turned)
     {
         const Vector3d at{0.0f, 0.0f, 1.0f};

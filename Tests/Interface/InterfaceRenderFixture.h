@@ -1,4 +1,4 @@
-// The engine started on a 640 by 480 offscreen window in a copy of the game's
+// The engine started on a 640 by 480 (or another) offscreen window in a copy of the game's
 // data, with the interface layer over it; the test's front end goes first.
 #pragma once
 
@@ -21,8 +21,8 @@ protected:
         std::filesystem::copy(std::string(KILN_GAME_DIR) + "/DATA", dir_ / "DATA",
                               std::filesystem::copy_options::recursive);
         cwd_ = std::make_unique<ScopedWorkingDir>(dir_.Path());
-        width_ = 640;
-        height_ = 480;
+        width_ = screen_[0];
+        height_ = screen_[1];
         SceneTest::SetUp();
         KiInterface_Init();
     }
@@ -35,6 +35,7 @@ protected:
         cwd_.reset();
     }
 
+    int screen_[2] = {640, 480}; // a derived fixture may set another window size before SetUp
     TempDir dir_;
     std::unique_ptr<ScopedWorkingDir> cwd_;
     KiFrontEnd* fe_ = nullptr;

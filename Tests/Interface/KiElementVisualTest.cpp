@@ -11,9 +11,12 @@
 #include "Interface/KiPage.h"
 #include "Scene/Anim/AnimSet.h"
 #include "Scene/Anim/Scene.h"
+#include "Scene/Graph/Light.h"
 #include "Scene/Mesh/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -115,6 +118,15 @@ protected:
         page_ = KiFrontEnd_FindPageByName(fe_, "Main");
         ASSERT_NE(page_, nullptr);
         KiFrontEnd_Tick(fe_, kFrame);
+    }
+
+    // The game's sample page of every kind of element.
+    void LoadSample()
+    {
+        LocalText_LoadFile("language\\Elements.txt");
+        fe_ = KiFrontEnd_Create();
+        ASSERT_EQ(KiFrontEnd_Load(fe_, "Configs\\Interface\\Elements.cfg"), 1);
+        page_ = KiFrontEnd_FindPageByName(fe_, "Elements");
     }
 
     KiElement* Find(const char* name) const { return KiPage_FindElement(page_, Hash_String(name, 1, 1)); }
@@ -351,12 +363,182 @@ TEST_F(KiElementVisualTest, TheSceneDrawsInsideItsViewportOverThePage)
     EXPECT_NEAR(up.y, 1.0f, 1e-5f);
 }
 
+// Crates in boxes of several shapes over the background, each box one row of
+// a table: x, y, width, height.
+constexpr float kBoxes[][4] = {{0, 0, 240, 180}, {260, 0, 360, 180}, {0, 220, 300, 100}, {320, 220, 300, 240}};
+
+// A front end of one page, "Main", holding the elements given.
+std::string MainPage(const std::string& elements)
+{
+    return "KiFrontEnd {\n Pages {\n Main {\n Elements {\n" + elements + "}\n }\n }\n }\n";
+}
+
+std::string ShapesPage()
+{
+    std::string elements;
+    for (const auto& b : kBoxes)
+        elements += "Crate" + std::to_string(int(b[0])) + "x" + std::to_string(int(b[1])) +
+                    " {\n Type = KiElement_Type_Visual\n DefaultData {\n Area = 1\n Offset = " +
+                    std::to_string(b[0]) + "," + std::to_string(b[1]) + "\n Size = " + std::to_string(b[2]) + "," +
+                    std::to_string(b[3]) + "\n Visual = Scenes\\Interface\\Crate.lws\n }\n }\n";
+    elements += "Background {\n Type = KiElement_Type_Visual\n DefaultData {\n Area = 1\n Offset = 0,0\n Size = "
+                "640,480\n Visual = 200,50,255,255\n }\n }\n";
+    return MainPage(elements);
+}
+
+// The crate's width over its height in its first box, on the virtual screen.
+constexpr float kCrateRatio = 0.985f;
+
+// Draws the crates and checks them: on the virtual screen, whatever the window,
+// each crate's width over its height is the first box's, and its height
+// follows its box's height.
+void CheckProportions(const std::vector<RwRGBA>& frame, int width, int height)
+{
+    const float sx = float(width) / 640.0f, sy = float(height) / 480.0f;
+    const auto background = [&](int x, int y) { return test::Near(frame[size_t(y) * size_t(width) + size_t(x)], 200, 50, 255); };
+    float ratio[4] = {};
+    float tall[4] = {};
+    for (int i = 0; i < 4; ++i)
+    {
+        const int x0 = int(kBoxes[i][0] * sx), y0 = int(kBoxes[i][1] * sy);
+        const int x1 = int((kBoxes[i][0] + kBoxes[i][2]) * sx), y1 = int((kBoxes[i][1] + kBoxes[i][3]) * sy);
+        int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (!background(x, y))
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GT(right, left) << i;
+        ASSERT_GT(bottom, top) << i;
+        EXPECT_GT(left, x0) << i << ": the crate lies inside its box";
+        EXPECT_LT(right, x1 - 1) << i;
+        ratio[i] = (float(right - left + 1) / sx) / (float(bottom - top + 1) / sy);
+        tall[i] = float(bottom - top + 1) / sy / kBoxes[i][3];
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(ratio[i], kCrateRatio, kCrateRatio * 0.05f) << "box " << i;
+        EXPECT_NEAR(tall[i], tall[0], tall[0] * 0.05f) << "box " << i;
+    }
+}
+
+TEST_F(KiElementVisualTest, TheVisualKeepsItsProportionsInABoxOfAnyShape)
+{
+    Load(ShapesPage().c_str());
+    CheckProportions(Draw(), width_, height_);
+}
+
+// A wide window: the page stretches to fill it, the visuals with it.
+class KiElementVisualWideTest : public KiElementVisualTest
+{
+protected:
+    void SetUp() override
+    {
+        screen_[0] = 960;
+        screen_[1] = 540;
+        KiElementVisualTest::SetUp();
+    }
+};
+
+TEST_F(KiElementVisualWideTest, TheVisualKeepsItsProportionsOnAWideWindow)
+{
+    Load(ShapesPage().c_str());
+    CheckProportions(Draw(), width_, height_);
+}
+
+TEST_F(KiElementVisualTest, TextDrawsOverItsElementsOwnVisual)
+{
+    Load(MainPage(R"(
+                Labelled {
+                    Type = KiElement_Type_PushButton
+                    DefaultData {
+                        Area = 1
+                        Offset = 200,150
+                        Size = 240,180
+                        Visual = Scenes\Interface\Crate.lws
+                        Colour = 0:255:0:255
+                        TextFont = Language\Fonts\Primary\PrimaryFont.met
+                        TextHeight = 40
+                        TextCallback = KiCallback_StaticText,WWWW
+                    }
+                }
+)")
+             .c_str());
+    KiFrontEnd_Tick(fe_, kFrame);
+    const std::vector<RwRGBA> frame = Draw();
+    // The crate in the box, and the green text drawn after it in the 2D pass over it.
+    int crate = 0, text = 0;
+    for (int y = 150; y < 330; ++y)
+        for (int x = 200; x < 440; ++x)
+        {
+            const RwRGBA p = At(frame, x, y);
+            crate += test::Near(p, 0, 0, 0) ? 0 : 1;
+            text += p.green > p.red + 100 && p.green > p.blue + 100 ? 1 : 0;
+        }
+    EXPECT_GT(crate, 240 * 180 / 4);
+    EXPECT_GT(text, 50);
+}
+
+// How many of the scene's lights are on in the world.
+int LightsOn(const Scene* scene)
+{
+    int on = 0;
+    for (uint32_t i = 0; scene->lights && i < scene->lightCount; ++i)
+        on += scene->lights[i] && scene->lights[i]->on ? 1 : 0;
+    return on;
+}
+
+TEST_F(KiElementVisualTest, AScenesLightsAreOnOnlyWhileItsVisualDraws)
+{
+    Load(MainPage(R"(
+                Lit {
+                    Type = KiElement_Type_Visual
+                    DefaultData {
+                        Area = 1
+                        Offset = 0,0
+                        Size = 160,120
+                        Visual = Scenes\Tracks\SampleMap.lws,CreateLights
+                    }
+                }
+)")
+             .c_str());
+    KiElement* lit = Find("Lit");
+    const Scene* shown = KiElement_GetCurrentState(lit)->scene;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->lights, nullptr);
+    // Every block holds the lights of its own instance, all off in the world.
+    for (const KiElementState* s : lit->states)
+    {
+        ASSERT_NE(s->scene->lights, nullptr);
+        EXPECT_EQ(LightsOn(s->scene), 0);
+    }
+    // While the view draws, the shown block's lights are on and no other's.
+    struct Seen
+    {
+        const KiElement* element;
+        int shown = -1, others = 0;
+    } seen{lit};
+    const auto look = [](Viewport*, Node*, void* data) {
+        Seen* seen = static_cast<Seen*>(data);
+        const KiElementState* current = KiElement_GetCurrentState(seen->element);
+        seen->shown = LightsOn(current->scene);
+        for (const KiElementState* s : seen->element->states)
+            seen->others += s != current ? LightsOn(s->scene) : 0;
+    };
+    Camera_SetPreRenderCallback(KiElement_GetCurrentState(lit)->visualCamera, look, &seen);
+    Draw();
+    EXPECT_GT(seen.shown, 0);
+    EXPECT_EQ(seen.others, 0);
+    EXPECT_EQ(LightsOn(shown), 0) << "off again after the view";
+}
+
 TEST_F(KiElementVisualTest, TheSamplePageShowsItsSpinningCrate)
 {
-    LocalText_LoadFile("language\\Elements.txt");
-    fe_ = KiFrontEnd_Create();
-    ASSERT_EQ(KiFrontEnd_Load(fe_, "Configs\\Interface\\Elements.cfg"), 1);
-    page_ = KiFrontEnd_FindPageByName(fe_, "Elements");
+    LoadSample();
     ASSERT_NE(page_, nullptr);
     KiFrontEnd_Tick(fe_, kFrame);
     KiElement* crate = Find("Crate");
@@ -372,5 +554,44 @@ TEST_F(KiElementVisualTest, TheSamplePageShowsItsSpinningCrate)
     EXPECT_FALSE(test::Near(At(frame, 560, 435), 0, 0, 0));
     for (int y = 390; y < 480; y += 2)
         EXPECT_TRUE(test::Near(At(frame, 630, y), 0, 0, 0)) << y;
+}
+
+TEST_F(KiElementVisualTest, TheSampleButtonsTextsStandApartFromTheirBacks)
+{
+    LoadSample();
+    ASSERT_NE(page_, nullptr);
+    KiElement_SetState(Find("Panel"), KI_STATE_DISABLED); // its additive light would tint the colours
+    for (int i = 0; i < 60; ++i)
+    {
+        KiFrontEnd_Tick(fe_, kFrame);
+        KiFrontEnd_Render(fe_); // outside a camera update: ends the frame's layouts
+    }
+    ASSERT_EQ(KiPage_GetFocus(page_), Find("Start"));
+    const std::vector<RwRGBA> frame = Draw();
+
+    // Each button's box: its back's colour around a text of another colour.
+    struct Case
+    {
+        const char* button;
+        RwRGBA back, text;
+    };
+    const Case cases[] = {
+        {"Start", {90, 90, 170, 255}, {255, 255, 255, 255}},
+        {"Sound", {60, 60, 90, 255}, {200, 200, 230, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        float r[4];
+        KiElement_GetBounds(Find(c.button), r, 1);
+        int back = 0, text = 0;
+        for (int y = int(r[1]); y < int(r[1] + r[3]); ++y)
+            for (int x = int(r[0]); x < int(r[0] + r[2]); ++x)
+            {
+                back += test::Near(At(frame, x, y), c.back.red, c.back.green, c.back.blue) ? 1 : 0;
+                text += test::Near(At(frame, x, y), c.text.red, c.text.green, c.text.blue) ? 1 : 0;
+            }
+        EXPECT_GT(back, int(r[2] * r[3]) / 2) << c.button;
+        EXPECT_GT(text, 20) << c.button;
+    }
 }
 } // namespace
