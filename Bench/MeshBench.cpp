@@ -38,24 +38,33 @@ bool WriteObject(const char* text, const char* path, benchmark::State& state)
     return false;
 }
 
-// Building the 20,000-triangle sample track (read and smoothed once) into a mesh.
-void BM_MeshBuild(benchmark::State& state)
+// The 20,000-triangle sample track, read and smoothed; none without a device.
+LwoObject* LoadTrack(const bench::ScopedEngine& engine, benchmark::State& state)
 {
-    bench::ScopedEngine engine;
     if (!engine.Started())
     {
         state.SkipWithError("no graphics device");
-        return;
+        return nullptr;
     }
     if (!WriteObject("surface Road\n smoothing 30\ntrack 20000 12 Road\n", "DATA/Tracks/Track.lwo", state))
-        return;
+        return nullptr;
     LwoObject* object = Lwo_Load("Tracks\\Track", -1);
     if (!object)
     {
         state.SkipWithError("the track did not load");
-        return;
+        return nullptr;
     }
     Lwo_ComputeNormals(object);
+    return object;
+}
+
+// Building the track into a mesh.
+void BM_MeshBuild(benchmark::State& state)
+{
+    bench::ScopedEngine engine;
+    LwoObject* object = LoadTrack(engine, state);
+    if (!object)
+        return;
     for (auto _ : state)
     {
         Mesh* mesh = Mesh_BuildFromLwo(object, 1, "Tracks\\Track");
@@ -66,6 +75,29 @@ void BM_MeshBuild(benchmark::State& state)
     Lwo_Destroy(&object);
 }
 BENCHMARK(BM_MeshBuild)->Unit(benchmark::kMillisecond);
+
+// A change of the blended track's alpha, as a fade makes at every frame.
+void BM_MeshFade(benchmark::State& state)
+{
+    bench::ScopedEngine engine;
+    LwoObject* object = LoadTrack(engine, state);
+    if (!object)
+        return;
+    Mesh* mesh = Mesh_BuildFromLwo(object, 1, "Tracks\\Track");
+    Lwo_Destroy(&object);
+    Mesh_SetRenderFlags(mesh, kMeshAlphaBlend, 1);
+    const unsigned long uploads = RpAtomicGetDrawCounts()->vertexUploads;
+    int step = 0;
+    for (auto _ : state)
+    {
+        Mesh_SetAlpha(mesh, ++step % 2 ? 0.5f : 0.75f);
+        RwEngineFinish();
+    }
+    state.counters["uploads/change"] =
+        double(RpAtomicGetDrawCounts()->vertexUploads - uploads) / double(state.iterations());
+    Mesh_Destroy(&mesh);
+}
+BENCHMARK(BM_MeshFade)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // Loading a textured box afresh: the object read and built, its texture copied
 // into the cache (with the variants and platform folders looked for) and read
