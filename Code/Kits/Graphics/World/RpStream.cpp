@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -217,8 +218,8 @@ int LeadingWeights(const RwMatrixWeights& w)
 // indices and weights, then each bone's inverse rest matrix. In the older
 // layout (no weight limit given) each matrix follows four bytes of its own and
 // the limit is the most leading weights of a vertex. Weights past the limit
-// are not drawn; an index of a weight of 0 is not used. None when the bytes do
-// not fit or a used index names no bone.
+// are dropped and the indices of weights of 0 cleared. None when the bytes do
+// not fit or a weighted index names no bone.
 SkinPointer ReadSkin(Cursor& data, RwUInt32 vertexCount)
 {
     const RwUInt32 boneCount = data.U8();
@@ -273,6 +274,15 @@ SkinPointer ReadSkin(Cursor& data, RwUInt32 vertexCount)
         }
     }
     return SkinPointer(RpSkinCreate(vertexCount, boneCount, weights.data(), indices.data(), inverse.data()));
+}
+
+// The geometry takes the skin; false when there is none or it does not fit.
+bool GiveSkin(RpGeometry* geometry, SkinPointer skin)
+{
+    if (!skin || !RpSkinGeometrySetSkin(geometry, skin.get()))
+        return false;
+    skin.release();
+    return true;
 }
 
 struct Reader
@@ -577,8 +587,11 @@ struct Reader
             return nullptr;
         }
         g->morph.sphere = sphere; // as stored
-        if (skin)
-            RpSkinGeometrySetSkin(g, skin.release());
+        if (skin && !GiveSkin(g, std::move(skin)))
+        {
+            RpGeometryDestroy(g);
+            return nullptr;
+        }
         return g;
     }
 };
@@ -639,12 +652,7 @@ RpAtomic* RpAtomicStreamRead(RwStream* stream)
             effects = data.U32() != 0;
         // The older place of a skin, read when the geometry has none of its own.
         if (id == kSkin && !RpSkinGeometryGetSkin(kitGeometry))
-        {
-            SkinPointer skin = ReadSkin(data, RwUInt32(RpGeometryGetNumVertices(kitGeometry)));
-            e.ok = skin && RpSkinGeometrySetSkin(kitGeometry, skin.get());
-            if (e.ok)
-                skin.release();
-        }
+            e.ok = GiveSkin(kitGeometry, ReadSkin(data, RwUInt32(RpGeometryGetNumVertices(kitGeometry))));
     }
     if (!e.ok)
     {
