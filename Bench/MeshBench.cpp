@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,24 +40,33 @@ bool WriteObject(const char* text, const char* path, benchmark::State& state)
     return false;
 }
 
-// Building the 20,000-triangle sample track (read and smoothed once) into a mesh.
-void BM_MeshBuild(benchmark::State& state)
+// The 20,000-triangle sample track, read and smoothed; none without a device.
+LwoObject* LoadTrack(const bench::ScopedEngine& engine, benchmark::State& state)
 {
-    bench::ScopedEngine engine;
     if (!engine.Started())
     {
         state.SkipWithError("no graphics device");
-        return;
+        return nullptr;
     }
     if (!WriteObject("surface Road\n smoothing 30\ntrack 20000 12 Road\n", "DATA/Tracks/Track.lwo", state))
-        return;
+        return nullptr;
     LwoObject* object = Lwo_Load("Tracks\\Track", -1);
     if (!object)
     {
         state.SkipWithError("the track did not load");
-        return;
+        return nullptr;
     }
     Lwo_ComputeNormals(object);
+    return object;
+}
+
+// Building the track into a mesh.
+void BM_MeshBuild(benchmark::State& state)
+{
+    bench::ScopedEngine engine;
+    LwoObject* object = LoadTrack(engine, state);
+    if (!object)
+        return;
     for (auto _ : state)
     {
         Mesh* mesh = Mesh_BuildFromLwo(object, 1, "Tracks\\Track");
@@ -66,6 +77,29 @@ void BM_MeshBuild(benchmark::State& state)
     Lwo_Destroy(&object);
 }
 BENCHMARK(BM_MeshBuild)->Unit(benchmark::kMillisecond);
+
+// A change of the blended track's alpha, as a fade makes at every frame.
+void BM_MeshFade(benchmark::State& state)
+{
+    bench::ScopedEngine engine;
+    LwoObject* object = LoadTrack(engine, state);
+    if (!object)
+        return;
+    Mesh* mesh = Mesh_BuildFromLwo(object, 1, "Tracks\\Track");
+    Lwo_Destroy(&object);
+    Mesh_SetRenderFlags(mesh, kMeshAlphaBlend, 1);
+    const unsigned long uploads = RpAtomicGetDrawCounts()->vertexUploads;
+    int step = 0;
+    for (auto _ : state)
+    {
+        Mesh_SetAlpha(mesh, ++step % 2 ? 0.5f : 0.75f);
+        RwEngineFinish();
+    }
+    state.counters["uploads/change"] =
+        double(RpAtomicGetDrawCounts()->vertexUploads - uploads) / double(state.iterations());
+    Mesh_Destroy(&mesh);
+}
+BENCHMARK(BM_MeshFade)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // Loading a textured box afresh: the object read and built, its texture copied
 // into the cache (with the variants and platform folders looked for) and read
@@ -95,8 +129,18 @@ void BM_MeshLoadTextured(benchmark::State& state)
 }
 BENCHMARK(BM_MeshLoadTextured)->Unit(benchmark::kMicrosecond);
 
-// 500 box meshes on the nodes of a tree, drawn by the node walk into one
-// viewport or each of four; each frame is waited for.
+// Atomic draws the kit was asked for, counted on the way to its own callback.
+unsigned long g_atomicsDrawn = 0;
+
+RpAtomic* CountAndDraw(RpAtomic* atomic)
+{
+    ++g_atomicsDrawn;
+    return AtomicDefaultRenderCallBack(atomic);
+}
+
+// 500 box meshes on the nodes of a tree, a grid that every view holds whole,
+// drawn by the node walk into one viewport or each of four; each frame is
+// waited for.
 void BM_DrawMeshes(benchmark::State& state)
 {
     bench::ScopedEngine engine;
@@ -110,13 +154,21 @@ void BM_DrawMeshes(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     const int viewCount = static_cast<int>(state.range(1));
     const std::vector<Viewport*> views = bench::MakeViews(viewCount, 200);
+    // Far enough that the grid and the boxes' spheres (radius 1.75) fit the view window, both views alike.
+    constexpr int kColumns = 25;
+    constexpr float kSpacing = 3.0f;
+    const float halfWidth = (kColumns - 1) * kSpacing / 2 + 1.75f;
+    const float halfHeight = float((count - 1) / kColumns) * kSpacing / 2 + 1.75f;
+    const RwV2d* window = RwCameraGetViewWindow(views[0]->camera);
+    const float depth = 1.1f * std::max(halfWidth / std::abs(window->x), halfHeight / std::abs(window->y));
     Node* root = Node_Create(nullptr);
     Node* eye = Node_Create(nullptr);
     std::vector<Mesh*> meshes;
     for (int i = 0; i < count; ++i)
     {
         Node* row = Node_Create(root);
-        const Vector3d at{float(i % 25) * 3 - 36, float(i / 25) * 3 - 30, 60};
+        const Vector3d at{float(i % kColumns) * kSpacing - halfWidth + 1.75f,
+                          float(i / kColumns) * kSpacing - halfHeight + 1.75f, depth};
         Node_SetPosition(row, &at);
         Mesh* mesh = Mesh_Load("Objects\\Box", 0);
         if (!mesh)
@@ -127,14 +179,19 @@ void BM_DrawMeshes(benchmark::State& state)
         meshes.push_back(mesh);
         Node_SetMesh(Node_Create(row), mesh);
     }
+    if (!meshes.empty())
+        RpAtomicSetRenderCallBack(meshes[0]->data->atomic, CountAndDraw); // the boxes share it
     bench::DrawFrame(views, root, eye); // programs and buffers are made on first use
     const RpAtomicDrawCounts before = *RpAtomicGetDrawCounts();
+    g_atomicsDrawn = 0;
     for (auto _ : state)
         bench::DrawFrame(views, root, eye);
     const RpAtomicDrawCounts& after = *RpAtomicGetDrawCounts();
-    const double drawn = double(state.iterations()) * count * viewCount;
-    state.counters["draws/mesh"] = double(after.drawCalls - before.drawCalls) / drawn;
-    state.counters["matrices/mesh"] = double(after.modelUploads - before.modelUploads) / drawn;
+    const double placed = double(state.iterations()) * count * viewCount;
+    const double drawn = double(g_atomicsDrawn);
+    state.counters["in view"] = drawn / placed;
+    state.counters["draws/drawn mesh"] = double(after.drawCalls - before.drawCalls) / drawn;
+    state.counters["matrices/drawn mesh"] = double(after.modelUploads - before.modelUploads) / drawn;
     state.SetItemsProcessed(int64_t(drawn));
     Node_Destroy(&root);
     Node_Destroy(&eye);

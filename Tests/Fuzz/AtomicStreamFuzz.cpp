@@ -37,6 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (t[i].vertIndex[0] >= RwUInt32(RpGeometryGetNumVertices(g)) ||
                     t[i].matIndex >= RpGeometryGetNumMaterials(g))
                     std::abort();
+            // A skin read names only its own bones, one entry a vertex.
+            if (const RpSkin* skin = RpSkinGeometryGetSkin(g))
+            {
+                const RwUInt32* indices = RpSkinGetVertexBoneIndices(skin);
+                if (RpSkinGetNumVertices(skin) != RwUInt32(RpGeometryGetNumVertices(g)))
+                    std::abort();
+                for (RwUInt32 v = 0; v < RpSkinGetNumVertices(skin); ++v)
+                    for (int shift = 0; shift < 32; shift += 8)
+                        if (((indices[v] >> shift) & 0xFF) >= RpSkinGetNumBones(skin))
+                            std::abort();
+            }
             RwLine line{{0, 1, 0}, {0, -1, 0}};
             RpCollisionGeometryBuildData(g, nullptr);
             RpCollisionGeometryForAllIntersections(g, &line, [](RpCollisionTriangle* c, RwReal, void*) { return c; },

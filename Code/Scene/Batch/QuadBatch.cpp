@@ -172,7 +172,9 @@ void PlaceCorners(BatchQuad& q, const Matrix& camera)
     }
 }
 
-// A quad fades out as the camera comes within 0.75 of its height.
+// A quad fades out as the camera comes within 0.75 of its height. A quad
+// faded for one view is drawn as given in the next, so its colour is written
+// at every flush.
 void Fade(BatchQuad& q, const Vector3d& eye)
 {
     const float d = Vec3_Distance(&eye, &q.position);
@@ -181,7 +183,10 @@ void Fade(BatchQuad& q, const Vector3d& eye)
     const Vector3d a{c0.x, c0.y, c0.z}, b{c2.x, c2.y, c2.z};
     const float t = kFadeShare * Vec3_Distance(&a, &b);
     if (t <= d)
+    {
+        SetVertexColours(q, q.colour);
         return;
+    }
     const float alpha = static_cast<float>(Colour_GetAlpha(q.colour)) * d / t;
     SetVertexColours(q, PackColour(Colour_GetRed(q.colour), Colour_GetGreen(q.colour), Colour_GetBlue(q.colour),
                                    static_cast<uint32_t>(alpha)));

@@ -186,9 +186,11 @@ Mesh* Mesh_BuildFromLwo(LwoObject* object, uint32_t lit, const char* keyName)
             if (polygon.surface < materials.size())
                 RpGeometryTriangleSetMaterial(geometry, &triangles[p], materials[polygon.surface]);
         }
-        RpGeometryUnlock(geometry);
-        // The sorted copy has triangles of its own: its collision data is built on it.
+        // Sorted while still locked, so only the sorted copy goes to the device.
+        // It has triangles of its own: its collision data is built on it.
         RpGeometry* sorted = RpGeometrySortByMaterial(geometry, nullptr);
+        if (!sorted)
+            RpGeometryUnlock(geometry);
         RpGeometry* kept = sorted ? sorted : geometry;
         RpCollisionGeometryBuildData(kept, nullptr);
         RpAtomicSetGeometry(atomic, kept, 0);

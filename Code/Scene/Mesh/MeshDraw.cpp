@@ -153,16 +153,6 @@ RpAtomic* RenderMesh(RpAtomic* atomic)
     return g_draw.own(atomic);
 }
 
-bool Reinstance(RpMaterial* material, const RwRGBA& colour, RpGeometry* geometry)
-{
-    const RwRGBA old = *RpMaterialGetColor(material);
-    RpMaterialSetColor(material, &colour);
-    if (old.red == colour.red && old.alpha == colour.alpha)
-        return false;
-    RpGeometryLock(geometry, rpGEOMETRYLOCKPRELIGHT);
-    RpGeometryUnlock(geometry);
-    return true;
-}
 } // namespace
 
 void Mesh_BeginPass(const Viewport* viewport)
@@ -274,7 +264,8 @@ void Mesh_SetAlpha(Mesh* mesh, float alpha)
             colour.alpha = byte;
         else
             continue;
-        Reinstance(material, colour, geometry);
+        // The kit sends a material's colour with each draw: the vertices stay as they are.
+        RpMaterialSetColor(material, &colour);
     }
     mesh->state = alpha < 1.0f ? (mesh->state | kMeshTranslucent) : (mesh->state & ~kMeshTranslucent);
     mesh->state = g == 0 ? (mesh->state | kMeshInvisible) : (mesh->state & ~kMeshInvisible);

@@ -132,20 +132,31 @@ void SetBlend(uint32_t mode)
     Camera_SetRenderState(rwRENDERSTATEDESTBLEND, StateValue(destination));
 }
 
-// One step of a blur: the camera draws the source over the whole target.
+// One step of a blur: the camera draws the source over the whole target, its
+// coordinates offset by (du, dv) as Direct3D 8 reads them. Its pixel centres
+// stood on whole coordinates, OpenGL's stand half a pixel in, so the offset
+// loses half a target pixel here.
 void BlurStep(RwCamera* camera, RwRaster* target, RwRaster* source, float du, float dv, int32_t srcBlend,
               int32_t destBlend)
 {
+    const float width = static_cast<float>(std::max(RwRasterGetWidth(target), 1));
+    const float height = static_cast<float>(std::max(RwRasterGetHeight(target), 1));
     RwCameraSetRaster(camera, target);
     if (!RwCameraBeginUpdate(camera))
         return;
     Camera_SetRenderState(rwRENDERSTATETEXTURERASTER, source);
     Camera_SetRenderState(rwRENDERSTATESRCBLEND, StateValue(srcBlend));
     Camera_SetRenderState(rwRENDERSTATEDESTBLEND, StateValue(destBlend));
-    Sprite_DrawQuad(0.0f, 0.0f, static_cast<float>(RwRasterGetWidth(target)),
-                    static_cast<float>(RwRasterGetHeight(target)), RwIm2DGetFarScreenZ(),
-                    1.0f / RwCameraGetNearClipPlane(camera), du, dv);
+    Sprite_DrawQuad(0.0f, 0.0f, width, height, RwIm2DGetFarScreenZ(), 1.0f / RwCameraGetNearClipPlane(camera),
+                    du - 0.5f / width, dv - 0.5f / height);
     RwCameraEndUpdate(camera);
+}
+
+// The share of a texel of the raster's width and height.
+void TexelShare(RwRaster* raster, float share, float* u, float* v)
+{
+    *u = share / static_cast<float>(std::max(RwRasterGetWidth(raster), 1));
+    *v = share / static_cast<float>(std::max(RwRasterGetHeight(raster), 1));
 }
 } // namespace
 
@@ -533,8 +544,14 @@ void Sprite_BlurRaster(RwRaster* source, RwRaster* target, RwRaster* workA, RwRa
     RwCamera* open = RwCameraGetCurrentCamera();
     if (open)
         RwCameraEndUpdate(open);
-    const float halfU = 0.5f / static_cast<float>(std::max(RwRasterGetWidth(source), 1));
-    const float halfV = 0.5f / static_cast<float>(std::max(RwRasterGetHeight(source), 1));
+    float halfU, halfV, texelU, texelV;
+    TexelShare(source, 0.5f, &halfU, &halfV);
+    TexelShare(workA, 1.0f, &texelU, &texelV);
+    // Samples beside the picture clamp to its edge instead of wrapping round.
+    RwInt32 addressU = rwTEXTUREADDRESSWRAP, addressV = rwTEXTUREADDRESSWRAP;
+    RwRenderStateGet(rwRENDERSTATETEXTUREADDRESSU, &addressU);
+    RwRenderStateGet(rwRENDERSTATETEXTUREADDRESSV, &addressV);
+    Camera_SetRenderState(rwRENDERSTATETEXTUREADDRESS, StateValue(rwTEXTUREADDRESSCLAMP));
     Camera_SetRenderState(rwRENDERSTATECULLMODE, StateValue(rwCULLMODECULLNONE));
     Camera_SetRenderState(rwRENDERSTATEVERTEXALPHAENABLE, StateValue(1));
     Camera_SetRenderState(rwRENDERSTATEFOGENABLE, StateValue(0));
@@ -542,14 +559,14 @@ void Sprite_BlurRaster(RwRaster* source, RwRaster* target, RwRaster* workA, RwRa
     Camera_SetRenderState(rwRENDERSTATEZTESTENABLE, StateValue(0));
     Camera_SetRenderState(rwRENDERSTATETEXTUREFILTER, StateValue(rwFILTERLINEAR));
     BlurStep(camera, workB, source, halfU, halfV, rwBLENDSRCALPHA, rwBLENDINVSRCALPHA);
-    const float texelU = 1.0f / static_cast<float>(std::max(RwRasterGetWidth(workA), 1));
-    const float texelV = 1.0f / static_cast<float>(std::max(RwRasterGetHeight(workA), 1));
     for (uint32_t pass = 0; pass < passes; ++pass)
     {
         BlurStep(camera, workA, workB, texelU, texelV, rwBLENDONE, rwBLENDZERO);
         BlurStep(camera, workB, workA, 0.0f, 0.0f, rwBLENDONE, rwBLENDZERO);
     }
     BlurStep(camera, target, workB, halfU, halfV, rwBLENDSRCALPHA, rwBLENDINVSRCALPHA);
+    Camera_SetRenderState(rwRENDERSTATETEXTUREADDRESSU, StateValue(addressU));
+    Camera_SetRenderState(rwRENDERSTATETEXTUREADDRESSV, StateValue(addressV));
     RwCameraSetRaster(camera, nullptr);
     if (open)
         RwCameraBeginUpdate(open);

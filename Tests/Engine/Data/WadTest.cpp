@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -475,5 +477,104 @@ TEST(Huffman, PackedDataDecodesWithCodesOfAtMost25Bits)
               nullptr);
     EXPECT_EQ(size, bytes.size());
     EXPECT_EQ(decoded, bytes);
+}
+} // namespace
+
+namespace
+{
+// The decoder as the format reads: from the root a bit at a time, lowest
+// first, bytes past the stored data reading as zero.
+std::vector<uint8_t> DecodeBitByBit(const std::vector<uint8_t>& data)
+{
+    uint32_t size;
+    std::memcpy(&size, data.data(), 4);
+    const int symbols = data[4] + 1;
+    HuffmanNode nodes[kHuffmanMaxNodes] = {};
+    for (int i = 0; i < symbols; ++i)
+    {
+        std::memcpy(&nodes[i].frequency, &data[5 + 5 * size_t(i)], 4);
+        nodes[i].symbol = data[5 + 5 * size_t(i) + 4];
+    }
+    Huffman_BuildTree(nodes, symbols, 0);
+    int root = 0;
+    while (nodes[root].parent >= 0)
+        root = nodes[root].parent;
+    std::vector<uint8_t> out;
+    size_t bit = 8 * (5 + 5 * size_t(symbols));
+    while (out.size() < size)
+    {
+        int node = root;
+        while (nodes[node].zero >= 0)
+        {
+            const size_t byte = bit / 8;
+            const bool one = byte < data.size() && (data[byte] >> (bit % 8) & 1);
+            node = one ? nodes[node].one : nodes[node].zero;
+            ++bit;
+        }
+        out.push_back(nodes[node].symbol);
+    }
+    return out;
+}
+
+// A compressed entry of the frequencies (symbols 0, 1, ...), the size and code bits.
+std::vector<uint8_t> Entry(const std::vector<uint32_t>& frequencies, uint32_t size, const std::vector<uint8_t>& bits)
+{
+    std::vector<uint8_t> data(5);
+    std::memcpy(data.data(), &size, 4);
+    data[4] = uint8_t(frequencies.size() - 1);
+    for (size_t i = 0; i < frequencies.size(); ++i)
+    {
+        const uint32_t f = frequencies[i];
+        data.insert(data.end(), {uint8_t(f), uint8_t(f >> 8), uint8_t(f >> 16), uint8_t(f >> 24), uint8_t(i * 7)});
+    }
+    data.insert(data.end(), bits.begin(), bits.end());
+    return data;
+}
+
+TEST(Huffman, TableDecodingMatchesTheTreeBitByBit)
+{
+    std::vector<uint32_t> fibonacci{1, 1}; // codes of up to 39 bits
+    while (fibonacci.size() < 40)
+        fibonacci.push_back(fibonacci[fibonacci.size() - 1] + fibonacci[fibonacci.size() - 2]);
+    std::reverse(fibonacci.begin(), fibonacci.end());
+    const struct
+    {
+        const char* what;
+        std::vector<uint32_t> frequencies;
+    } trees[] = {
+        {"two symbols", {9, 4}},
+        {"three symbols", {5, 3, 2}},
+        {"a flat alphabet of eight-bit codes", std::vector<uint32_t>(256, 10)},
+        {"skewed codes longer than a table look-up", fibonacci},
+        {"a leaf of no frequency ends the list", {7, 5, 3, 0, 9}},
+    };
+    std::mt19937 random(11);
+    for (const auto& tree : trees)
+        for (const uint32_t size : {1u, 4095u, 4096u, 4097u, 4111u, 4112u, 4113u, 20000u})
+            for (const size_t bitBytes : {size_t(size) * 5, size_t(size) / 3, size_t(size) / 7}) // enough, or cut short
+            {
+                std::vector<uint8_t> bits(bitBytes);
+                for (uint8_t& b : bits)
+                    b = uint8_t(random());
+                const std::vector<uint8_t> data = Entry(tree.frequencies, size, bits);
+                const std::vector<uint8_t> expected = DecodeBitByBit(data);
+                std::vector<uint8_t> decoded(size + 1, 0xEE);
+                uint32_t decodedSize = 0;
+                ASSERT_NE(Huffman_Decode(data.data(), uint32_t(data.size()), decoded.data(), &decodedSize), nullptr)
+                    << tree.what << " " << size;
+                EXPECT_EQ(decodedSize, size);
+                EXPECT_EQ(decoded[size], 0xEE) << tree.what << " " << size << ": nothing past the output";
+                decoded.resize(size);
+                EXPECT_EQ(decoded, expected) << tree.what << ", " << size << " bytes from " << bitBytes;
+            }
+
+    // Packed text decodes back, through the table and its tail.
+    const std::string text = LongText();
+    const std::vector<uint8_t> packed = WadPack_Compress(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    std::string decoded(text.size(), '\0');
+    uint32_t size = 0;
+    ASSERT_NE(Huffman_Decode(packed.data(), uint32_t(packed.size()), reinterpret_cast<uint8_t*>(decoded.data()), &size),
+              nullptr);
+    EXPECT_EQ(decoded, text);
 }
 } // namespace

@@ -322,6 +322,36 @@ TEST_F(QuadBatchDraw, ANearQuadFadesWithinThreeQuartersOfItsHeight)
     EXPECT_TRUE(Near(Pixel(kWidth / 2, kHeight / 2), 255, 255, 255));
 }
 
+TEST_F(QuadBatchDraw, AQuadNearOneViewsCameraIsFadedInThatViewOnly)
+{
+    // Split screen: the left view's camera is 0.375 from the quad, the right one's 2 behind it.
+    Viewport* left = Camera_CreateViewportScaled(0, 0, 0.5f, 1, 0.1f, 1000.0f);
+    Viewport* right = Camera_CreateViewportScaled(0.5f, 0, 0.5f, 1, 0.1f, 1000.0f);
+    ASSERT_TRUE(left && right);
+    left->clearColour = right->clearColour = RwRGBA{0, 0, 0, 255};
+    const Vector3d back{0, 0, -2};
+    Node_SetPosition(otherCamera, &back);
+    Billboard(Vector3d{0, 0, 0.375f}, 1.0f);
+    const auto render = [&](Viewport* first, Node* firstEye, Viewport* second, Node* secondEye) {
+        Camera_MainUpdate(1);
+        Viewport* both[2] = {left, right};
+        Camera_ClearViewports(both, 2, 1, 1);
+        Camera_RenderSceneNested(first, root, firstEye);
+        Camera_RenderSceneNested(second, root, secondEye);
+        Camera_MainUpdate(0);
+    };
+    const auto half = [](const RwRGBA& p) { return Near(p, 127, 127, 127) || Near(p, 128, 128, 128); };
+    // Either view drawn first: the near one fades, the far one stays as given.
+    render(left, cameraNode, right, otherCamera);
+    EXPECT_TRUE(half(Pixel(kWidth / 4, kHeight / 2)));
+    EXPECT_TRUE(Near(Pixel(3 * kWidth / 4, kHeight / 2), 255, 255, 255)) << "the far view after the near one";
+    render(right, otherCamera, left, cameraNode);
+    EXPECT_TRUE(half(Pixel(kWidth / 4, kHeight / 2)));
+    EXPECT_TRUE(Near(Pixel(3 * kWidth / 4, kHeight / 2), 255, 255, 255));
+    Camera_Destroy(&left);
+    Camera_Destroy(&right);
+}
+
 struct RenderSeen
 {
     int frames;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -161,6 +162,35 @@ TEST_F(MeshFrameTest, TexturedBoxDrawsAndGlassBlendsOverIt)
     const RwRGBA over = At(covered, kWidth / 2, kHeight / 2);
     EXPECT_GE(over.red + over.green + over.blue, centre.red + centre.green + centre.blue);
     EXPECT_TRUE(test::Near(At(covered, 2, 2), 10, 20, 30));
+}
+
+TEST_F(MeshFrameTest, ABuildSendsItsVerticesOnceAndAFadeSendsOnlyTheColour)
+{
+    const unsigned long loaded = RpAtomicGetDrawCounts()->vertexUploads;
+    Mesh* bush = Mesh_Load("Objects\\Samples\\T_Bush", kMeshLoadNoShare);
+    ASSERT_NE(bush, nullptr);
+    EXPECT_EQ(RpAtomicGetDrawCounts()->vertexUploads, loaded + 1);
+    // Fading out frame by frame: each frame is nearer the clear colour, and
+    // the vertices are never sent again.
+    Node* root = Node_Create(nullptr);
+    Node* node = Node_Create(root);
+    Node_SetMesh(node, bush);
+    const unsigned long drawn = RpAtomicGetDrawCounts()->vertexUploads;
+    long previous = -1;
+    for (const float alpha : {1.0f, 0.8f, 0.5f, 0.25f, 0.05f})
+    {
+        Node_SetAlpha(node, alpha);
+        long away = 0; // from the clear colour, over the frame
+        for (const RwRGBA& p : RenderFromEye(root))
+            away += std::abs(p.red - 10) + std::abs(p.green - 20) + std::abs(p.blue - 30);
+        if (previous >= 0)
+            EXPECT_LT(away, previous) << alpha;
+        previous = away;
+    }
+    EXPECT_EQ(RpAtomicGetDrawCounts()->vertexUploads, drawn);
+    Node_SetMesh(node, nullptr);
+    Node_Destroy(&root);
+    Mesh_Destroy(&bush);
 }
 
 TEST_F(MeshFrameTest, AStreamMeshDrawsWithItsVertexColours)

@@ -4,6 +4,7 @@
 #include "Scene/Mesh/Skin.h"
 
 #include "../SceneFixture.h"
+#include "MeshStreamFiles.h"
 #include "Engine/Base/Maths.h"
 #include "Engine/Data/FileSys.h"
 #include "Kits/Graphics/World/RpWorld.h"
@@ -335,5 +336,95 @@ TEST_F(SkinnedArmTest, TheUpperBoneBendsTheTopOfTheArmAside)
     EXPECT_GT(tip.x > 0 ? right : left, 50);
     EXPECT_EQ(tip.x > 0 ? left : right, 0);
     EXPECT_GT(ArmPixels(bent, middle - 3, bottom, middle + 3, bottom + 4), 10);
+}
+
+// The arm's mesh as built written as a compiled stream with its own skin, as
+// an outside tool would: its vertices, triangles, materials and bone weights.
+std::string StreamOfArm(const Mesh* arm)
+{
+    RpGeometry* g = RpAtomicGetGeometry(arm->data->atomic);
+    const RpSkin* skin = RpSkinGeometryGetSkin(g);
+    kittest::GeometryDesc d;
+    d.format = RpGeometryGetFlags(g) & (rpGEOMETRYTEXTURED | rpGEOMETRYPRELIT | rpGEOMETRYLIGHT |
+                                       rpGEOMETRYMODULATEMATERIALCOLOR);
+    const RwInt32 vertices = RpGeometryGetNumVertices(g);
+    RpMorphTarget* target = RpGeometryGetMorphTarget(g, 0);
+    const RwV3d* positions = RpMorphTargetGetVertices(target);
+    const RwV3d* normals = RpMorphTargetGetVertexNormals(target);
+    const RwRGBA* colours = RpGeometryGetPreLightColors(g);
+    const RwTexCoords* uvs = RpGeometryGetVertexTexCoords(g, 1);
+    d.normals = normals != nullptr;
+    kittest::SkinDesc s;
+    s.bones = uint8_t(RpSkinGetNumBones(skin));
+    for (RwInt32 v = 0; v < vertices; ++v)
+    {
+        d.positions.insert(d.positions.end(), {positions[v].x, positions[v].y, positions[v].z});
+        if (normals)
+            d.normalVectors.insert(d.normalVectors.end(), {normals[v].x, normals[v].y, normals[v].z});
+        if (colours)
+            d.preLit.push_back(uint32_t(colours[v].red) | uint32_t(colours[v].green) << 8 |
+                               uint32_t(colours[v].blue) << 16 | uint32_t(colours[v].alpha) << 24);
+        if (uvs)
+            d.uv.insert(d.uv.end(), {uvs[v].u, uvs[v].v});
+        const RwMatrixWeights& w = RpSkinGetVertexBoneWeights(skin)[v];
+        s.weights.insert(s.weights.end(), {w.w0, w.w1, w.w2, w.w3});
+        s.indices.push_back(RpSkinGetVertexBoneIndices(skin)[v]);
+    }
+    const RpTriangle* triangles = RpGeometryGetTriangles(g);
+    for (RwInt32 t = 0; t < RpGeometryGetNumTriangles(g); ++t)
+        d.triangles.insert(d.triangles.end(), {uint16_t(triangles[t].vertIndex[0]), uint16_t(triangles[t].vertIndex[1]),
+                                               uint16_t(triangles[t].vertIndex[2]), triangles[t].matIndex});
+    d.materialIndices.assign(size_t(RpGeometryGetNumMaterials(g)), -1);
+    d.materials.clear();
+    for (RwInt32 m = 0; m < RpGeometryGetNumMaterials(g); ++m)
+    {
+        const RwRGBA* c = RpMaterialGetColor(RpGeometryGetMaterial(g, m));
+        d.materials.push_back(kittest::MaterialChunk(c->red, c->green, c->blue, c->alpha));
+    }
+    const RwSphere* sphere = RpMorphTargetGetBoundingSphere(target);
+    d.sphere[0] = sphere->center.x, d.sphere[1] = sphere->center.y, d.sphere[2] = sphere->center.z;
+    d.sphere[3] = sphere->radius;
+    for (RwUInt32 b = 0; b < s.bones; ++b)
+    {
+        s.usedBones.push_back(uint8_t(b));
+        const RwMatrix& m = RpSkinGetSkinToBoneMatrices(skin)[b];
+        s.matrices.insert(s.matrices.end(), {m.right.x, m.right.y, m.right.z, m.up.x, m.up.y, m.up.z, m.at.x, m.at.y,
+                                             m.at.z, m.pos.x, m.pos.y, m.pos.z});
+    }
+    d.geometryExtension.Chunk(0x116, kittest::SkinData(s));
+    return kittest::AtomicChunk(kittest::GeometryChunk(d)).Str();
+}
+
+TEST_F(SkinnedArmTest, AStreamMeshBendsByItsOwnSkinAsTheBuiltOneDoes)
+{
+    Scene* scene = Scene_Load("Scenes\\Skinned\\Arm", root, 0);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(ArmMesh(scene), nullptr);
+    const std::string stream = StreamOfArm(ArmMesh(scene));
+    const std::vector<RwRGBA> builtStraight = Render();
+    Scene_SetTime(scene, 1.0f);
+    const std::vector<RwRGBA> builtBent = Render();
+    Scene_DestroyAll();
+    Mesh_DestroyAll();
+
+    // Without its bone-weight file the arm's skin can only come from the stream.
+    std::filesystem::remove(CachePath("Scenes\\Skinned\\Arm.lwo", "bwl"));
+    test::Write(test::CacheFile("Scenes\\Skinned\\Arm", "pcf"), stream);
+    scene = Scene_Load("Scenes\\Skinned\\Arm", root, 0);
+    ASSERT_NE(scene, nullptr);
+    Mesh* arm = ArmMesh(scene);
+    ASSERT_NE(arm, nullptr);
+    EXPECT_TRUE(arm->state & kMeshFromCache);
+    EXPECT_EQ(RpSkinAtomicGetType(arm->data->atomic), rpSKINTYPEGENERIC);
+    const std::vector<RwRGBA> straight = Render();
+    Scene_SetTime(scene, 1.0f);
+    const std::vector<RwRGBA> bent = Render();
+    EXPECT_EQ(ArmPixels(straight, 0, 0, width_, height_), ArmPixels(builtStraight, 0, 0, width_, height_));
+    int differ = 0;
+    for (size_t i = 0; i < bent.size(); ++i)
+        differ += !test::Near(bent[i], builtBent[i].red, builtBent[i].green, builtBent[i].blue);
+    EXPECT_EQ(differ, 0) << "the stream's arm is bent as the built one";
+    const int third = height_ / 3, middle = width_ / 2;
+    EXPECT_EQ(ArmPixels(bent, middle - 3, 0, middle + 3, third / 2), 0) << "the top left the middle";
 }
 } // namespace

@@ -272,4 +272,50 @@ TEST_F(SpriteTest, ViewportPicturesCaptureBlurAndAreFreed)
     }
     Camera_Destroy(&viewport);
 }
+
+TEST_F(SpriteTest, ABlurredViewportPictureSoftensAnEdgeWhereItStands)
+{
+    Viewport* viewport = Camera_CreateViewportScaled(0, 0, 1, 1, 0.5f, 100.0f);
+    ASSERT_NE(viewport, nullptr);
+    Sprite* white = Sprite_Create();
+    const struct
+    {
+        bool across; // an edge across the picture (dark above), else down it (dark to the left)
+        int edge;    // the first light pixel row or column
+    } edges[] = {{false, 80}, {false, 83}, {true, 60}, {true, 63}};
+    for (uint32_t level : {1u, 2u, 3u})
+        for (const auto& e : edges)
+        {
+            Sprite* picture = Sprite_CreateFromViewport(viewport, level);
+            ASSERT_NE(picture, nullptr);
+            Begin(RwRGBA{0, 0, 0, 255});
+            const SpriteRect light = e.across ? SpriteRect{0, e.edge * 480.0f / kHeight, 640, 480}
+                                              : SpriteRect{e.edge * 640.0f / kWidth, 0, 640, 480};
+            Sprite_Render(white, 0, &light, 0);
+            Sprite_CaptureViewport(picture);
+            RwRGBA black{0, 0, 0, 255};
+            RwCameraClear(Camera_GetMainCamera(), &black, rwCAMERACLEARIMAGE);
+            Sprite_Render(picture, 0, nullptr, 0);
+            Camera_MainUpdate(0);
+            // Along a line through the edge: where it turns from dark to light.
+            const int length = e.across ? kHeight : kWidth;
+            const auto red = [&](int at) { return int(e.across ? Pixel(kWidth / 3, at).red : Pixel(at, kHeight / 3).red); };
+            int crossing = -1, soft = 0;
+            for (int at = 0; at < length; ++at)
+            {
+                if (crossing < 0 && red(at) >= 128)
+                    crossing = at;
+                soft += red(at) > 25 && red(at) < 230;
+            }
+            const std::string what = "level " + std::to_string(level) + ", edge at " + std::to_string(e.edge) +
+                                     (e.across ? " across" : " down");
+            EXPECT_NEAR(crossing, e.edge, 1) << what;
+            EXPECT_GE(soft, 2 << level) << what << ": the edge is blurred";
+            EXPECT_LE(red(0), 5) << what;
+            EXPECT_GE(red(length - 1), 245) << what << ": the far side does not wrap in";
+            Sprite_Destroy(&picture);
+        }
+    Sprite_Destroy(&white);
+    Camera_Destroy(&viewport);
+}
 } // namespace

@@ -152,6 +152,8 @@ void GeometryForgetSkinBuffer(RpGeometry* geometry);
 // Forgets every geometry's device objects (deleting them while the device lives).
 void GeometryDropDeviceObjects();
 void PipelineDropDeviceObjects();
+// What the device was sent, counted for RpAtomicGetDrawCounts.
+RpAtomicDrawCounts& DrawCounts();
 
 void CollisionDestroy(CollisionTree* tree);
 // Material plugins registered go when the kit ends.

@@ -158,6 +158,7 @@ bool GeometryPrepare(RpGeometry* g)
         glBindBuffer(GL_ARRAY_BUFFER, g->vertexBuffer);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(DeviceVertex) * vertices.size()), vertices.data(),
                      GL_STATIC_DRAW);
+        ++DrawCounts().vertexUploads;
     }
     if (g->stale & rpGEOMETRYLOCKPOLYGONS)
     {

@@ -198,6 +198,7 @@ struct Pipeline
     GLuint passBuffer = 0;
     GLuint lightsBuffer = 0;
     GLuint bonesBuffer = 0;
+    GLuint bound[3] = {}; // the buffer at each block binding
     unsigned long passSerial = ~0ul;
     const RwCamera* passCamera = nullptr;
     PassBlock pass{};
@@ -256,6 +257,7 @@ Program& Variant(unsigned mask)
     return p;
 }
 
+// The block's buffer, made on first use and bound to its binding when another is there.
 GLuint MakeBuffer(GLuint& buffer, GLsizeiptr size, GLuint binding)
 {
     if (!buffer)
@@ -264,7 +266,12 @@ GLuint MakeBuffer(GLuint& buffer, GLsizeiptr size, GLuint binding)
         glBindBuffer(GL_UNIFORM_BUFFER, buffer);
         glBufferData(GL_UNIFORM_BUFFER, size, nullptr, GL_DYNAMIC_DRAW);
     }
-    glBindBufferBase(GL_UNIFORM_BUFFER, binding, buffer);
+    if (g_pipeline.bound[binding] != buffer)
+    {
+        glBindBufferBase(GL_UNIFORM_BUFFER, binding, buffer);
+        g_pipeline.bound[binding] = buffer;
+        ++g_pipeline.counts.blockBinds;
+    }
     return buffer;
 }
 
@@ -474,6 +481,11 @@ void PipelineDropDeviceObjects()
     g_pipeline.counts = counts;
 }
 } // namespace kit
+
+RpAtomicDrawCounts& kit::DrawCounts()
+{
+    return g_pipeline.counts;
+}
 
 const RpAtomicDrawCounts* RpAtomicGetDrawCounts()
 {

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -22,6 +24,7 @@ enum : RwUInt32
     kMaterialList = 0x08,
     kGeometry = 0x0F,
     kWideString = 0x13,
+    kSkin = 0x116,
     kMeshSplit = 0x50E,
     kMatFX = 0x120,
     kAnisotropy = 0x127,
@@ -70,6 +73,12 @@ struct Cursor
     {
         RwUInt16 v = 0;
         Take(&v, 2);
+        return v;
+    }
+    RwUInt8 U8()
+    {
+        RwUInt8 v = 0;
+        Take(&v, 1);
         return v;
     }
     RwReal Real()
@@ -187,6 +196,93 @@ bool ForEachExtension(Cursor& parent, Fn&& fn)
             return false;
     }
     return c.ok;
+}
+
+struct SkinDeleter
+{
+    void operator()(RpSkin* skin) const { RpSkinDestroy(skin); }
+};
+using SkinPointer = std::unique_ptr<RpSkin, SkinDeleter>;
+
+// The leading weights of a vertex that are not 0.
+int LeadingWeights(const RwMatrixWeights& w)
+{
+    const RwReal weights[4] = {w.w0, w.w1, w.w2, w.w3};
+    int n = 0;
+    while (n < 4 && weights[n] != 0.0f)
+        ++n;
+    return n;
+}
+
+// A skin sub-chunk of a geometry of the vertex count: each vertex's four bone
+// indices and weights, then each bone's inverse rest matrix. In the older
+// layout (no weight limit given) each matrix follows four bytes of its own and
+// the limit is the most leading weights of a vertex. Weights past the limit
+// are dropped and the indices of weights of 0 cleared. None when the bytes do
+// not fit or a weighted index names no bone.
+SkinPointer ReadSkin(Cursor& data, RwUInt32 vertexCount)
+{
+    const RwUInt32 boneCount = data.U8();
+    const RwUInt32 usedBones = data.U8();
+    int limit = data.U8();
+    data.U8(); // padding
+    const bool older = limit == 0;
+    const uint64_t matrixBytes = (older ? 4 + 64 : 64) * uint64_t(boneCount);
+    if (!data.ok || limit > 4 || (older ? 0 : usedBones) + uint64_t(vertexCount) * 20 + matrixBytes > data.Left())
+        return nullptr;
+    if (!older)
+        data.Take(nullptr, usedBones);
+    std::vector<RwUInt32> indices(vertexCount);
+    std::vector<RwMatrixWeights> weights(vertexCount);
+    data.Take(indices.data(), indices.size() * 4);
+    data.Take(weights.data(), weights.size() * sizeof(RwMatrixWeights));
+    std::vector<RwMatrix> inverse(boneCount);
+    for (RwMatrix& m : inverse)
+    {
+        if (older)
+            data.Take(nullptr, 4);
+        RwReal rows[4][4];
+        data.Take(rows, sizeof rows);
+        m.right = RwV3d{rows[0][0], rows[0][1], rows[0][2]};
+        m.up = RwV3d{rows[1][0], rows[1][1], rows[1][2]};
+        m.at = RwV3d{rows[2][0], rows[2][1], rows[2][2]};
+        m.pos = RwV3d{rows[3][0], rows[3][1], rows[3][2]};
+        RwMatrixUpdate(&m);
+    }
+    if (!older)
+    {
+        data.U32(); // bone limit
+        const RwUInt32 meshes = data.U32();
+        const RwUInt32 runs = data.U32();
+        if (meshes > 0)
+            data.Take(nullptr, boneCount + 2 * uint64_t(meshes) + 2 * uint64_t(runs));
+    }
+    if (!data.ok)
+        return nullptr;
+    if (older)
+        for (const RwMatrixWeights& w : weights)
+            limit = std::max(limit, std::max(LeadingWeights(w), 1));
+    for (RwUInt32 v = 0; v < vertexCount; ++v)
+    {
+        RwReal* w = &weights[v].w0;
+        for (int k = 0; k < 4; ++k)
+        {
+            if (k >= limit)
+                w[k] = 0.0f;
+            if (w[k] == 0.0f)
+                indices[v] &= ~(0xFFu << (8 * k));
+        }
+    }
+    return SkinPointer(RpSkinCreate(vertexCount, boneCount, weights.data(), indices.data(), inverse.data()));
+}
+
+// The geometry takes the skin; false when there is none or it does not fit.
+bool GiveSkin(RpGeometry* geometry, SkinPointer skin)
+{
+    if (!skin || !RpSkinGeometrySetSkin(geometry, skin.get()))
+        return false;
+    skin.release();
+    return true;
 }
 
 struct Reader
@@ -453,7 +549,10 @@ struct Reader
             if (t.matIndex >= materials.size())
                 return nullptr;
         const RwUInt32 materialCount = RwUInt32(materials.size());
+        SkinPointer skin;
         const bool extOk = ForEachExtension(geometryBytes, [&](RwUInt32 id, Cursor& data) {
+            if (id == kSkin)
+                return (skin = ReadSkin(data, vertexCount)) != nullptr;
             return id != kMeshSplit || MeshSplit(data, vertexCount, materialCount, native);
         });
         if (!extOk)
@@ -488,6 +587,11 @@ struct Reader
             return nullptr;
         }
         g->morph.sphere = sphere; // as stored
+        if (skin && !GiveSkin(g, std::move(skin)))
+        {
+            RpGeometryDestroy(g);
+            return nullptr;
+        }
         return g;
     }
 };
@@ -546,6 +650,9 @@ RpAtomic* RpAtomicStreamRead(RwStream* stream)
         e.pos += size;
         if (id == kMatFX)
             effects = data.U32() != 0;
+        // The older place of a skin, read when the geometry has none of its own.
+        if (id == kSkin && !RpSkinGeometryGetSkin(kitGeometry))
+            e.ok = GiveSkin(kitGeometry, ReadSkin(data, RwUInt32(RpGeometryGetNumVertices(kitGeometry))));
     }
     if (!e.ok)
     {

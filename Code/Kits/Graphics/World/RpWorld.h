@@ -164,7 +164,8 @@ RpGeometry* RpGeometryTriangleSetVertexIndices(RpGeometry* geometry, RpTriangle*
 RpGeometry* RpGeometryTriangleSetMaterial(RpGeometry* geometry, RpTriangle* triangle, RpMaterial* material);
 // A new geometry whose triangles are ordered by material and whose vertices
 // follow them, each material's vertices together (a vertex shared by two
-// materials is copied). The callback gets, for each new vertex, the old one.
+// materials is copied); the source may still be locked. The callback gets, for
+// each new vertex, the old one.
 typedef void (*RpGeometrySortByMaterialCallBack)(const RpGeometry* oldGeometry, RpGeometry* newGeometry,
                                                  const RwUInt32* remap, RwUInt32 count);
 RpGeometry* RpGeometrySortByMaterial(const RpGeometry* geometry, RpGeometrySortByMaterialCallBack callBack);
@@ -219,7 +220,9 @@ struct RpAtomicDrawCounts
     unsigned long lightUploads; // light blocks
     unsigned long modelUploads; // atomic matrices
     unsigned long drawCalls;
-    unsigned long boneUploads; // skinned atomics' bone matrices
+    unsigned long boneUploads;   // skinned atomics' bone matrices
+    unsigned long vertexUploads; // geometries' vertex buffers
+    unsigned long blockBinds;    // uniform buffers bound to the programs' blocks
 };
 const RpAtomicDrawCounts* RpAtomicGetDrawCounts();
 // Calls the render callback when the atomic has rpATOMICRENDER.

@@ -306,6 +306,9 @@ TEST_F(KitGeometry, CameraValuesGoOncePerUpdateAndTheMatrixOncePerDraw)
         EXPECT_EQ(after.lightUploads - before.lightUploads, 1u);
         EXPECT_EQ(after.modelUploads - before.modelUploads, 10u); // both materials share one program
         EXPECT_EQ(after.drawCalls - before.drawCalls, 20u);       // one draw per material
+        // The camera's and the lights' buffers stay bound to their blocks.
+        EXPECT_LE(after.blockBinds - before.blockBinds, frame == 0 ? 2u : 0u);
+        EXPECT_EQ(after.vertexUploads, before.vertexUploads);
         if (frame == 1)
         {
             EXPECT_EQ(after.programsMade, before.programsMade);

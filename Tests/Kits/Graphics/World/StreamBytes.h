@@ -91,6 +91,7 @@ struct GeometryDesc
     std::vector<int32_t> materialIndices{-1};
     std::vector<Bytes> materials;
     bool normals = true;
+    std::vector<float> normalVectors; // three a vertex; (0, 0, -1) each when empty
     bool surfaceFloats = false; // the struct of versions below 0x34001
     uint32_t geometryStamp = kStamp34;
     Bytes geometryExtension;
@@ -113,7 +114,10 @@ inline Bytes GeometryChunk(const GeometryDesc& d)
     s.F32(d.sphere[0]).F32(d.sphere[1]).F32(d.sphere[2]).F32(d.sphere[3]).U32(1).U32(d.normals ? 1 : 0);
     for (float f : d.positions)
         s.F32(f);
-    if (d.normals)
+    if (d.normals && !d.normalVectors.empty())
+        for (float f : d.normalVectors)
+            s.F32(f);
+    else if (d.normals)
         for (uint32_t v = 0; v < vertices; ++v)
             s.F32(0).F32(0).F32(-1);
     Bytes listStruct;
@@ -136,6 +140,48 @@ inline Bytes AtomicChunk(const Bytes& geometry, uint32_t flags = 5, const Bytes&
     Bytes body;
     body.Chunk(0x01, Bytes().U32(0).U32(0).U32(flags).U32(0), stamp).Raw(geometry.Str()).Chunk(0x03, extension, stamp);
     return Bytes().Chunk(0x14, body, stamp);
+}
+
+// A skin sub-chunk's data: per vertex four bone indices (index 0 in the low
+// byte) and four weights, per bone an inverse rest matrix (right, up, at,
+// position). A weight limit of 0 writes the older layout.
+struct SkinDesc
+{
+    uint8_t bones = 1;
+    uint8_t limit = 4;
+    std::vector<uint8_t> usedBones;
+    std::vector<uint32_t> indices;
+    std::vector<float> weights;  // four a vertex
+    std::vector<float> matrices; // twelve a bone
+    uint32_t splitMeshes = 0;    // of the split-skin tables after the matrices
+};
+
+inline Bytes SkinData(const SkinDesc& d)
+{
+    Bytes b;
+    b.U8(d.bones).U8(uint32_t(d.usedBones.size())).U8(d.limit).U8(0);
+    if (d.limit)
+        for (uint8_t used : d.usedBones)
+            b.U8(used);
+    for (uint32_t i : d.indices)
+        b.U32(i);
+    for (float w : d.weights)
+        b.F32(w);
+    for (size_t m = 0; m + 11 < d.matrices.size(); m += 12)
+    {
+        if (!d.limit)
+            b.U32(0xDEADBEEF); // skipped
+        for (int row = 0; row < 4; ++row)
+            b.F32(d.matrices[m + 3 * row]).F32(d.matrices[m + 3 * row + 1]).F32(d.matrices[m + 3 * row + 2]).U32(0);
+    }
+    if (d.limit)
+    {
+        b.U32(d.bones).U32(d.splitMeshes).U32(1);
+        if (d.splitMeshes)
+            for (uint32_t i = 0; i < d.bones + 2 * d.splitMeshes + 2; ++i)
+                b.U8(i);
+    }
+    return b;
 }
 
 // One textured, prelit, lit triangle with one material.

@@ -207,4 +207,121 @@ TEST_F(StreamRead, CountsAndIndicesThatDoNotFitFailTheRead)
     huge[44] = huge[45] = huge[46] = char(0xFF);
     EXPECT_EQ(Read(huge), nullptr);
 }
+
+// Two bones over the triangle's three vertices; bone 1's inverse rest matrix moves by (0, -2, 0).
+SkinDesc TriangleSkin(uint8_t limit)
+{
+    SkinDesc skin;
+    skin.bones = 2;
+    skin.limit = limit;
+    skin.usedBones = {0, 1};
+    skin.indices = {0x00000100u, 0x00000001u, 0x07070100u}; // the last vertex's unweighted bytes name no bone
+    skin.weights = {0.75f, 0.25f, 0, 0, 1, 0, 0, 0, 0.5f, 0.5f, 0, 0};
+    skin.matrices = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, // bone 0: identity
+                     1, 0, 0, 0, 1, 0, 0, 0, 1, 0, -2, 0};
+    return skin;
+}
+
+TEST_F(StreamRead, AGeometrysSkinIsReadInEitherLayoutAndPlace)
+{
+    const struct
+    {
+        const char* what;
+        uint8_t limit;
+        bool onAtomic; // the older place, in the atomic's extension
+        bool both;     // a skin in the geometry too, of one bone
+    } cases[] = {
+        {"the layout with a weight limit", 2, false, false},
+        {"the older layout", 0, false, false},
+        {"split-skin tables after the matrices", 4, false, false},
+        {"on the atomic", 2, true, false},
+        {"on the atomic beside the geometry's own", 2, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SkinDesc skin = TriangleSkin(c.limit);
+        if (c.limit == 4)
+            skin.splitMeshes = 2;
+        GeometryDesc d = Triangle();
+        Bytes atomicExtension;
+        (c.onAtomic ? atomicExtension : d.geometryExtension).Chunk(0x116, SkinData(skin));
+        if (c.both)
+        {
+            SkinDesc one;
+            one.indices = {0, 0, 0};
+            one.weights = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+            one.matrices = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+            d.geometryExtension.Chunk(0x116, SkinData(one));
+        }
+        RpAtomic* a = Read(AtomicChunk(GeometryChunk(d), 5, atomicExtension).Str());
+        ASSERT_NE(a, nullptr) << c.what;
+        const RpSkin* read = RpSkinGeometryGetSkin(RpAtomicGetGeometry(a));
+        ASSERT_NE(read, nullptr) << c.what;
+        if (c.both)
+        {
+            EXPECT_EQ(RpSkinGetNumBones(read), 1u) << c.what << ": the geometry's own skin stands";
+            continue;
+        }
+        ASSERT_EQ(RpSkinGetNumBones(read), 2u) << c.what;
+        EXPECT_EQ(RpSkinGetNumVertices(read), 3u);
+        const RwUInt32* indices = RpSkinGetVertexBoneIndices(read);
+        EXPECT_EQ(indices[0], 0x00000100u) << c.what;
+        EXPECT_EQ(indices[1], 0x00000001u) << c.what;
+        EXPECT_EQ(indices[2], 0x00000100u) << c.what << ": unweighted indices are not used";
+        const RwMatrixWeights* weights = RpSkinGetVertexBoneWeights(read);
+        EXPECT_FLOAT_EQ(weights[0].w0, 0.75f);
+        EXPECT_FLOAT_EQ(weights[0].w1, 0.25f);
+        EXPECT_FLOAT_EQ(weights[2].w1, 0.5f);
+        const RwMatrix* inverse = RpSkinGetSkinToBoneMatrices(read);
+        EXPECT_FLOAT_EQ(inverse[0].up.y, 1.0f) << c.what;
+        EXPECT_FLOAT_EQ(inverse[1].pos.y, -2.0f) << c.what;
+        EXPECT_FLOAT_EQ(inverse[1].at.z, 1.0f) << c.what;
+    }
+
+    // Weights past the limit are not drawn: with a limit of 1, or an older
+    // skin whose vertices lead with one weight, only the first counts.
+    for (const uint8_t limit : {1, 0})
+    {
+        SkinDesc skin = TriangleSkin(limit);
+        if (limit == 0)
+            skin.weights = {1, 0, 0.25f, 0, 1, 0, 0, 0, 1, 0, 0.5f, 0};
+        GeometryDesc d = Triangle();
+        d.geometryExtension.Chunk(0x116, SkinData(skin));
+        RpAtomic* a = Read(AtomicChunk(GeometryChunk(d)).Str());
+        ASSERT_NE(a, nullptr) << int(limit);
+        const RpSkin* read = RpSkinGeometryGetSkin(RpAtomicGetGeometry(a));
+        ASSERT_NE(read, nullptr);
+        const RwMatrixWeights* weights = RpSkinGetVertexBoneWeights(read);
+        for (int v = 0; v < 3; ++v)
+            EXPECT_EQ(weights[v].w1 + weights[v].w2 + weights[v].w3, 0.0f) << int(limit) << " vertex " << v;
+        EXPECT_EQ(RpSkinGetVertexBoneIndices(read)[0], 0u) << int(limit);
+    }
+}
+
+TEST_F(StreamRead, SkinsThatDoNotFitTheirGeometryFailTheRead)
+{
+    const struct
+    {
+        const char* what;
+        void (*change)(SkinDesc&);
+    } cases[] = {
+        {"a weighted index past the bones", [](SkinDesc& s) { s.indices[1] = 2; }},
+        {"no bones", [](SkinDesc& s) { s.bones = 0; s.matrices.clear(); }},
+        {"a weight limit above four", [](SkinDesc& s) { s.limit = 5; }},
+        {"fewer vertices than the geometry", [](SkinDesc& s) { s.indices.pop_back(); s.weights.resize(8); }},
+        {"matrices cut short", [](SkinDesc& s) { s.matrices.resize(12); }},
+        {"a bone count past the matrices", [](SkinDesc& s) { s.bones = 200; }},
+    };
+    for (const auto& c : cases)
+        for (const bool onAtomic : {false, true})
+        {
+            SkinDesc skin = TriangleSkin(2);
+            c.change(skin);
+            GeometryDesc d = Triangle();
+            Bytes atomicExtension;
+            (onAtomic ? atomicExtension : d.geometryExtension).Chunk(0x116, SkinData(skin));
+            EXPECT_EQ(Read(AtomicChunk(GeometryChunk(d), 5, atomicExtension).Str()), nullptr)
+                << c.what << (onAtomic ? " on the atomic" : "");
+        }
+}
 } // namespace
