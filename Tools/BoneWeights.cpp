@@ -83,14 +83,13 @@ bool BoneWeights_FromObject(const LwoObject* object, const std::vector<std::stri
         for (uint32_t p = 0; p < object->polygonCount; ++p)
         {
             const LwoPolygon& polygon = object->polygons[p];
-            if (polygon.surface != s && object->surfaceCount)
+            if ((polygon.surface != s && object->surfaceCount) || !Lwo_HasArea(polygon))
                 continue;
             for (uint32_t k = 0; k < 3; ++k)
             {
-                const bool corner = k < polygon.cornerCount;
-                const uint32_t point = corner ? object->cornerPoints[polygon.firstCorner + k] : 0;
+                const uint32_t point = object->cornerPoints[polygon.firstCorner + k];
                 for (const MapLookup& lookup : lookups)
-                    out->weights.push_back(corner ? lookup.At(point, p) : 0.0f);
+                    out->weights.push_back(lookup.At(point, p));
                 ++out->vertexCount;
             }
         }

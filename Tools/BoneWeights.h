@@ -1,8 +1,8 @@
 // Bone-weight files ("bwl") from a LightWave object's weight maps: for each
-// vertex of the mesh the engine builds from the object (three a triangle, the
-// triangles ordered by surface and in file order within one), one weight per
-// bone, the bones given by their weight maps in the order of the object's
-// bones in its scene.
+// vertex of the mesh the engine builds from the object (three a triangle, a
+// triangle for each polygon of three corners or more, the triangles ordered by
+// surface and in file order within one), one weight per bone, the bones given
+// by their weight maps in the order of the object's bones in its scene.
 #pragma once
 
 #include <cstdint>

@@ -22,7 +22,8 @@ const char* const kUsage =
     "Renders the characters C (codes 32 to 126 by default) of a TrueType font at\n"
     "N pixels (24 by default) and writes a METRICS1 font: OUT.met, its image\n"
     "OUT.png and its mask mOUT.png beside it. Each glyph's rectangle in the image\n"
-    "is its advance wide and the font's line high.\n";
+    "is its advance wide, or wider to hold all of its ink, and the font's line\n"
+    "high: the line holds the ink of every glyph above and below the baseline.\n";
 
 constexpr int kImageWidth = 512;
 constexpr int kGap = 2; // empty pixels between cells, so filtering never reaches a neighbour
@@ -32,6 +33,20 @@ int Usage(FILE* out, int code)
     std::fputs(kUsage, out);
     return code;
 }
+
+// A rendered glyph: its coverage rows, where its ink lies from the pen (left
+// and up), and its cell's width with the pen's place in it.
+struct Glyph
+{
+    int code = 0;
+    int width = 0;
+    int rows = 0;
+    int inkLeft = 0;
+    int inkTop = 0;
+    int origin = 0;
+    int cellWidth = 0;
+    std::vector<unsigned char> coverage;
+};
 
 struct Cell
 {
@@ -112,46 +127,72 @@ int main(int argc, char** argv)
             FT_Done_FreeType(library);
         return 1;
     }
-    const int ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
-    const int descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
+    // Render every glyph once; a cell spans the glyph's advance and all of its
+    // ink, and the line all of the font's ink above and below the baseline.
+    std::vector<Glyph> glyphs;
+    int ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
+    int descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
+    for (int code = first; code <= last; ++code)
+    {
+        if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_RENDER))
+            continue;
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bm = slot->bitmap;
+        Glyph g;
+        g.code = code;
+        g.width = static_cast<int>(bm.width);
+        g.rows = static_cast<int>(bm.rows);
+        g.inkLeft = slot->bitmap_left;
+        g.inkTop = slot->bitmap_top;
+        for (int row = 0; row < g.rows; ++row)
+        {
+            const unsigned char* line = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
+            g.coverage.insert(g.coverage.end(), line, line + g.width);
+        }
+        const int advance = std::max(1, static_cast<int>((slot->advance.x + 32) >> 6));
+        const bool inked = g.width > 0 && g.rows > 0;
+        g.origin = inked ? std::max(0, -g.inkLeft) : 0;
+        g.cellWidth = inked ? std::max(advance, g.inkLeft + g.width) + g.origin : advance;
+        if (inked)
+        {
+            ascent = std::max(ascent, g.inkTop);
+            descent = std::max(descent, g.rows - g.inkTop);
+        }
+        glyphs.push_back(std::move(g));
+    }
     const int lineHeight = ascent + descent;
 
     // Place the cells row by row, then draw each glyph's coverage into its cell.
     std::vector<Cell> cells;
+    std::vector<const Glyph*> placed; // the glyph of each cell
     int x = kGap, y = kGap;
-    for (int code = first; code <= last; ++code)
+    for (const Glyph& g : glyphs)
     {
-        if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_DEFAULT))
-            continue;
-        const int advance = std::max(1, static_cast<int>((face->glyph->advance.x + 32) >> 6));
-        if (x + advance + kGap > kImageWidth)
+        if (g.cellWidth + 2 * kGap > kImageWidth)
+            continue; // wider than the image
+        if (x + g.cellWidth + kGap > kImageWidth)
         {
             x = kGap;
             y += lineHeight + kGap;
         }
-        cells.push_back(Cell{code, x, y, x + advance, y + lineHeight});
-        x += advance + kGap;
+        cells.push_back(Cell{g.code, x, y, x + g.cellWidth, y + lineHeight});
+        placed.push_back(&g);
+        x += g.cellWidth + kGap;
     }
     int height = 1;
     while (height < y + lineHeight + kGap)
         height *= 2;
     std::vector<unsigned char> coverage(static_cast<size_t>(kImageWidth) * height, 0);
-    for (const Cell& c : cells)
+    for (size_t i = 0; i < cells.size(); ++i)
     {
-        if (FT_Load_Char(face, static_cast<FT_ULong>(c.code), FT_LOAD_RENDER))
-            continue;
-        const FT_Bitmap& bm = face->glyph->bitmap;
-        const int ox = c.left + face->glyph->bitmap_left;
-        const int oy = c.top + ascent - face->glyph->bitmap_top;
-        for (unsigned row = 0; row < bm.rows; ++row)
-            for (unsigned col = 0; col < bm.width; ++col)
-            {
-                const int px = ox + static_cast<int>(col), py = oy + static_cast<int>(row);
-                if (px < c.left - 1 || px > c.right || py < c.top || py >= c.bottom)
-                    continue;
-                unsigned char& out = coverage[static_cast<size_t>(py) * kImageWidth + px];
-                out = std::max(out, bm.buffer[static_cast<size_t>(row) * bm.pitch + col]);
-            }
+        const Cell& c = cells[i];
+        const Glyph& g = *placed[i];
+        const int ox = c.left + g.origin + g.inkLeft;
+        const int oy = c.top + ascent - g.inkTop;
+        for (int row = 0; row < g.rows; ++row)
+            for (int col = 0; col < g.width; ++col)
+                coverage[static_cast<size_t>(oy + row) * kImageWidth + ox + col] =
+                    g.coverage[static_cast<size_t>(row) * g.width + col];
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);

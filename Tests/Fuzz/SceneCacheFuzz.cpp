@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         for (float t : {0.0f, 0.5f, 1e6f})
             Scene_SetTime(scene, t);
-        Scene_GetCameraNode(scene, 0, nullptr);
+        float fieldOfView = 0.0f;
+        Scene_GetCameraNode(scene, 0, &fieldOfView);
+        Scene_CreateLights(scene);
         Scene* clone = Scene_Clone(scene, nullptr);
         Scene_Destroy(&scene);
         Scene_Destroy(&clone);

@@ -8,6 +8,8 @@
 #include "Tools/ConfigSource.h"
 #include "Tools/LwoText.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -344,6 +346,73 @@ TEST_F(ToolsTest, FontsAreRenderedIntoMetricsAndImages)
 
     EXPECT_EQ(Run(KILN_FONTGEN, {dir / "none.ttf", "-o", met}).exitCode, 1);
     EXPECT_EQ(Run(KILN_FONTGEN, {KILN_FONT_DIR "/DejaVuSansMono.ttf", "-o", met, "--last", "200"}).exitCode, 2);
+}
+
+// The ink FreeType draws for a character at that size: the sum of its coverage.
+uint64_t InkOf(FT_Face face, int code)
+{
+    if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_RENDER))
+        return 0;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    uint64_t ink = 0;
+    for (unsigned row = 0; row < bm.rows; ++row)
+        for (unsigned col = 0; col < bm.width; ++col)
+            ink += bm.buffer[static_cast<size_t>(row) * bm.pitch + col];
+    return ink;
+}
+
+TEST_F(ToolsTest, EveryGlyphCellHoldsAllOfItsInk)
+{
+    // Faces and sizes where letters such as "J", "j", "f", "r" and "K" reach
+    // past their advance or below the descent.
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    RwEngineInit(nullptr, 0, 0);
+    RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite);
+    const struct
+    {
+        const char* ttf;
+        int pixels;
+    } faces[] = {{"DejaVuSans-Bold.ttf", 28}, {"DejaVuSans.ttf", 18}, {"DejaVuSansMono.ttf", 14}, {"DejaVuSerif.ttf", 40}};
+    for (const auto& f : faces)
+    {
+        SCOPED_TRACE(f.ttf);
+        const std::string font = std::string(KILN_FONT_DIR) + "/" + f.ttf;
+        const std::string met = dir / "Ink/Face.met";
+        ASSERT_EQ(Run(KILN_FONTGEN, {font, "-o", met, "--pixels", std::to_string(f.pixels)}).exitCode, 0);
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(library, font.c_str(), 0, &face), 0);
+        ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(f.pixels)), 0);
+        RwImage* image = RwImageRead((dir / "Ink/Face.png").c_str());
+        ASSERT_NE(image, nullptr);
+        const int width = RwImageGetWidth(image), height = RwImageGetHeight(image);
+        const RwUInt8* pixels = RwImageGetPixels(image);
+
+        FILE* text = std::fopen(met.c_str(), "r");
+        ASSERT_NE(text, nullptr);
+        char variant[32] = {}, imageName[64] = {};
+        int baseline = 0;
+        ASSERT_EQ(std::fscanf(text, "%31s %63s %d", variant, imageName, &baseline), 3);
+        int code, l, t, r, b, cells = 0, lineHeight = -1;
+        while (std::fscanf(text, "%d %d %d %d %d", &code, &l, &t, &r, &b) == 5)
+        {
+            ++cells;
+            ASSERT_TRUE(l >= 0 && t >= 0 && r <= width && b <= height && l < r && t < b) << code;
+            lineHeight = lineHeight < 0 ? b - t : lineHeight;
+            EXPECT_EQ(b - t, lineHeight) << char(code);
+            uint64_t inCell = 0;
+            for (int y = t; y < b; ++y)
+                for (int x = l; x < r; ++x)
+                    inCell += pixels[(static_cast<size_t>(y) * width + x) * 4 + 3];
+            EXPECT_EQ(inCell, InkOf(face, code)) << "'" << char(code) << "'";
+        }
+        std::fclose(text);
+        EXPECT_EQ(cells, 95);
+        RwImageDestroy(image);
+        FT_Done_Face(face);
+    }
+    RwEngineTerm();
+    FT_Done_FreeType(library);
 }
 
 TEST(GameData, SourcesAreCompiledIntoTheWorkingFolder)

@@ -188,6 +188,11 @@ void* NameTable_Find(NameTable* table, const char* name, const uint32_t* key)
     return entry->resource;
 }
 
+int NameTable_IsName(const char* name)
+{
+    return NameHash(name) != 0;
+}
+
 void NameTable_AddRef(NameTable* table, void* resource)
 {
     NameTableEntry* entry = static_cast<NameTableEntry*>(Pool_ForEach(table, MatchResource, resource));

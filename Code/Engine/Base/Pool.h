@@ -74,6 +74,9 @@ void NameTable_Destroy(NameTable* table);
 NameTableEntry* NameTable_Add(NameTable* table, const char* name, void* resource, uint32_t key);
 // The resource of that name (and key, when one is given), counted one user more; or none.
 void* NameTable_Find(NameTable* table, const char* name, const uint32_t* key);
+// 1 when the name tells a resource apart from the unnamed ones: a blank name
+// (empty, or white space only) hashes as no name does.
+int NameTable_IsName(const char* name);
 void NameTable_AddRef(NameTable* table, void* resource);
 // 1 when the last user released it: the caller frees the resource.
 int NameTable_Release(NameTable* table, void* resource);

@@ -23,7 +23,7 @@ bool Load(const char* name, int32_t layer, LoadedLayer* out)
     for (uint32_t p = 0; p < o.polygonCount; ++p)
     {
         const LwoPolygon& polygon = o.polygons[p];
-        if (polygon.cornerCount < 3)
+        if (!Lwo_HasArea(polygon))
             continue;
         for (uint32_t k = 0; k < 3; ++k)
             out->triangles.push_back(o.cornerPoints[polygon.firstCorner + k]);

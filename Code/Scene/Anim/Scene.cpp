@@ -266,6 +266,42 @@ Node* LightNode(const Scene* scene, uint32_t i)
     return scene->nodes[scene->items[item].node];
 }
 
+// The scene text opened after its two header lines, with its version; none when
+// it cannot be opened, or when it is of a version the reader does not know
+// (refused is then set and the reason printed).
+void* OpenText(const char* path, int* version, bool* refused)
+{
+    void* file = File_Open(path, "r");
+    if (!file)
+        return nullptr;
+    char line[1025];
+    *version = 3; // a file without a version line holds nothing to read
+    if (File_GetLine(line, sizeof line, file) && File_GetLine(line, sizeof line, file))
+        *version = String_ReadInt(line);
+    if (Scene_ReadsVersion(*version))
+        return file;
+    File_Close(file);
+    std::fprintf(stderr, "kiln: the scene %s is of LightWave scene version %d, which is not read (1, 3 and 5 are)\n",
+                 path, *version);
+    *refused = true;
+    return nullptr;
+}
+
+// A record fresh for reading: the scene's folder, the loop flag, no camera or light yet.
+void StartRecord(Scene* scene, const char* path, uint32_t flags)
+{
+    *scene = Scene{};
+    const char* slash = std::strrchr(path, '\\');
+    if (const char* forward = std::strrchr(path, '/'); forward && (!slash || forward > slash))
+        slash = forward;
+    const size_t folder = slash ? static_cast<size_t>(slash - path) : 0;
+    scene->directory = static_cast<char*>(Mem_Calloc(folder + 1, 4));
+    std::memcpy(scene->directory, path, folder);
+    scene->flags = flags & kSceneLoop;
+    scene->firstCamera = scene->firstLight = -1;
+    scene->zoomFactor = kSceneDefaultZoom;
+}
+
 void DestroyRecord(Scene* scene)
 {
     DestroyLights(scene);
@@ -438,15 +474,11 @@ Scene* Scene_Load(const char* name, Node* parent, uint32_t flags)
         }
     }
 
-    void* file = File_IsNewer(path, cache) ? File_Open(path, "r") : nullptr;
+    bool refused = false;
     int version = 0;
-    char line[1025];
-    if (file)
-    {
-        if (File_GetLine(line, sizeof line, file) && File_GetLine(line, sizeof line, file))
-            version = String_ReadInt(line);
-        version = version == 1 ? 1 : 3;
-    }
+    void* file = File_IsNewer(path, cache) ? OpenText(path, &version, &refused) : nullptr;
+    if (refused)
+        return nullptr;
     auto* scene = static_cast<Scene*>(Pool_Alloc(g_pool));
     if (!scene)
     {
@@ -454,28 +486,30 @@ Scene* Scene_Load(const char* name, Node* parent, uint32_t flags)
             File_Close(file);
         return nullptr;
     }
-    const char* slash = std::strrchr(path, '\\');
-    if (const char* forward = std::strrchr(path, '/'); forward && (!slash || forward > slash))
-        slash = forward;
-    const size_t folder = slash ? static_cast<size_t>(slash - path) : 0;
-    scene->directory = static_cast<char*>(Mem_Calloc(folder + 1, 4));
-    std::memcpy(scene->directory, path, folder);
-    scene->flags = flags & kSceneLoop;
-    scene->firstCamera = scene->firstLight = -1;
+    StartRecord(scene, path, flags);
 
     uint32_t* itemParents = nullptr;
     uint32_t* boneParents = nullptr;
     bool loaded = true;
+    if (!file)
+    {
+        loaded = Scene_ReadCache(scene, cache, &boneParents) != 0;
+        if (loaded)
+            scene->flags = flags & kSceneLoop;
+        else
+        {
+            // A cache that cannot be read is made again from the text.
+            Scene_FreeLoading(scene);
+            StartRecord(scene, path, flags);
+            file = OpenText(path, &version, &refused);
+        }
+    }
     if (file)
     {
         Scene_ParseLws(file, scene, version, &itemParents, &boneParents);
         File_Close(file);
         Scene_WriteCache(scene, cache, boneParents);
-    }
-    else
-    {
-        loaded = Scene_ReadCache(scene, cache, &boneParents) != 0;
-        scene->flags = flags & kSceneLoop;
+        loaded = true;
     }
     if (loaded)
     {
@@ -632,7 +666,12 @@ Node* Scene_GetCameraNode(const Scene* scene, uint32_t n, float* fieldOfView)
     if (n >= scene->cameraCount || scene->firstCamera < 0 || scene->firstCamera + n >= scene->itemCount)
         return nullptr;
     if (fieldOfView)
-        *fieldOfView = 2.0f * std::atan(1.0f / scene->zoomFactor);
+    {
+        // A zoom that is not a positive number (an envelope, or a cache made before) is the default.
+        const float zoom = scene->zoomFactor > 0.0f && std::isfinite(scene->zoomFactor) ? scene->zoomFactor
+                                                                                          : kSceneDefaultZoom;
+        *fieldOfView = 2.0f * std::atan(1.0f / zoom);
+    }
     return scene->nodes[scene->items[scene->firstCamera + n].node];
 }
 

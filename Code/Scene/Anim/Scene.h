@@ -21,6 +21,9 @@ enum : uint32_t
     kSceneHoldsEntry = 2,     // record flag: this instance holds the name-table entry
 };
 
+// LightWave's camera zoom, for a scene that gives none.
+constexpr float kSceneDefaultZoom = 3.2f;
+
 enum : uint16_t
 {
     kItemNoMesh = 1,
@@ -139,7 +142,9 @@ void Scene_Init();
 void Scene_Shutdown();
 void Scene_DestroyAll();
 // Loads the named scene (".lws" added when missing) under the parent, or makes
-// another instance of it; none when neither the text nor the cache can be read.
+// another instance of it; none when neither the text nor the cache can be read,
+// or the text is of a LightWave scene version that is not read (1, 3 and 5 are).
+// A cache that cannot be read is made again from the text.
 Scene* Scene_Load(const char* name, Node* parent, uint32_t flags);
 Scene* Scene_Clone(Scene* source, Node* parent);
 void Scene_Destroy(Scene** scene);

@@ -1,9 +1,11 @@
 // The compiled scene cache ("lsf"): the parsed scene as written at once after
-// a text read, read back with every count, index and read checked.
+// a text read, read back with every count, index and read checked, and no
+// count believed beyond what the rest of the file can hold.
 #include "Scene/Anim/SceneInternal.h"
 
 #include "Engine/Base/Memory.h"
 #include "Engine/Data/FileSys.h"
+#include "Platform/System/Files.h"
 
 #include <cstring>
 #include <vector>
@@ -14,16 +16,39 @@ constexpr uint32_t kMaxNameBlock = 1u << 24;
 constexpr uint32_t kMaxBoneName = 1u << 16;
 constexpr int32_t kNone = -1;
 
+// The fewest bytes each record takes in the file, so that no count asks for
+// more records than the rest of the file can hold.
+constexpr uint32_t kKeyBytes = 44;
+constexpr uint32_t kItemBytes = 2 + 24 + 2 + 2 + 2 + 4 + 4 + 2 + 4;
+constexpr uint32_t kLinkBytes = 28;
+constexpr uint32_t kBoneBytes = 48 + 8 + 2 + 8 + 64 + 4 + 8 + 2 + 8;
+
+// Little-endian values into a block that is written whole once complete.
 class Writer
 {
 public:
-    explicit Writer(RwStream* stream) : stream_(stream) {}
-    void U16(uint16_t v) { ok_ &= Stream_WriteU16s(stream_, &v, 1); }
-    void U32(uint32_t v) { ok_ &= Stream_WriteU32s(stream_, &v, 1); }
+    void U16(uint16_t v) { Put(v, 2); }
+    void U32(uint32_t v) { Put(v, 4); }
     void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
-    void F32s(const float* v, uint32_t n) { ok_ &= n == 0 || Stream_WriteFloats(stream_, v, n); }
-    void F32(float v) { F32s(&v, 1); }
-    void Text(const char* text, uint32_t n) { ok_ &= Stream_WriteString(stream_, text ? text : "", n); }
+    void F32s(const float* v, uint32_t n)
+    {
+        for (uint32_t i = 0; i < n; ++i)
+            F32(v[i]);
+    }
+    void F32(float v)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        U32(bits);
+    }
+    // A counted text: its length, then its characters zero-filled to the padded length.
+    void Text(const char* text, uint32_t n)
+    {
+        U32(n);
+        if (n)
+            bytes_.insert(bytes_.end(), text, text + n);
+        bytes_.resize(bytes_.size() + static_cast<size_t>(Stream_PaddedLength(n) - n), 0);
+    }
     void Keys(const MotionKey* keys, uint32_t n)
     {
         for (uint32_t k = 0; k < n; ++k)
@@ -35,62 +60,56 @@ public:
             U32(keys[k].channels);
         }
     }
-    bool Ok() const { return ok_; }
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
 private:
-    RwStream* stream_;
-    int ok_ = 1;
+    void Put(uint32_t v, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    std::vector<uint8_t> bytes_;
 };
 
+// Reads over the whole file; a read past its end fails the reader and gives zeros.
 class Reader
 {
 public:
-    explicit Reader(RwStream* stream) : stream_(stream) {}
-    uint16_t U16()
-    {
-        uint16_t v = 0;
-        ok_ = ok_ && Stream_ReadU16s(stream_, &v, 1);
-        return ok_ ? v : 0;
-    }
-    uint32_t U32()
-    {
-        uint32_t v = 0;
-        ok_ = ok_ && Stream_ReadU32(stream_, &v);
-        return ok_ ? v : 0;
-    }
+    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    uint16_t U16() { return static_cast<uint16_t>(Get(2)); }
+    uint32_t U32() { return Get(4); }
     int32_t I32() { return static_cast<int32_t>(U32()); }
     void F32s(float* out, uint32_t n)
     {
         for (uint32_t i = 0; i < n; ++i)
-        {
-            const uint32_t bits = U32();
-            std::memcpy(&out[i], &bits, 4);
-        }
+            out[i] = F32();
     }
     float F32()
     {
+        const uint32_t bits = U32();
         float v;
-        F32s(&v, 1);
+        std::memcpy(&v, &bits, 4);
         return v;
     }
     // A counted text of at most limit characters, in a zero-filled block of its length + 4.
     char* Text(uint32_t limit, uint32_t* length)
     {
         const uint32_t n = U32();
-        if (!ok_ || n > limit)
+        if (!ok_ || n > limit || Stream_PaddedLength(n) > Left())
             return Fail(), nullptr;
         auto* text = static_cast<char*>(Mem_Calloc(n + 4, 4));
-        ok_ = ok_ && Stream_ReadString(stream_, text, n);
+        std::memcpy(text, data_ + at_, n);
+        at_ += static_cast<size_t>(Stream_PaddedLength(n));
         if (length)
             *length = n;
         return text;
     }
     MotionKey* Keys(uint32_t n)
     {
-        if (n == 0 || !ok_)
+        if (n == 0 || !Fits(n, kKeyBytes))
             return nullptr;
         auto* keys = static_cast<MotionKey*>(Mem_Calloc(n * sizeof(MotionKey), 4));
-        for (uint32_t k = 0; k < n && ok_; ++k)
+        for (uint32_t k = 0; k < n; ++k)
         {
             F32s(keys[k].position, 3);
             F32s(keys[k].angles, 3);
@@ -100,18 +119,45 @@ public:
         }
         return keys;
     }
+    // True when count records of at least that many bytes each fit in the rest of the file.
+    bool Fits(uint64_t count, uint64_t bytesEach)
+    {
+        Check(count * bytesEach <= Left());
+        return ok_;
+    }
     void Check(bool condition) { ok_ = ok_ && condition; }
     void Fail() { ok_ = false; }
     bool Ok() const { return ok_; }
 
 private:
-    RwStream* stream_;
+    size_t Left() const { return size_ - at_; }
+    uint32_t Get(int n)
+    {
+        Check(static_cast<size_t>(n) <= Left());
+        if (!ok_)
+            return 0;
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v |= static_cast<uint32_t>(data_[at_ + i]) << (8 * i);
+        at_ += static_cast<size_t>(n);
+        return v;
+    }
+
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_ = 0;
     bool ok_ = true;
 };
 
 bool InRange(int32_t index, uint32_t count)
 {
     return index == kNone || (index >= 0 && static_cast<uint32_t>(index) < count);
+}
+
+// The cameras or the lights: none, or a run of items from the first.
+bool RunHolds(int32_t first, uint32_t count, uint32_t items)
+{
+    return count == 0 || (first >= 0 && count <= items && static_cast<uint32_t>(first) <= items - count);
 }
 
 void WriteNameBlock(Writer& out, const char* block, uint32_t used, uint32_t capacity)
@@ -133,7 +179,7 @@ char* ReadNameBlock(Reader& in, uint32_t* used, uint32_t* capacity)
 
 void ReadEnvelope(Reader& in, uint16_t count, float** values, float** times)
 {
-    if (count == 0 || !in.Ok())
+    if (count == 0 || !in.Fits(count, 2 * sizeof(float)))
         return;
     *values = static_cast<float*>(Mem_Calloc(count * sizeof(float), 4));
     *times = static_cast<float*>(Mem_Calloc(count * sizeof(float), 4));
@@ -226,10 +272,7 @@ bool ChainsHold(const Scene* scene)
 
 int Scene_WriteCache(const Scene* scene, const char* path, const uint32_t* boneParents)
 {
-    RwStream* stream = File_OpenStream(path, "w");
-    if (!stream)
-        return 0;
-    Writer out(stream);
+    Writer out;
     out.F32(scene->framesPerSecond);
     out.F32(scene->length);
     out.F32(scene->startTime);
@@ -312,17 +355,18 @@ int Scene_WriteCache(const Scene* scene, const char* path, const uint32_t* boneP
     }
     for (uint32_t b = 0; b < scene->boneCount; ++b)
         out.U32(boneParents ? boneParents[b] : 0);
-    const bool ok = out.Ok();
-    return Stream_Close(stream) && ok ? 1 : 0;
+    // Written beside and renamed over, so a cache is never left cut short.
+    return FsFile_WriteWhole(File_ResolvePath(path), out.Bytes().data(), out.Bytes().size());
 }
 
 int Scene_ReadCache(Scene* scene, const char* path, uint32_t** boneParents)
 {
     *boneParents = nullptr;
-    RwStream* stream = File_OpenStream(path, "r");
-    if (!stream)
+    uint32_t size = 0;
+    auto* data = static_cast<uint8_t*>(File_LoadWhole(path, &size));
+    if (!data)
         return 0;
-    Reader in(stream);
+    Reader in(data, size);
     scene->framesPerSecond = in.F32();
     scene->length = in.F32();
     scene->startTime = in.F32();
@@ -340,8 +384,9 @@ int Scene_ReadCache(Scene* scene, const char* path, uint32_t** boneParents)
     scene->flags = in.U32();
     const uint16_t items = in.U16();
     const uint16_t bones = in.U16();
-    in.Check(items == 0 || scene->itemNames);
-    if (in.Ok() && items)
+    in.Check((items == 0 || scene->itemNames) && RunHolds(scene->firstCamera, scene->cameraCount, items) &&
+             RunHolds(scene->firstLight, scene->lightCount, items));
+    if (in.Fits(items, kItemBytes + kLinkBytes) && items)
     {
         scene->items = static_cast<SceneItem*>(Mem_Calloc(items * sizeof(SceneItem), 8));
         scene->links = static_cast<SceneLink*>(Mem_Calloc(items * sizeof(SceneLink), 8));
@@ -369,7 +414,7 @@ int Scene_ReadCache(Scene* scene, const char* path, uint32_t** boneParents)
     if (in.Ok() && root != kNone)
         scene->rootLink = &scene->links[root];
     // The bones are made only once the items and links have been read whole.
-    if (in.Ok() && bones)
+    if (in.Fits(bones, kBoneBytes + sizeof(uint32_t)) && bones)
     {
         scene->bones = static_cast<SceneBone*>(Mem_Calloc(bones * sizeof(SceneBone), 8));
         scene->boneCount = scene->boneCapacity = bones;
@@ -402,7 +447,7 @@ int Scene_ReadCache(Scene* scene, const char* path, uint32_t** boneParents)
         }
         in.Check(ChainsHold(scene));
     }
-    Stream_Close(stream);
+    Mem_Free(data);
     if (!in.Ok())
     {
         Mem_Free(*boneParents);

@@ -30,6 +30,8 @@ enum : uint32_t
     kParentBone = 4,
 };
 
+// The LightWave scene versions the text reader knows: 1, 3 and 5 (LightWave 9).
+bool Scene_ReadsVersion(int version);
 // Reads the rest of an open scene text (after its two header lines).
 void Scene_ParseLws(void* file, Scene* scene, int version, uint32_t** itemParents, uint32_t** boneParents);
 // 1 when written.

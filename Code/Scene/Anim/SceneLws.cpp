@@ -1,4 +1,7 @@
-// The LightWave scene text reader, versions 1 and 3.
+// The LightWave scene text reader, versions 1, 3 and 5 (LightWave 9). Version
+// 5 reads as version 3, except that the lines that add items carry an item id
+// and blank lines fall inside items: an item ends where the next one, or a
+// scene keyword, begins.
 #include "Scene/Anim/SceneInternal.h"
 
 #include "Engine/Base/Maths.h"
@@ -6,6 +9,7 @@
 #include "Engine/Base/Strings.h"
 #include "Engine/Data/FileSys.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -66,10 +70,14 @@ private:
     SceneBone* Bone() { return bone_ >= 0 ? &scene_->bones[bone_] : nullptr; }
     bool HasBones() { return current_ >= 0 && itemFirstBone_[current_] >= 0 && bone_ >= 0; }
     float Seconds(float frame) const { return frame / scene_->framesPerSecond; }
+    bool Version1() const { return version_ == 1; }
+    bool ItemIds() const { return version_ >= 5; }
+    bool EndsItem(const char* key) const;
+    char* SkipItemId(char* text) const;
 
     void SceneKeyword();
     void ItemKeyword();
-    void NewItem(const char* name, uint16_t flags);
+    bool NewItem(const char* name, uint16_t flags);
     void AddBone();
     void OpenMotion(int bone);
     void MotionLine();
@@ -80,6 +88,7 @@ private:
     void StartEnvelope(float** values, float** times, uint16_t* count);
     void EnvelopeLine(float** values, float** times, uint16_t* count);
     void DissolveLine();
+    void CloseBlock();
     void EndItem();
     void Finish();
     void PlaceLinks();
@@ -102,8 +111,8 @@ private:
     bool inEnvelope_ = false;
     uint32_t envelopeKeys_ = 0;
     bool skipNextLine_ = false;
-    uint32_t firstFrame_ = 0;
-    uint32_t lastFrame_ = 0;
+    int32_t firstFrame_ = 0;
+    int32_t lastFrame_ = 0;
 
     std::vector<uint32_t> itemParents_;
     std::vector<uint32_t> boneParents_;
@@ -113,7 +122,7 @@ private:
 
 uint32_t LwsReader::Colour(int first) const
 {
-    if (version_ == 1)
+    if (Version1())
     {
         auto byte = [](int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
         return Colour_PackRGB(byte(Integer(first)), byte(Integer(first + 1)), byte(Integer(first + 2)));
@@ -132,12 +141,17 @@ void LwsReader::Read(void* file)
         }
         if (line_[0] == '\0')
         {
-            EndItem();
+            if (ItemIds())
+                CloseBlock();
+            else
+                EndItem();
             continue;
         }
         std::memcpy(copy_, line_, kLineSize);
         const int found = String_TokeniseWhitespace(copy_, fields_, kMaxFields, 0);
         fieldCount_ = found < kMaxFields ? found : kMaxFields;
+        if (current_ >= 0 && ItemIds() && EndsItem(Field(1)))
+            EndItem();
         if (current_ < 0)
             SceneKeyword();
         else if (block_ == Block::Motion)
@@ -153,13 +167,46 @@ void LwsReader::Read(void* file)
     Finish();
 }
 
-void LwsReader::EndItem()
+// Version 5 lines that begin a new item or the scene's own settings.
+bool LwsReader::EndsItem(const char* key) const
 {
-    // A blank line closes whatever block the item left open.
+    static const char* const kKeys[] = {"AddNullObject",     "LoadObjectLayer",  "AddCamera",       "AddLight",
+                                        "AmbientColor",      "AmbIntensity",     "AmbientIntensity", "FramesPerSecond",
+                                        "PreviewFirstFrame", "PreviewLastFrame"};
+    for (const char* k : kKeys)
+        if (!std::strcmp(key, k))
+            return true;
+    return false;
+}
+
+// In version 5, the text after the item id (eight hexadecimal digits and a blank) that leads it.
+char* LwsReader::SkipItemId(char* text) const
+{
+    if (!ItemIds())
+        return text;
+    int digits = 0;
+    while (digits < 8 && std::isxdigit(static_cast<unsigned char>(text[digits])))
+        ++digits;
+    if (digits < 8 || (text[8] != ' ' && text[8] != '\t' && text[8] != '\0'))
+        return text;
+    text += 8;
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    return text;
+}
+
+// A blank line closes whatever block the item left open.
+void LwsReader::CloseBlock()
+{
     if (block_ == Block::Motion)
         CloseMotion();
     block_ = Block::None;
     skipNextLine_ = false;
+}
+
+void LwsReader::EndItem()
+{
+    CloseBlock();
     if (current_ >= 0)
     {
         ++scene_->itemCount;
@@ -172,9 +219,9 @@ void LwsReader::SceneKeyword()
     const char* key = Field(1);
     Scene* s = scene_;
     if (!std::strcmp(key, "PreviewFirstFrame"))
-        firstFrame_ = static_cast<uint32_t>(Integer(2));
+        firstFrame_ = Integer(2);
     else if (!std::strcmp(key, "PreviewLastFrame"))
-        lastFrame_ = static_cast<uint32_t>(Integer(2));
+        lastFrame_ = Integer(2);
     else if (!std::strcmp(key, "FramesPerSecond"))
     {
         s->framesPerSecond = Number(2);
@@ -187,15 +234,15 @@ void LwsReader::SceneKeyword()
         s->ambientIntensity = Number(2);
     else if (!std::strcmp(key, "AddNullObject"))
     {
-        const char* rest = line_ + std::strlen("AddNullObject");
-        NewItem(*rest ? rest + 1 : rest, kItemNoMesh);
+        char* rest = line_ + std::strlen("AddNullObject");
+        NewItem(SkipItemId(*rest ? rest + 1 : rest), kItemNoMesh);
     }
-    else if ((version_ == 1 && !std::strcmp(key, "LoadObject")) || (version_ == 3 && !std::strcmp(key, "LoadObjectLayer")))
+    else if (!std::strcmp(key, Version1() ? "LoadObject" : "LoadObjectLayer"))
     {
-        // The path field: the rest of the line after the keyword (and the layer number).
+        // The path field: the rest of the line after the keyword (and the layer number and item id).
         char* path = copy_;
         std::memcpy(copy_, line_, kLineSize);
-        for (int skip = version_ == 1 ? 1 : 2; skip > 0; --skip)
+        for (int skip = Version1() ? 1 : 2; skip > 0; --skip)
         {
             while (*path == ' ' || *path == '\t')
                 ++path;
@@ -204,36 +251,41 @@ void LwsReader::SceneKeyword()
         }
         while (*path == ' ' || *path == '\t')
             ++path;
+        path = SkipItemId(path);
         char* pieces[64];
-        const int found = String_Tokenise(path, pieces, 64, version_ == 1 ? "\\" : "/", 0);
+        const int found = String_Tokenise(path, pieces, 64, Version1() ? "\\" : "/", 0);
         char* name = found > 0 ? pieces[(found < 64 ? found : 64) - 1] : path;
         if (char* extension = String_FindNoCase(name, ".lwo"))
             *extension = '\0';
         NewItem(name, 0);
     }
-    else if ((version_ == 1 && !std::strcmp(key, "ShowCamera")) || (version_ == 3 && !std::strcmp(key, "AddCamera")))
+    else if (!std::strcmp(key, Version1() ? "ShowCamera" : "AddCamera"))
     {
-        if (s->firstCamera < 0)
-            s->firstCamera = s->itemCount;
-        ++s->cameraCount;
-        NewItem("Camera", kItemNoMesh | kItemCamera);
+        if (NewItem("Camera", kItemNoMesh | kItemCamera))
+        {
+            if (s->firstCamera < 0)
+                s->firstCamera = s->itemCount;
+            ++s->cameraCount;
+        }
     }
     else if (!std::strcmp(key, "AddLight"))
     {
-        if (s->firstLight < 0)
-            s->firstLight = s->itemCount;
-        ++s->lightCount;
-        NewItem("Light", kItemNoMesh | kItemLight);
-        if (current_ >= 0)
+        if (NewItem("Light", kItemNoMesh | kItemLight))
+        {
+            if (s->firstLight < 0)
+                s->firstLight = s->itemCount;
+            ++s->lightCount;
             Item()->light = static_cast<SceneLightDef*>(Mem_Calloc(sizeof(SceneLightDef), 4));
+        }
     }
 }
 
-void LwsReader::NewItem(const char* name, uint16_t flags)
+// The new item becomes the current one at the item count; false when the count is full.
+bool LwsReader::NewItem(const char* name, uint16_t flags)
 {
     Scene* s = scene_;
     if (s->itemCount == 0xFFFF)
-        return; // the item count is 16 bits
+        return false; // the item count is 16 bits
     if (s->itemCount == s->itemCapacity)
     {
         const uint32_t capacity = s->itemCapacity + kItemGrowth < 0xFFFF ? s->itemCapacity + kItemGrowth : 0xFFFF;
@@ -260,6 +312,7 @@ void LwsReader::NewItem(const char* name, uint16_t flags)
             link->instance = s->links[i].instance + 1;
             break;
         }
+    return true;
 }
 
 void LwsReader::AddBone()
@@ -346,7 +399,7 @@ void LwsReader::ItemKeyword()
         {
             if (!strcasecmp(Field(2), "(envelope)"))
             {
-                if (version_ == 3)
+                if (!Version1())
                 {
                     block_ = Block::Intensity;
                     blockLine_ = 0;
@@ -426,7 +479,7 @@ void LwsReader::OpenMotion(int bone)
 void LwsReader::MotionLine()
 {
     ++blockLine_;
-    if (version_ == 1)
+    if (Version1())
         MotionV1();
     else
         MotionV3();
@@ -611,7 +664,7 @@ void LwsReader::EnvelopeLine(float** values, float** times, uint16_t* count)
 void LwsReader::DissolveLine()
 {
     SceneItem* item = Item();
-    if (version_ == 3)
+    if (!Version1())
     {
         EnvelopeLine(&item->dissolveValues, &item->dissolveTimes, &item->dissolveCount);
         return;
@@ -761,6 +814,11 @@ void LwsReader::PlaceLinks()
     s->rootLink = root >= 0 ? &s->links[root] : nullptr;
 }
 } // namespace
+
+bool Scene_ReadsVersion(int version)
+{
+    return version == 1 || version == 3 || version == 5;
+}
 
 void Scene_ParseLws(void* file, Scene* scene, int version, uint32_t** itemParents, uint32_t** boneParents)
 {

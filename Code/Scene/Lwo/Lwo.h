@@ -38,6 +38,12 @@ struct LwoPolygon
     Vector3d faceNormal; // zero until Lwo_ComputeNormals, and for polygons of fewer than three corners
 };
 
+// Polygons of fewer than three corners have no area: the builders make nothing of them.
+inline bool Lwo_HasArea(const LwoPolygon& polygon)
+{
+    return polygon.cornerCount >= 3;
+}
+
 struct LwoBlock
 {
     char channel[4]; // as in the file, such as "COLR"
@@ -51,12 +57,12 @@ struct LwoSurface
 {
     const char* name; // into the tag text
     uint32_t nameLength; // with its terminator, rounded up to even
-    Colour colour;
+    Colour colour; // alpha from the transparency: opaque unless it says otherwise
     float luminosity;
     float diffuse;
     float specular;
     float reflection;
-    float transparency;
+    float transparency; // 0 opaque ... 1 invisible
     float bump;
     uint32_t flags;
     const char* reflectionImage; // none without one

@@ -138,6 +138,13 @@ bool Grow(T*& block, uint64_t count)
     return true;
 }
 
+// The colour opaque but for the surface's transparency (0 opaque, 1 invisible).
+Colour WithOpacity(Colour colour, float transparency)
+{
+    const Colour alpha = Colour_PackFloats(1.0f - transparency, 0.0f, 0.0f, 0.0f);
+    return (colour & 0x00FFFFFFu) | (alpha & 0xFF000000u);
+}
+
 const char* AfterLastSeparator(const char* text, bool slashToo)
 {
     const char* name = text;
@@ -159,8 +166,9 @@ struct Parser
     bool readInLayer; // a chunk counted as read for the requested layer
     bool failed;      // malformed or out of memory
     uint32_t pointBase;
-    uint32_t polygonBase;
+    uint32_t polygonBase; // first polygon of the latest polygon chunk: tags and corner maps refer to it
     uint32_t cornerBase;
+    bool polygonsSkipped; // the latest polygon chunk was of a type not read, and so is what refers to it
 };
 
 void LayerChunk(Parser& p, Bytes& b)
@@ -175,6 +183,7 @@ void LayerChunk(Parser& p, Bytes& b)
     p.pointBase = o->pointCount;
     p.polygonBase = o->polygonCount;
     p.cornerBase = o->cornerCount;
+    p.polygonsSkipped = false;
     if (p.searching && o->layerNumber == p.searchNumber)
         p.found = true;
 }
@@ -196,8 +205,10 @@ void PolygonsChunk(Parser& p, Bytes& b)
 {
     LwoObject* o = p.object;
     const bool lwob = o->format == kLwoFormatLwob;
-    if (!lwob && b.U32() != Id("FACE"))
+    p.polygonsSkipped = !lwob && b.U32() != Id("FACE");
+    if (p.polygonsSkipped)
         return;
+    p.polygonBase = o->polygonCount;
     while (b.Has(2) && !p.failed)
     {
         const uint32_t corners = b.U16();
@@ -241,7 +252,7 @@ void PolygonsChunk(Parser& p, Bytes& b)
 void PolygonTagsChunk(Parser& p, Bytes& b)
 {
     LwoObject* o = p.object;
-    if (b.U32() != Id("SURF"))
+    if (p.polygonsSkipped || b.U32() != Id("SURF"))
         return;
     while (b.Has(4))
     {
@@ -292,9 +303,9 @@ void TagsChunk(Parser& p, Bytes& b)
         s = LwoSurface{};
         s.name = text + start;
         s.nameLength = ((i - start + 1) + 1) & ~1u;
+        s.colour = WithOpacity(0, 0.0f);
         s.diffuse = 1.0f;
         s.reflection = 1.0f;
-        s.transparency = 1.0f;
         s.uvMap = -1;
         s.colourMap = -1;
         s.smoothingThreshold = kDefaultSmoothing;
@@ -494,11 +505,11 @@ void SurfaceChunk(Parser& p, Bytes& b)
         {
             if (o->format == kLwoFormatLwob)
             {
+                // The fourth byte is padding.
                 const uint8_t r = sub.U8();
                 const uint8_t g = sub.U8();
                 const uint8_t bl = sub.U8();
-                const uint8_t x = sub.U8();
-                surface->colour = Colour_Pack(x, r, g, bl);
+                surface->colour = Colour_PackRGB(r, g, bl);
             }
             else
             {
@@ -574,6 +585,7 @@ void SurfaceChunk(Parser& p, Bytes& b)
             block->clip = clip->index;
         }
     });
+    surface->colour = WithOpacity(surface->colour, surface->transparency);
 }
 
 enum class MapKind
@@ -641,7 +653,7 @@ void VertexMapChunk(Parser& p, Bytes& b, bool perPolygon)
     const char* name = b.Text();
     uint32_t floats = 0;
     const MapKind kind = KindOf(type, &floats);
-    if (!name || kind == MapKind::Other)
+    if (!name || kind == MapKind::Other || (perPolygon && p.polygonsSkipped))
         return;
     LwoVertexMap* map = nullptr;
     switch (kind)

@@ -147,7 +147,9 @@ Mesh* Mesh_BuildFromLwo(LwoObject* object, uint32_t lit, const char* keyName)
                  rpGEOMETRYTEXTURED2;
     if (lit && someLuminous)
         format = envMapped ? 0xB8 : 0x7C; // (two coordinate sets or modulate, textured), light, normals, prelit
-    const uint32_t polygons = object->polygonCount;
+    uint32_t polygons = 0;
+    for (uint32_t p = 0; p < object->polygonCount; ++p)
+        polygons += Lwo_HasArea(object->polygons[p]) ? 1 : 0;
     RpGeometry* geometry = RpGeometryCreate(static_cast<RwInt32>(3 * polygons), static_cast<RwInt32>(polygons),
                                             format);
     if (geometry)
@@ -161,12 +163,14 @@ Mesh* Mesh_BuildFromLwo(LwoObject* object, uint32_t lit, const char* keyName)
         RwRGBA* colours = RpGeometryGetPreLightColors(geometry);
         RpTriangle* triangles = RpGeometryGetTriangles(geometry);
         const RwRGBA plain = (format & rpGEOMETRYLIGHT) ? RwRGBA{0, 0, 0, 255} : RwRGBA{255, 255, 255, 255};
-        for (uint32_t p = 0; p < polygons; ++p)
+        for (uint32_t p = 0, t = 0; p < object->polygonCount; ++p)
         {
             const LwoPolygon& polygon = object->polygons[p];
+            if (!Lwo_HasArea(polygon))
+                continue;
             for (uint32_t k = 0; k < 3; ++k)
             {
-                const uint32_t v = 3 * p + k;
+                const uint32_t v = 3 * t + k;
                 Vector3d position{}, normal{};
                 Lwo_GetCornerPosition(object, p, k, &position);
                 positions[v] = RwV3d{position.x, position.y, position.z};
@@ -182,9 +186,10 @@ Mesh* Mesh_BuildFromLwo(LwoObject* object, uint32_t lit, const char* keyName)
                 if (colours)
                     colours[v] = !envMapped && Lwo_GetCornerColour(object, p, k, &colour) ? Unpack(colour) : plain;
             }
-            RpGeometryTriangleSetVertexIndices(geometry, &triangles[p], 3 * p, 3 * p + 1, 3 * p + 2);
+            RpGeometryTriangleSetVertexIndices(geometry, &triangles[t], 3 * t, 3 * t + 1, 3 * t + 2);
             if (polygon.surface < materials.size())
-                RpGeometryTriangleSetMaterial(geometry, &triangles[p], materials[polygon.surface]);
+                RpGeometryTriangleSetMaterial(geometry, &triangles[t], materials[polygon.surface]);
+            ++t;
         }
         // Sorted while still locked, so only the sorted copy goes to the device.
         // It has triangles of its own: its collision data is built on it.

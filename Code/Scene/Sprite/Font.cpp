@@ -135,7 +135,8 @@ Font* Font_Load(const char* path)
 
 Font* Font_LoadFile(const char* path)
 {
-    if (!g_fonts.pool)
+    // A blank path would find the placeholder, which only the null path asks for.
+    if (!g_fonts.pool || (path && !NameTable_IsName(path)))
         return nullptr;
     if (Font* shared = static_cast<Font*>(NameTable_Find(g_fonts.cache, path, nullptr)))
         return shared;

@@ -40,7 +40,8 @@ void Font_Init(uint32_t screenWidth, uint32_t screenHeight);
 void Font_Shutdown();
 // The language's copy of the font first (for a language other than 0), then the path.
 Font* Font_Load(const char* path);
-// Shared by path; none when the toolkit cannot read it. No path: the placeholder.
+// Shared by path; none when the toolkit cannot read it, or the path is blank.
+// No path: the placeholder.
 Font* Font_LoadFile(const char* path);
 // "Dir\File.met" becomes "Dir\LANGUAGE\File.met"; false when it does not fit.
 int Font_MakeLanguagePath(const char* path, char* out, size_t outSize, int language);

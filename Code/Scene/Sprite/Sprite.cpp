@@ -181,7 +181,8 @@ void Sprite_Shutdown()
 
 Sprite* Sprite_Load(const char* fileName)
 {
-    if (!fileName || !g_sprites.cache)
+    // A blank name would find an unnamed sprite.
+    if (!NameTable_IsName(fileName) || !g_sprites.cache)
         return nullptr;
     RwImageSetPath("");
     if (Sprite* shared = static_cast<Sprite*>(NameTable_Find(g_sprites.cache, fileName, nullptr)))

@@ -70,7 +70,8 @@ void Sprite_Init(uint32_t screenWidth, uint32_t screenHeight);
 // Destroys the cache and releases the pool; the rasters of sprites still
 // alive go with it.
 void Sprite_Shutdown();
-// Shared by the name as given; none when the image cannot be read.
+// Shared by the name as given; none when the image cannot be read or the name
+// is blank.
 Sprite* Sprite_Load(const char* fileName);
 // White, 1 by 1, without a raster; none when the pool is exhausted.
 Sprite* Sprite_Create();

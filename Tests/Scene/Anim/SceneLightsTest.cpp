@@ -69,4 +69,22 @@ TEST_F(SceneLightsTest, LightItemsBecomeLightsDrivenByTheirEnvelope)
     EXPECT_EQ(Pool_GetCount(Light_GetPool()), before - 3);
     Scene_Destroy(&copy);
 }
+
+TEST_F(SceneLightsTest, ALightWave9LightKeepsItsColourPastTheBlankLine)
+{
+    test::WriteFile("DATA/lit9.lws",
+                    "LWSC\n5\n\nPreviewFirstFrame 0\nPreviewLastFrame 60\nFramesPerSecond 30\n\n"
+                    "AddLight 20000000\nLightName Sun\nShowLight 0 -1 0.9 0.3 0.9\nLightMotion\nNumChannels 1\n"
+                    "Channel 0\n{ Envelope\n  1\n  Key 0 0 0 0 0 0 0 0 0\n  Behaviors 1 1\n}\n\nIKInitialState 0\n\n"
+                    "LightColor 1 1 0.5\nLightIntensity 0.8\nLightType 0\n\n");
+    Scene* scene = Scene_Load("lit9", nullptr, 0);
+    ASSERT_NE(scene, nullptr);
+    Scene_CreateLights(scene);
+    ASSERT_NE(scene->lights, nullptr);
+    Light* sun = scene->lights[0];
+    ASSERT_NE(sun, nullptr);
+    EXPECT_EQ(sun->type, kLightDirectional);
+    EXPECT_FLOAT_EQ(sun->intensity, 0.8f);
+    Scene_Destroy(&scene);
+}
 } // namespace

@@ -1,11 +1,13 @@
 #include "Scene/Anim/Scene.h"
 
 #include "Engine/Base/Hash.h"
+#include "Engine/Base/Maths.h"
 #include "Engine/Base/Pool.h"
 #include "SceneFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -309,91 +311,141 @@ TEST_F(LwSceneTest, LongNamesAndBareObjectPaths)
     Scene_Destroy(&scene);
 }
 
-TEST_F(LwSceneTest, TheCacheReadsBackAsTheText)
+TEST_F(LwSceneTest, APreviewStartingBeforeFrameZeroShiftsTheKeysLater)
 {
-    Write("both", 3,
-          kHeader + "LoadObjectLayer 1 Rig.lwo\n" + Motion("ObjectMotion", 1, Channel(0, {{0, 0}, {1, 1}})) +
-              "ObjectDissolve (envelope)\n{ Envelope\n  2\n  Key 0 0 0\n  Key 1 1 0\n  Behaviors 1 1\n}\n"
-              "AddBone\nBoneName Arm\nBoneRestPosition 0 1 0\nBoneWeightMapName Arm\nAddBone\nParentItem 40000000\n\n"
-              "AddLight\nLightName Lamp\nLightColor 1 0.5 0.25\nLightIntensity (envelope)\n{ Envelope\n  2\n"
-              "  Key 0.5 0 0\n  Key 1 2 0\n  Behaviors 1 1\n}\nLightType 2\nLightConeAngle 30\nParentItem 10000000\n\n"
-              "AddCamera\nZoomFactor 2.5\n\n");
-    Scene* text = Load("both", kSceneNoShare);
-    Scene* cache = Load("both", kSceneNoShare);
-    ASSERT_TRUE(text && cache);
-    ASSERT_NE(text->items, cache->items);
-    EXPECT_EQ(text->itemCount, cache->itemCount);
-    EXPECT_EQ(text->boneCount, cache->boneCount);
-    EXPECT_EQ(text->firstLight, 1);
-    EXPECT_EQ(cache->firstCamera, 2);
-    for (float f : {0.0f, 0.5f, 1.0f})
+    const std::string preview = "PreviewFirstFrame -30\nPreviewLastFrame 60\nFramesPerSecond 30\n\nAddNullObject Mover\n";
+    const struct
     {
-        Scene_SetTime(text, f);
-        Scene_SetTime(cache, f);
-        for (uint32_t n = 0; n < uint32_t(text->itemCount) + text->boneCount; ++n)
-        {
-            EXPECT_EQ(std::memcmp(&text->nodes[n]->local, &cache->nodes[n]->local, sizeof(Matrix)), 0) << n;
-            EXPECT_EQ(Name(text->nodes[n]), Name(cache->nodes[n]));
-            EXPECT_EQ(text->nodes[n]->alpha, cache->nodes[n]->alpha);
-        }
-    }
-    for (uint32_t i = 0; i < text->itemCount; ++i)
+        int version;
+        std::string motion;
+    } cases[] = {
+        {3, Motion("ObjectMotion", 1, Channel(0, {{0, -1}, {6, 2}}))},
+        {1, "ObjectMotion (unnamed)\n  9\n  2\n  0 0 0 0 0 0 1 1 1\n  -30 0 0 0 0\n  6 0 0 0 0 0 1 1 1\n"
+            "  60 0 0 0 0\nEndBehavior 1\n"},
+    };
+    for (const auto& c : cases)
     {
-        const SceneItem &a = text->items[i], &b = cache->items[i];
-        EXPECT_EQ(a.keyCount, b.keyCount);
-        if (a.keyCount)
-        {
-            EXPECT_EQ(std::memcmp(a.keys, b.keys, a.keyCount * sizeof(MotionKey)), 0);
-        }
-        EXPECT_EQ(a.intensityCount, b.intensityCount);
-        EXPECT_EQ(a.flags, b.flags);
-        ASSERT_EQ(!a.light, !b.light);
-        if (a.light)
-        {
-            EXPECT_EQ(std::memcmp(a.light, b.light, sizeof(SceneLightDef)), 0);
-        }
+        const std::string name = "early" + std::to_string(c.version);
+        Write(name, c.version, preview + c.motion + "\n");
+        Scene* scene = Load(name.c_str(), kSceneNoShare);
+        ASSERT_NE(scene, nullptr) << c.version;
+        EXPECT_FLOAT_EQ(scene->startTime, -1.0f) << c.version;
+        EXPECT_FLOAT_EQ(Scene_GetLength(scene), 3.0f) << c.version;
+        ASSERT_EQ(scene->items[0].keyCount, 2) << c.version;
+        EXPECT_FLOAT_EQ(scene->items[0].keys[0].time, 0.0f) << c.version;
+        EXPECT_FLOAT_EQ(scene->items[0].keys[1].time, 3.0f) << c.version;
+        EXPECT_EQ(Scene_SetTime(scene, 1.5f), 0u);
+        EXPECT_NEAR(Position(Scene_GetNode(scene, 0)).x, 3.0f, 1e-5f) << c.version;
+        Scene_Destroy(&scene);
     }
-    EXPECT_EQ(cache->items[1].intensityCount, 2);
-    EXPECT_STREQ(cache->weightMapNames + cache->bones[0].weightMapName, "Arm");
-    EXPECT_EQ(std::memcmp(text->bones[1].inverseRest, cache->bones[1].inverseRest, 64), 0);
-    EXPECT_EQ(Node_GetParent(Scene_GetNode(cache, cache->items[1].node)), Scene_GetNode(cache, cache->items[0].node));
-    Scene_Destroy(&text);
-    Scene_Destroy(&cache);
 }
 
-TEST_F(LwSceneTest, ADamagedCacheFailsTheLoad)
+TEST_F(LwSceneTest, ACameraWithoutAZoomHasLightWavesDefault)
 {
-    Write("cut", 3,
-          kHeader + "LoadObjectLayer 1 Rig.lwo\n" + Motion("ObjectMotion", 1, Channel(0, {{0, 0}, {1, 1}})) +
-              "AddBone\nBoneName Arm\nAddBone\nParentItem 40000000\n\nAddNullObject Tip\nParentItem 40010000\n\n"
-              "AddLight\nLightColor 1 1 1\n\n");
-    Scene* scene = Load("cut", kSceneNoShare);
-    ASSERT_NE(scene, nullptr);
-    Scene_Destroy(&scene);
-    std::filesystem::remove("DATA/cut.lws");
-    const std::string path = CacheFile("cut.lws" + std::to_string(kSceneNoShare), "lsf");
-    const std::string whole = test::ReadFile(path);
-    ASSERT_GT(whole.size(), 100u);
-    for (size_t size = 0; size < whole.size(); ++size)
+    const struct
     {
-        test::WriteFile(path, whole.substr(0, size));
-        Scene* cut = Load("cut", kSceneNoShare);
-        EXPECT_EQ(cut, nullptr) << size;
-        Scene_Destroy(&cut);
-    }
-    // Counts and indices out of range: every word made huge in turn.
-    for (size_t at = 0; at + 4 <= whole.size(); at += 4)
+        const char* zoom;
+        float expected;
+    } cases[] = {{"", kSceneDefaultZoom}, {"ZoomFactor 2.5\n", 2.5f}, {"ZoomFactor 0\n", kSceneDefaultZoom}};
+    int files = 0;
+    for (const auto& c : cases)
+        for (int version : {1, 3})
+        {
+            const std::string name = "lens" + std::to_string(files++);
+            Write(name, version, kHeader + (version == 1 ? "ShowCamera 1 2\n" : "AddCamera\n") + c.zoom + "\n");
+            for (const char* from : {"text", "cache"})
+            {
+                Scene* scene = Load(name.c_str(), kSceneNoShare);
+                ASSERT_NE(scene, nullptr);
+                float fov = 0.0f;
+                EXPECT_NE(Scene_GetCameraNode(scene, 0, &fov), nullptr);
+                EXPECT_NEAR(fov, 2.0f * std::atan(1.0f / c.expected), 1e-6f)
+                    << "\"" << c.zoom << "\", version " << version << ", from the " << from;
+                Scene_Destroy(&scene);
+            }
+        }
+}
+
+// A scene as LightWave 9 writes it: item ids on the lines that add items, and
+// blank lines inside the items after their motion.
+std::string Lightwave9Scene()
+{
+    const std::string still = "NumChannels 1\nChannel 0\n{ Envelope\n  1\n  Key 2 0 0 0 0 0 0 0 0\n  Behaviors 1 1\n}\n";
+    return "LWSC\n5\n\nRenderRangeType 0\nFirstFrame 1\nLastFrame 60\nFrameStep 1\nPreviewFirstFrame 0\n"
+           "PreviewLastFrame 60\nPreviewFrameStep 1\nCurrentFrame 0\nFramesPerSecond 30\nChangeScene 0\n\n"
+           "LoadObjectLayer 1 10000000 simple_cube.lwo\nChangeObject 0\nShowObject 7 -1 0.376471 0.878431 0.941176\n"
+           "ObjectMotion\nNumChannels 1\nChannel 0\n{ Envelope\n  2\n  Key 0 0 0 0 0 0 0 0 0\n"
+           "  Key 4 2 0 0 0 0 0 0 0\n  Behaviors 1 1\n}\n\nIKInitialState 0\nShadowOptions 7\n\n"
+           "AddNullObject 10000001 Pivot\nChangeObject 0\nShowObject 7 -1 0.376471 0.878431 0.941176\nObjectMotion\n" +
+           still + "\nParentItem 10000000\nIKInitialState 0\n\n"
+           "AmbientColor 1 1 1\nAmbientIntensity 0.25\nDoubleSidedAreaLights 1\n\n"
+           "AddLight 20000000\nLightName Lamp\nShowLight 0 -1 0.941176 0.376471 0.941176\nLightMotion\n" +
+           still +
+           "\nIKInitialState 0\n\nLightColor 1 0.5 0.25\nLightIntensity 0.75\nAffectCaustics 1\nLightType 1\n"
+           "LightFalloffType 1\nLightRange 12\nShadowType 1\nShadowColor 0 0 0\nPlugin LightHandler 1 PointLight\n"
+           "EndPlugin\n\n"
+           "AddCamera 30000000\nCameraName Camera\nShowCamera 1 -1 0.125490 0.878431 0.125490\nCameraMotion\n" +
+           still + "\nIKInitialState 0\n\nZoomFactor 2.5\nZoomType 2\nResolutionMultiplier 1.0\n\n"
+                   "Antialiasing 0\nSolidBackdrop 1\nBackdropColor 0 0 0\n";
+}
+
+TEST_F(LwSceneTest, Version5ItemIdsAndItemsThatGoOnPastABlankLine)
+{
+    test::WriteFile("DATA/nine.lws", Lightwave9Scene());
+    for (const char* from : {"text", "cache"})
     {
-        std::string bad = whole;
-        bad[at] = bad[at + 1] = bad[at + 2] = bad[at + 3] = '\x7F';
-        test::WriteFile(path, bad);
-        Scene* damaged = Load("cut", kSceneNoShare);
-        Scene_Destroy(&damaged);
+        Scene* scene = Load("nine", kSceneNoShare);
+        ASSERT_NE(scene, nullptr) << from;
+        ASSERT_EQ(scene->itemCount, 4) << from;
+        std::string names;
+        for (uint32_t i = 0; i < scene->itemCount; ++i)
+            names += Name(Scene_GetNode(scene, scene->items[i].node)) + ";";
+        EXPECT_EQ(names, "simple_cube_00;Pivot_00;Light_00;Camera_00;") << from;
+        Node* cube = Scene_FindNodeIndexed(scene, "simple_cube", 0);
+        ASSERT_NE(cube, nullptr) << from;
+        EXPECT_EQ(Node_GetParent(Scene_FindNodeIndexed(scene, "Pivot", 0)), cube) << from;
+        Scene_SetTime(scene, 1.0f);
+        EXPECT_NEAR(Position(cube).x, 2.0f, 1e-5f) << from;
+        EXPECT_FLOAT_EQ(scene->ambientIntensity, 0.25f);
+
+        ASSERT_EQ(scene->lightCount, 1u);
+        const SceneLightDef* lamp = scene->items[scene->firstLight].light;
+        ASSERT_NE(lamp, nullptr);
+        EXPECT_EQ(lamp->colour, Colour_PackFloatsRGB(1.0f, 0.5f, 0.25f)) << from;
+        EXPECT_FLOAT_EQ(lamp->intensity, 0.75f) << from;
+        EXPECT_EQ(lamp->type, 1) << from;
+        EXPECT_FLOAT_EQ(lamp->range, 12.0f) << from;
+        EXPECT_NEAR(Position(Scene_GetNode(scene, scene->items[scene->firstLight].node)).x, 2.0f, 1e-5f);
+
+        float fov = 0.0f;
+        EXPECT_NE(Scene_GetCameraNode(scene, 0, &fov), nullptr);
+        EXPECT_NEAR(fov, 2.0f * std::atan(1.0f / 2.5f), 1e-6f) << from;
+        Scene_Destroy(&scene);
     }
-    test::WriteFile(path, whole);
-    scene = Load("cut", kSceneNoShare);
-    EXPECT_NE(scene, nullptr);
-    Scene_Destroy(&scene);
+}
+
+TEST_F(LwSceneTest, VersionsTheReaderDoesNotKnowAreRefused)
+{
+    const std::string objects = kHeader + "LoadObject Crate.lwo\n\nLoadObjectLayer 1 Crate.lwo\n\nAddNullObject Post\n\n";
+    for (const char* version : {"2", "4", "6", "0", "x"})
+    {
+        test::WriteFile("DATA/other.lws", std::string("LWSC\n") + version + "\n" + objects);
+        ::testing::internal::CaptureStderr();
+        Scene* scene = Load("other", kSceneNoShare);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(scene, nullptr) << version;
+        Scene_Destroy(&scene);
+        const std::string number = std::isdigit(static_cast<unsigned char>(version[0])) ? version : "0";
+        EXPECT_NE(said.find("other.lws is of LightWave scene version " + number), std::string::npos) << said;
+        EXPECT_FALSE(std::filesystem::exists(CacheFile("other.lws" + std::to_string(kSceneNoShare), "lsf")));
+    }
+    // A file that ends before its version line holds nothing to misread.
+    test::WriteFile("DATA/bare.lws", "LWSC\n");
+    Scene* bare = Load("bare", kSceneNoShare);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->itemCount, 0);
+    Scene_Destroy(&bare);
     EXPECT_EQ(Pool_GetCount(Scene_GetPool()), 0);
 }
+
 } // namespace

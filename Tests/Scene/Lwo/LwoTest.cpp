@@ -134,7 +134,7 @@ TEST_F(LwoTest, LwobHasOnlyLayerMinusOneAndSixteenBitSurfaceValues)
     EXPECT_EQ(object->polygons[0].surface, 0u);
     const LwoSurface& s = object->surfaces[0];
     EXPECT_STREQ(s.name, "Plain");
-    EXPECT_EQ(s.colour, Colour_Pack(7, 200, 100, 50));
+    EXPECT_EQ(s.colour, Colour_Pack(223, 200, 100, 50)); // the fourth byte is padding; 1 - 0.125 opaque
     EXPECT_FLOAT_EQ(s.diffuse, 0.5f);
     EXPECT_FLOAT_EQ(s.luminosity, 0.25f);
     EXPECT_FLOAT_EQ(s.specular, 1.0f);
@@ -173,6 +173,81 @@ TEST_F(LwoTest, Lwo2SurfaceValuesAreFloatsWithinTheirSubChunks)
     EXPECT_EQ(s.flags, kLwoDoubleSided);
     EXPECT_FLOAT_EQ(s.reflection, 1.0f);
     EXPECT_EQ(s.uvMap, -1);
+}
+
+TEST_F(LwoTest, SurfacesAreOpaqueUnlessTheirTransparencySaysOtherwise)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        Colour colour;
+    } cases[] = {
+        {"lwob", LwobSquare(Be().Sub("COLR", Be().U8(200).U8(100).U8(50).U8(0))), Colour_Pack(255, 200, 100, 50)},
+        {"lwobhalf", LwobSquare(Be().Sub("COLR", Be().U8(200).U8(100).U8(50).U8(0)).Sub("TRAN", Be().U16(128))),
+         Colour_Pack(127, 200, 100, 50)},
+        {"lwobplain", LwobSquare(Be()), Colour_Pack(255, 0, 0, 0)},
+        {"nosurf", test::Form("LWO2", SquareChunks()), Colour_Pack(255, 0, 0, 0)},
+        {"lwo2", test::Form("LWO2", Be(SquareChunks()).Chunk("SURF", test::Surface("A", Be().Sub(
+                                                                                  "COLR", Be().Vec(1, 0.5f, 0).U16(0))))),
+         Colour_Pack(255, 255, 127, 0)},
+        {"lwo2quarter",
+         test::Form("LWO2", Be(SquareChunks()).Chunk("SURF", test::Surface("A", Be().Sub("TRAN", Be().F32(0.25f).U16(0))
+                                                                                     .Sub("COLR", Be().Vec(0, 0, 1).U16(0))))),
+         Colour_Pack(191, 0, 0, 255)},
+        {"lwo2clear", test::Form("LWO2", Be(SquareChunks()).Chunk("SURF", test::Surface("A", Be().Sub("TRAN", Be().F32(1).U16(0))))),
+         Colour_Pack(0, 0, 0, 0)},
+    };
+    for (const auto& c : cases)
+    {
+        Write(std::string(c.name) + ".lwo", c.bytes);
+        LwoObject* object = Load(c.name);
+        ASSERT_NE(object, nullptr) << c.name;
+        ASSERT_EQ(object->surfaceCount, 1u);
+        EXPECT_EQ(object->surfaces[0].colour, c.colour) << c.name << std::hex << " " << object->surfaces[0].colour;
+    }
+}
+
+TEST_F(LwoTest, TagsAndCornerMapsApplyToThePolygonChunkTheyFollow)
+{
+    // Faces, then a subpatch chunk of one polygon with its own tags and
+    // corner colours, then a second face chunk: each chunk's polygons are
+    // numbered from 0 by what follows it.
+    Be subpatch;
+    subpatch.Id("SUBD").U16(4).Index(0).Index(1).Index(2).Index(3);
+    Be c;
+    c.Chunk("TAGS", test::Tags({"A", "B", "C"}))
+        .Chunk("LAYR", test::Layer(0))
+        .Chunk("PNTS", test::Points({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}))
+        .Chunk("VMAP", Be().Id("RGB ").U16(3).Text("paint").Index(0).Vec(1, 0, 0))
+        .Chunk("POLS", test::Faces({{0, 1, 2}, {0, 2, 3}}))
+        .Chunk("PTAG", test::SurfaceTags({{0, 1}, {1, 1}}))
+        .Chunk("VMAD", Be().Id("RGB ").U16(3).Text("paint").Index(0).Index(1).Vec(0, 1, 0))
+        .Chunk("POLS", subpatch)
+        .Chunk("PTAG", test::SurfaceTags({{0, 2}}))
+        .Chunk("VMAD", Be().Id("RGB ").U16(3).Text("paint").Index(0).Index(0).Vec(0, 0, 1))
+        .Chunk("POLS", test::Faces({{1, 2, 3}}))
+        .Chunk("PTAG", test::SurfaceTags({{0, 2}}))
+        .Chunk("SURF", test::Surface("B", Be().Sub("VCOL", Be().F32(1).U16(0).Id("RGB ").Text("paint"))))
+        .Chunk("SURF", test::Surface("C", Be().Sub("VCOL", Be().F32(1).U16(0).Id("RGB ").Text("paint"))));
+    Write("kinds.lwo", test::Form("LWO2", c));
+    LwoObject* object = Load("kinds");
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(object->polygonCount, 3u); // the subpatch is not read
+    EXPECT_EQ(object->polygons[0].surface, 1u);
+    EXPECT_EQ(object->polygons[1].surface, 1u);
+    EXPECT_EQ(object->polygons[2].surface, 2u); // the second face chunk's own tag
+    const struct
+    {
+        uint32_t polygon;
+        Colour colour;
+    } corners[] = {{0, Colour_PackFloatsRGB(1, 0, 0)}, {1, Colour_PackFloatsRGB(0, 1, 0)}};
+    for (const auto& k : corners)
+    {
+        Colour colour = 0;
+        ASSERT_EQ(Lwo_GetCornerColour(object, k.polygon, 0, &colour), 1) << k.polygon;
+        EXPECT_EQ(colour, k.colour) << k.polygon;
+    }
 }
 
 TEST_F(LwoTest, TwoLayersMergeWithTheirIndicesOffsetAndLoadOneByOne)

@@ -2,6 +2,7 @@
 
 #include "Engine/Base/Pool.h"
 #include "Kits/Graphics/World/RpWorld.h"
+#include "../Lwo/LwoBytes.h"
 #include "MeshFixture.h"
 #include "MeshStreamFiles.h"
 #include "Scene/Liquid/Liquid.h"
@@ -191,6 +192,59 @@ TEST_F(MeshFrameTest, ABuildSendsItsVerticesOnceAndAFadeSendsOnlyTheColour)
     Node_SetMesh(node, nullptr);
     Node_Destroy(&root);
     Mesh_Destroy(&bush);
+}
+
+// A square of side 2 at the origin facing either way, as LWOB or LWO2 triangles.
+std::string Square(bool lwob, const test::Be& surfaceChunks)
+{
+    const test::Be points = test::Points({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});
+    const std::initializer_list<std::initializer_list<uint32_t>> triangles = {{0, 1, 2}, {0, 2, 3}, {2, 1, 0}, {3, 2, 0}};
+    test::Be c;
+    if (lwob)
+    {
+        test::Be pols;
+        for (auto corners : triangles)
+        {
+            pols.U16(3);
+            for (uint32_t i : corners)
+                pols.U16(i);
+            pols.U16(1);
+        }
+        c.Chunk("PNTS", points).Chunk("SRFS", test::Tags({"Plain"})).Chunk("POLS", pols);
+    }
+    else
+        c.Chunk("TAGS", test::Tags({"Plain"}))
+            .Chunk("LAYR", test::Layer(0))
+            .Chunk("PNTS", points)
+            .Chunk("POLS", test::Faces(triangles))
+            .Chunk("PTAG", test::SurfaceTags({{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
+    return test::Form(lwob ? "LWOB" : "LWO2", c.Raw(surfaceChunks.Str()));
+}
+
+// Older objects (whose colour's fourth byte is padding) and surfaces that no
+// "SURF" chunk describes draw opaque, over what is behind them.
+TEST_F(MeshFrameTest, SurfacesWithoutATransparencyDrawOpaque)
+{
+    test::Be lwobWhite;
+    lwobWhite.Chunk("SURF", test::Be().Text("Plain").Sub("COLR", test::Be().U8(255).U8(255).U8(255).U8(0)));
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        int red, green, blue;
+    } cases[] = {
+        {"OldWhite", Square(true, lwobWhite), 255, 255, 255},
+        {"Untold", Square(false, test::Be()), 0, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        test::WriteFile(std::string("DATA/Objects/") + c.name + ".lwo", c.bytes);
+        Mesh* mesh = Mesh_Load((std::string("Objects\\") + c.name).c_str(), 0);
+        ASSERT_NE(mesh, nullptr) << c.name;
+        const std::vector<RwRGBA> frame = Render(mesh, nullptr);
+        EXPECT_TRUE(test::Near(At(frame, kWidth / 2, kHeight / 2), c.red, c.green, c.blue)) << c.name;
+        EXPECT_TRUE(test::Near(At(frame, 2, 2), 10, 20, 30)) << c.name;
+    }
 }
 
 TEST_F(MeshFrameTest, AStreamMeshDrawsWithItsVertexColours)

@@ -2,6 +2,7 @@
 
 #include "Engine/Base/Pool.h"
 #include "Kits/Graphics/World/RpWorld.h"
+#include "../Lwo/LwoBytes.h"
 #include "MeshFixture.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,38 @@ TEST_F(MeshLoadTest, LoadedMeshesCarryCollisionDataOfTheirGeometry)
         EXPECT_EQ(hits, c.hits);
         Mesh_Destroy(&mesh);
     }
+}
+
+// Polygons of fewer than three corners make no triangle: a line far off does
+// not grow the bounding sphere of a small triangle.
+TEST_F(MeshLoadTest, PolygonsWithoutAreaMakeNoTriangles)
+{
+    test::Be pols;
+    pols.Id("FACE");
+    for (auto corners : {std::initializer_list<uint32_t>{0, 1, 2}, {3, 4}, {5}, {}})
+    {
+        pols.U16(uint32_t(corners.size()));
+        for (uint32_t i : corners)
+            pols.Index(i);
+    }
+    test::Be c;
+    c.Chunk("TAGS", test::Tags({"A"}))
+        .Chunk("LAYR", test::Layer(0))
+        .Chunk("PNTS", test::Points({0, 0, 0, 1, 0, 0, 0, 1, 0, 10, 0, 0, 11, 0, 0, 20, 0, 0}))
+        .Chunk("POLS", pols)
+        .Chunk("PTAG", test::SurfaceTags({{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
+    test::WriteFile("DATA/Objects/Lines.lwo", test::Form("LWO2", c));
+    Mesh* mesh = Mesh_Load("Objects\\Lines", kMeshLoadNoShare);
+    ASSERT_NE(mesh, nullptr);
+    const RpGeometry* geometry = RpAtomicGetGeometry(mesh->data->atomic);
+    EXPECT_EQ(RpGeometryGetNumTriangles(geometry), 1);
+    EXPECT_EQ(RpGeometryGetNumVertices(geometry), 3);
+    Vector3d centre{};
+    float radius = 0.0f;
+    ASSERT_EQ(Mesh_GetBoundingSphere(mesh, &centre, &radius), 1);
+    EXPECT_LT(radius, 1.0f);
+    EXPECT_LT(centre.x, 1.0f);
+    Mesh_Destroy(&mesh);
 }
 
 TEST(MeshNames, FlagsNextLevelsAndFileNames)

@@ -66,6 +66,20 @@ TEST_F(FontRules, ThePlaceholderMeasuresTenACharacterAndIsShared)
     EXPECT_EQ(Pool_GetCount(Font_GetPool()), 0);
 }
 
+TEST_F(FontRules, ABlankPathLoadsNothing)
+{
+    // Only the null path asks for the placeholder.
+    Font* placeholder = Font_LoadFile(nullptr);
+    ASSERT_NE(placeholder, nullptr);
+    for (const char* path : {"", " ", "\t"})
+    {
+        EXPECT_EQ(Font_LoadFile(path), nullptr) << "\"" << path << "\"";
+        EXPECT_EQ(Font_Load(path), nullptr) << "\"" << path << "\"";
+    }
+    Font_Destroy(&placeholder); // its only reference
+    EXPECT_EQ(Pool_GetCount(Font_GetPool()), 0);
+}
+
 TEST_F(FontRules, SizesFollowTheScreenWidthOnce)
 {
     struct Case

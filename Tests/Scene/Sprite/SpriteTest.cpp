@@ -108,6 +108,23 @@ TEST_F(SpriteTest, LoadsAreSharedByNameAndCounted)
     EXPECT_EQ(Pool_GetCount(Sprite_GetPool()), 0);
 }
 
+TEST_F(SpriteTest, ABlankNameLoadsNothing)
+{
+    // Unnamed sprites are in the cache too: a blank name must not find them.
+    Sprite* blank = Sprite_Create();
+    Viewport* viewport = Camera_CreateViewportScaled(0, 0, 1, 1, 0.5f, 100.0f);
+    Sprite* picture = Sprite_CreateFromViewport(viewport, 0);
+    ASSERT_TRUE(blank && picture);
+    for (const char* name : {"", " ", "\t \t"})
+        EXPECT_EQ(Sprite_Load(name), nullptr) << "\"" << name << "\"";
+    EXPECT_EQ(Sprite_Load(nullptr), nullptr);
+    EXPECT_EQ(Pool_GetCount(Sprite_GetPool()), 2);
+    Sprite_Destroy(&blank); // its only reference
+    Sprite_Destroy(&picture);
+    EXPECT_EQ(Pool_GetCount(Sprite_GetPool()), 0);
+    Camera_Destroy(&viewport);
+}
+
 TEST_F(SpriteTest, OversizedImagesAreHalvedOnce)
 {
     ASSERT_TRUE(RwEngineSetMaxTextureSize(64));

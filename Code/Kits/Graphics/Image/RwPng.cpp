@@ -14,6 +14,9 @@ namespace
 {
 constexpr size_t kFileLimit = 256u << 20;
 constexpr png_uint_32 kLargest = 16384;
+// A few bytes of compressed data can claim any size: the pixels are bounded as
+// well as each side (64 MiB of 32-bit pixels).
+constexpr uint64_t kLargestArea = 4096u * 4096u;
 
 struct Source
 {
@@ -75,6 +78,8 @@ bool Run(Decode& d, Source& source)
     png_read_info(d.png, d.info);
     const png_uint_32 width = png_get_image_width(d.png, d.info);
     const png_uint_32 height = png_get_image_height(d.png, d.info);
+    if (uint64_t(width) * height > kLargestArea)
+        return false;
     const int type = png_get_color_type(d.png, d.info);
     const int bits = png_get_bit_depth(d.png, d.info);
     const bool transparency = png_get_valid(d.png, d.info, PNG_INFO_tRNS) != 0;

@@ -228,6 +228,31 @@ TEST_F(KitImages, PngsTakeTheKitsShapes)
     EXPECT_EQ(RwImageRead(Path("cut.png").c_str()), nullptr);
 }
 
+TEST_F(KitImages, PngsAreBoundedByTheirPixelsAsWellAsTheirSides)
+{
+    // One-bit pictures of a few kilobytes that decode to a byte a pixel: the
+    // long side is allowed, the pixels beyond 4096 by 4096 are not.
+    const std::vector<png_color> colours = {{0, 0, 0}, {255, 255, 255}};
+    const struct
+    {
+        int width, height;
+        bool reads;
+    } cases[] = {{16384, 1024, true}, {16384, 1025, false}, {4097, 4096, false}, {16384, 1, true}};
+    for (const auto& c : cases)
+    {
+        const std::vector<uint8_t> rows(size_t(c.width + 7) / 8 * size_t(c.height), 0);
+        WritePng(Path("wide.png"), c.width, c.height, 1, PNG_COLOR_TYPE_PALETTE, rows, colours);
+        EXPECT_LT(test::ReadFile(Path("wide.png")).size(), 64u << 10);
+        RwImage* image = RwImageRead(Path("wide.png").c_str());
+        EXPECT_EQ(image != nullptr, c.reads) << c.width << " by " << c.height;
+        if (image)
+        {
+            EXPECT_EQ(RwImageGetWidth(image), c.width);
+            RwImageDestroy(image);
+        }
+    }
+}
+
 TEST_F(KitImages, FormatsGoByExtensionThenByContent)
 {
     RwImage* image = RwImageCreate(3, 2, 32);
