@@ -15,7 +15,45 @@ namespace
 using test::Near;
 
 // The engine started on a 640 by 480 window in a copy of the game's data.
-using KiRenderTest = test::InterfaceRenderTest;
+class KiRenderTest : public test::InterfaceRenderTest
+{
+protected:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    KiPage* Load(const char* path, const char* page)
+    {
+        fe_ = KiFrontEnd_Create();
+        EXPECT_EQ(KiFrontEnd_Load(fe_, path), 1);
+        return KiFrontEnd_FindPageByName(fe_, page);
+    }
+
+    // One frame of the front end ticked and drawn over black.
+    std::vector<RwRGBA> Step()
+    {
+        Process_Update(kFrame);
+        KiFrontEnd_Tick(fe_, kFrame);
+        Camera_MainUpdate(1);
+        const RwRGBA black{0, 0, 0, 255};
+        RwCameraClear(Camera_GetMainCamera(), const_cast<RwRGBA*>(&black), rwCAMERACLEARIMAGE);
+        KiFrontEnd_Render(fe_);
+        Camera_MainUpdate(0);
+        return Frame();
+    }
+
+    void Run(float seconds)
+    {
+        for (float t = 0.0f; t < seconds; t += kFrame)
+            Step();
+    }
+
+    // Fires the element's press as its page's input would.
+    void Press(KiPage* page, const char* element)
+    {
+        KiElement* e = KiPage_FindElement(page, Hash_String(element, 1, 1));
+        ASSERT_NE(e, nullptr) << element;
+        KiElement_FireEvent(e, KI_EVENT_PRESS_IN);
+    }
+};
 
 // How many pixels of the box are near the colour.
 int CountNear(const std::vector<RwRGBA>& frame, int x0, int y0, int x1, int y1, int r, int g, int b)
@@ -76,5 +114,42 @@ TEST_F(KiRenderTest, TheSampleMainPageDrawsItsButtonsAndTextsWhereTheDataPlacesT
     EXPECT_GT(CountNear(frame, 120, 56, 520, 140, 255, 220, 120), 20);
     EXPECT_GT(CountNear(frame, 20, 440, 620, 480, 150, 150, 150), 10);
     EXPECT_EQ(CountNear(frame, 0, 120, 640, 170, 255, 255, 255), 0);
+}
+} // namespace
+
+namespace
+{
+// The main page's texts that no part of the options page covers: the title,
+// the Quit button and the footer.
+void ExpectMainTexts(const std::vector<RwRGBA>& frame, const char* when)
+{
+    EXPECT_GT(CountNear(frame, 120, 56, 520, 106, 255, 220, 120), 20) << "title " << when;
+    EXPECT_GT(CountNear(frame, 212, 366, 428, 394, 200, 200, 220), 20) << "Quit " << when;
+    EXPECT_GT(CountNear(frame, 20, 440, 620, 462, 150, 150, 150), 10) << "footer " << when;
+}
+
+TEST_F(KiRenderTest, TheMainPageKeepsItsTextsBeneathItsOptionsSubPage)
+{
+    KiPage* main = Load("Configs\\Interface\\Sample.cfg", "Main");
+    KiPage* options = KiFrontEnd_FindPageByName(fe_, "Options");
+    ASSERT_TRUE(main && options);
+    Run(1.0f);
+    ASSERT_EQ(KiFrontEnd_GetCurrentPage(fe_), main);
+    ExpectMainTexts(Step(), "alone");
+
+    // Every frame of the options page coming in and standing, then of its closing.
+    Press(main, "Options");
+    for (int frame = 0; frame < 45; ++frame)
+        ExpectMainTexts(Step(), ("opening, frame " + std::to_string(frame)).c_str());
+    ASSERT_EQ(KiFrontEnd_GetCurrentPage(fe_), options);
+    ASSERT_EQ(KiPage_GetParent(options), main);
+    // The options page's own heading lies over the main page.
+    const std::vector<RwRGBA> over = Step();
+    EXPECT_GT(CountNear(over, 140, 150, 500, 190, 255, 220, 120), 20);
+    Press(options, "Close");
+    for (int frame = 0; frame < 45; ++frame)
+        ExpectMainTexts(Step(), ("closing, frame " + std::to_string(frame)).c_str());
+    EXPECT_EQ(KiFrontEnd_GetCurrentPage(fe_), main);
+    EXPECT_NE(KiPage_GetFocus(main), nullptr);
 }
 } // namespace
