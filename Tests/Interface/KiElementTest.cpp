@@ -2,6 +2,7 @@
 #include "Engine/Base/Pool.h"
 #include "Engine/Data/VariableList.h"
 #include "Interface/KiCallback.h"
+#include "Interface/KiController.h"
 #include "Interface/KiElement.h"
 #include "Interface/KiPage.h"
 #include "InterfaceFixture.h"
@@ -739,13 +740,6 @@ TEST_F(KiElementSampleTest, EveryKindOfElementLoadsAndRuns)
     EXPECT_NEAR(marker[1] + marker[3] / 2.0f, start[1] + start[3] / 2.0f, 0.5f);
     EXPECT_EQ(KiElement_GetState(Find("Marker")), KiElement_GetState(Find("Start")));
 
-    // The slider turns Custom outside its box and back once dragged in.
-    KiElement* slider = Find("Slider");
-    EXPECT_EQ(KiElement_GetState(slider), uint32_t(KI_STATE_CUSTOM));
-    KiElement_SetMovableOffset(slider, 140.0f, 0.0f);
-    Run(0.5f);
-    EXPECT_EQ(KiElement_GetState(slider), uint32_t(KI_STATE_INACTIVE));
-
 
     // The beacon pulses about every 2 pi x 0.25 seconds.
     int fired = 0;
@@ -757,5 +751,61 @@ TEST_F(KiElementSampleTest, EveryKindOfElementLoadsAndRuns)
     }
     EXPECT_GE(fired, 6);
     EXPECT_LE(fired, 7);
+}
+
+TEST_F(KiElementSampleTest, TheSliderIsDraggedIntoItsBoxAndOutAgain)
+{
+    Run(0.5f);
+    KiController* player = KiController_Create();
+    KiController_BindDevices(player, 0);
+    ASSERT_EQ(KiController_Load(player, "Configs\\Controller\\ControllerPC_1.cfg"), 1);
+    KiElement* slider = Find("Slider");
+    KiElement* box = Find("SliderBox");
+    const auto step = [&] {
+        Frame();
+        KiFrontEnd_Tick(fe_, kFrame);
+        KiFrontEnd_Render(fe_);
+    };
+    const auto pointer = [&](float x, float y, bool down) {
+        Mouse()->current[MOUSE_X] = x;
+        Mouse()->current[MOUSE_Y] = y;
+        Mouse()->current[MOUSE_LEFT_BUTTON] = down ? 1.0f : 0.0f;
+        step();
+    };
+    const auto inside = [&] {
+        float s[4], b[4];
+        KiElement_GetBounds(slider, s, 1);
+        KiElement_GetBounds(box, b, 1);
+        return b[0] <= s[0] && s[0] + s[2] <= b[0] + b[2] && b[1] <= s[1] && s[1] + s[3] <= b[1] + b[3];
+    };
+    ASSERT_FALSE(inside());
+    EXPECT_EQ(KiElement_GetState(slider), uint32_t(KI_STATE_CUSTOM));
+
+    // Pointed at, it takes the focus; held, it follows the pointer into the box.
+    float r[4];
+    KiElement_GetBounds(slider, r, 1);
+    const float x = r[0] + r[2] / 2.0f, y = r[1] + r[3] / 2.0f;
+    pointer(x, y, false);
+    EXPECT_EQ(KiPage_GetFocus(page_), slider);
+    pointer(x, y, true);
+    EXPECT_EQ(KiElement_GetState(slider), uint32_t(KI_STATE_PRESSED));
+    for (int i = 1; i <= 10; ++i)
+        pointer(x + 6.0f * float(i), y, true);
+    EXPECT_FLOAT_EQ(slider->movableOffset[0], 60.0f);
+    EXPECT_TRUE(inside());
+    // Let go inside its box it is a focused button; dragged back out as far
+    // as it goes, it turns Custom.
+    pointer(x + 60.0f, y, false);
+    step();
+    EXPECT_EQ(KiElement_GetState(slider), uint32_t(KI_STATE_HIGHLIGHTED));
+    pointer(x + 60.0f, y, true);
+    for (int i = 1; i <= 20; ++i)
+        pointer(x + 60.0f - 10.0f * float(i), y, true);
+    EXPECT_FLOAT_EQ(slider->movableOffset[0], -70.0f) << "its range";
+    pointer(x - 140.0f, y, false);
+    step();
+    EXPECT_FALSE(inside());
+    EXPECT_EQ(KiElement_GetState(slider), uint32_t(KI_STATE_CUSTOM));
+    KiController_Destroy(&player);
 }
 } // namespace

@@ -152,4 +152,61 @@ TEST_F(KiRenderTest, TheMainPageKeepsItsTextsBeneathItsOptionsSubPage)
     EXPECT_EQ(KiFrontEnd_GetCurrentPage(fe_), main);
     EXPECT_NE(KiPage_GetFocus(main), nullptr);
 }
+
+// In a box of the frame: how many pixels are near the text colour, and how
+// many near the back colour.
+struct Look
+{
+    int text, back;
+};
+Look LookOf(const std::vector<RwRGBA>& frame, KiElement* e, RwRGBA text, RwRGBA back)
+{
+    float r[4];
+    KiElement_GetBounds(e, r, 1);
+    const int x0 = int(r[0]), y0 = int(r[1]);
+    return {CountNear(frame, x0, y0, x0 + int(r[2]), y0 + int(r[3]), text.red, text.green, text.blue),
+            CountNear(frame, x0, y0, x0 + int(r[2]), y0 + int(r[3]), back.red, back.green, back.blue)};
+}
+
+TEST_F(KiRenderTest, TheSaveFlowsButtonsAreReadableAndItsOpenerShowsBeneathIt)
+{
+    KiPage* menu = Load("Configs\\Interface\\Serialisation.cfg", "SaveMenu");
+    ASSERT_NE(menu, nullptr);
+    Run(1.0f);
+    ASSERT_EQ(KiFrontEnd_GetCurrentPage(fe_), menu);
+    KiElement* save = KiPage_FindElement(menu, Hash_String("Save", 1, 1));
+    KiElement* load = KiPage_FindElement(menu, Hash_String("Load", 1, 1));
+    ASSERT_EQ(KiPage_GetFocus(menu), save);
+
+    // The focused button's white text on its pulsing back, the other's pale text on its plain back.
+    const RwRGBA white{255, 255, 255, 255}, pale{200, 200, 230, 255}, plain{60, 60, 90, 255};
+    const std::vector<RwRGBA> frame = Step();
+    const Look focused = LookOf(frame, save, white, plain);
+    EXPECT_GT(focused.text, 20);
+    const Look other = LookOf(frame, load, pale, plain);
+    EXPECT_GT(other.text, 20);
+    EXPECT_GT(other.back, 240 * 32 / 2);
+
+    // Under the flow's page that the menu opens and the one that replaces it,
+    // the menu's buttons show unfocused.
+    const auto over = [&](const char* name) {
+        Run(0.5f);
+        KiPage* page = KiFrontEnd_GetCurrentPage(fe_);
+        EXPECT_EQ(page, KiFrontEnd_FindPageByName(fe_, name));
+        EXPECT_EQ(KiPage_GetParent(page), menu) << name;
+        const std::vector<RwRGBA> under = Step();
+        for (KiElement* e : {save, load})
+        {
+            const Look look = LookOf(under, e, pale, plain);
+            EXPECT_GT(look.text, 20) << name;
+            EXPECT_GT(look.back, 240 * 32 / 2) << name;
+        }
+        return page;
+    };
+    Press(menu, "Save");
+    KiPage* card = over("Serialisation_SelectCard");
+    Run(2.5f);
+    Press(card, "DriveA");
+    over("Serialisation_ScanDrive");
+}
 } // namespace
