@@ -182,37 +182,96 @@ void BM_ElementLayout(benchmark::State& state)
 }
 BENCHMARK(BM_ElementLayout);
 
+// The interface layer over the started engine, in a copy of the game's data.
+class EngineInterface
+{
+public:
+    EngineInterface()
+    {
+        if (!engine_.Started())
+            return;
+        std::filesystem::copy(std::string(KILN_GAME_DIR) + "/DATA", "DATA",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        KiInterface_Init();
+    }
+    ~EngineInterface()
+    {
+        if (engine_.Started())
+            KiInterface_Shutdown();
+    }
+    EngineInterface(const EngineInterface&) = delete;
+    EngineInterface& operator=(const EngineInterface&) = delete;
+    bool Started() const { return engine_.Started(); }
+
+private:
+    bench::ScopedEngine engine_;
+};
+
+// The game's sample page of every kind of element.
+KiFrontEnd* LoadSamplePage()
+{
+    KiFrontEnd* fe = KiFrontEnd_Create();
+    KiFrontEnd_Load(fe, "Configs\\Interface\\Elements.cfg");
+    return fe;
+}
+
+KiElement* SampleElement(KiFrontEnd* fe, const char* name)
+{
+    KiPage* page = KiFrontEnd_FindPageByName(fe, "Elements");
+    return page ? KiPage_FindElement(page, Hash_String(name, 1, 1)) : nullptr;
+}
+
+// The sample page, with its picture, fonts and 3D crate as the running game
+// loads them.
 void BM_PageLoad(benchmark::State& state)
 {
-    InterfaceBench layer;
+    EngineInterface layer;
+    if (!layer.Started())
+    {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    KiFrontEnd* fe = LoadSamplePage();
+    KiElement* crate = SampleElement(fe, "Crate");
+    KiElement* panel = SampleElement(fe, "Panel");
+    KiElement* title = SampleElement(fe, "Title");
+    const bool complete = crate && KiElement_GetVisualLength(crate) > 0.0f && panel &&
+                          KiElement_GetCurrentState(panel)->sprite && title &&
+                          KiElement_GetCurrentState(title)->textFont;
+    KiFrontEnd_Destroy(&fe);
+    if (!complete)
+    {
+        state.SkipWithError("the sample page's visuals did not load");
+        return;
+    }
     for (auto _ : state)
     {
-        KiFrontEnd* fe = KiFrontEnd_Create();
-        benchmark::DoNotOptimize(KiFrontEnd_Load(fe, "Configs\\Interface\\Elements.cfg"));
+        fe = LoadSamplePage();
+        benchmark::DoNotOptimize(fe);
         KiFrontEnd_Destroy(&fe);
     }
 }
-BENCHMARK(BM_PageLoad);
+BENCHMARK(BM_PageLoad)->Unit(benchmark::kMillisecond);
 
 // The sample page's spinning crate: one update and one drawing of the element
 // in its own viewport inside the 2D pass; each frame is waited for.
 void BM_ElementVisualDraw(benchmark::State& state)
 {
-    bench::ScopedEngine engine;
-    if (!engine.Started())
+    EngineInterface layer;
+    if (!layer.Started())
     {
         state.SkipWithError("no graphics device");
         return;
     }
-    std::filesystem::copy(std::string(KILN_GAME_DIR) + "/DATA", "DATA",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    KiInterface_Init();
-    KiFrontEnd* fe = KiFrontEnd_Create();
-    KiFrontEnd_Load(fe, "Configs\\Interface\\Elements.cfg");
-    KiPage* page = KiFrontEnd_FindPageByName(fe, "Elements");
-    KiElement* crate = page ? KiPage_FindElement(page, Hash_String("Crate", 1, 1)) : nullptr;
+    KiFrontEnd* fe = LoadSamplePage();
+    KiElement* crate = SampleElement(fe, "Crate");
     if (!crate || KiElement_GetVisualLength(crate) <= 0.0f)
+    {
         state.SkipWithError("the sample crate did not load");
+        KiFrontEnd_Destroy(&fe);
+        return;
+    }
     KiFrontEnd_Tick(fe, kFrame);
     for (auto _ : state)
     {
@@ -223,7 +282,6 @@ void BM_ElementVisualDraw(benchmark::State& state)
         RwEngineFinish();
     }
     KiFrontEnd_Destroy(&fe);
-    KiInterface_Shutdown();
 }
 BENCHMARK(BM_ElementVisualDraw)->Unit(benchmark::kMicrosecond);
 } // namespace

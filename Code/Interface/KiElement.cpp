@@ -513,10 +513,48 @@ void ApplyState(KiElement* e, uint32_t state)
     e->layoutValid = 0;
 }
 
-int ApplyToMember(void* entry, void* data)
+// The element, or every member of its group.
+template <typename Fn>
+void ForEachMember(KiElement* e, Fn fn)
 {
-    ApplyState(*static_cast<KiElement**>(entry), *static_cast<uint32_t*>(data));
-    return 0;
+    if (!e->groupMembers)
+    {
+        fn(e);
+        return;
+    }
+    Pool_ForEach(
+        e->groupMembers,
+        [](void* entry, void* data) {
+            (*static_cast<Fn*>(data))(*static_cast<KiElement**>(entry));
+            return 0;
+        },
+        &fn);
+}
+
+// How a change asked for while an element changes is taken: kept for when
+// the change ends, or, in the change that follows it, dropped.
+enum : uint32_t
+{
+    kChangeIdle = 0,
+    kChangeRunning = 1,
+    kChangeFollowUp = 2,
+};
+
+void Request(KiElement* e, uint32_t state)
+{
+    if (e->changing == kChangeRunning)
+        e->requestedState = state + 1;
+}
+
+// The state applied to the element or its whole group, the members marked
+// as changing meanwhile.
+void RunChange(KiElement* e, uint32_t state, uint32_t mark)
+{
+    ForEachMember(e, [mark](KiElement* m) { m->changing = mark; });
+    ForEachMember(e, [state](KiElement* m) { ApplyState(m, state); });
+    ForEachMember(e, [](KiElement* m) { m->changing = kChangeIdle; });
+    e->inPosition = 0;
+    e->layoutValid = 0;
 }
 
 void FireStateEvents(KiElement* e, uint32_t from, uint32_t to)
@@ -608,6 +646,28 @@ void ApplyDock(const KiElement* e, const float* t, const float* size, float a, f
     case KI_DOCK_CENTRE: base[1] = t[1] + t[3] / 2.0f - a * size[1] / 2.0f; break;
     default: break;
     }
+}
+
+// The chain of dock targets from an element: whether it comes back to the
+// element (a ring, which places nothing: each of its elements stands at its
+// own offset), and whether every target on it has its layout of the frame.
+struct DockChain
+{
+    bool ring = false;
+    bool laidOut = true;
+};
+
+DockChain WalkDock(const KiElement* e)
+{
+    DockChain chain;
+    int32_t steps = Pool_GetCount(e->page->elements);
+    for (const KiElement* t = e->dockTarget; t && steps-- > 0; t = t->dockTarget)
+    {
+        if (t == e)
+            return {true, true};
+        chain.laidOut = chain.laidOut && t->layoutValid;
+    }
+    return chain;
 }
 
 struct Targets
@@ -818,7 +878,9 @@ void KiElement_SetState(KiElement* e, uint32_t state)
         return;
     if (state == KI_STATE_DEFAULT)
         state = KiElement_IsButton(e) || e->type == KI_TYPE_ACTION ? KI_STATE_UNHIGHLIGHTED : KI_STATE_INACTIVE;
-    if (state != e->state)
+    if (e->changing)
+        Request(e, state); // weighed against the state that change ends in
+    else if (state != e->state)
         KiElement_ChangeState(e, state);
 }
 
@@ -826,12 +888,20 @@ void KiElement_ChangeState(KiElement* e, uint32_t state)
 {
     if (!e || state >= kKiElementStateCount)
         return;
-    if (e->groupMembers)
-        Pool_ForEach(e->groupMembers, ApplyToMember, &state);
-    else
-        ApplyState(e, state);
-    e->inPosition = 0;
-    e->layoutValid = 0;
+    if (e->changing)
+    {
+        Request(e, state);
+        return;
+    }
+    RunChange(e, state, kChangeRunning);
+    ForEachMember(e, [](KiElement* m) {
+        if (!m->requestedState)
+            return;
+        const uint32_t next = m->requestedState - 1;
+        m->requestedState = 0;
+        if (next != m->state)
+            RunChange(m, next, kChangeFollowUp);
+    });
 }
 
 uint32_t KiElement_GetState(const KiElement* e)
@@ -908,7 +978,7 @@ int KiElement_GetDockIndex(uint32_t nameHash)
 
 void KiElement_ComputeLayout(KiElement* e, uint32_t state, int animate)
 {
-    if (!e || state >= kKiElementStateCount || e->layoutBusy)
+    if (!e || state >= kKiElementStateCount)
         return;
     KiElementState* s = e->states[state] ? e->states[state] : e->states[KI_STATE_DEFAULT];
     if (!s || (animate && e->state == KI_STATE_DISABLED))
@@ -923,17 +993,19 @@ void KiElement_ComputeLayout(KiElement* e, uint32_t state, int animate)
         KiElement* found = KiPage_FindElement(e->page, e->dockTargetName);
         e->dockTarget = found != e ? found : nullptr;
     }
-    float dock[4] = {};
     if (target)
     {
-        if (!target->layoutValid)
+        const DockChain chain = WalkDock(e);
+        if (chain.ring)
+            target = nullptr;
+        else if (!chain.laidOut)
             e->layoutValid = 0;
-        e->layoutBusy = 1;
-        KiElement_GetBounds(target, dock, 1);
-        e->layoutBusy = 0;
     }
     if (animate && e->layoutValid)
         return;
+    float dock[4] = {};
+    if (target)
+        KiElement_GetBounds(target, dock, 1);
 
     uint32_t transition = KI_TRANSITION_SNAP;
     float time = 0.0f;

@@ -201,7 +201,8 @@ struct KiElement
     VariableList* variables;
     float movableOffset[2];
     float grabOffset[2];
-    uint32_t layoutBusy; // ends a docking chain that comes back to the element
+    uint32_t changing;       // while its state changes: how a change asked for meanwhile is taken
+    uint32_t requestedState; // state + 1 of a change asked for meanwhile, 0 for none
 };
 
 KiElement* KiElement_Create(KiPage* page, const char* name);
@@ -217,6 +218,8 @@ void KiPage_LoadElements(ConfigEntry* config, KiPage* page);
 void KiElement_BuildGroups(KiPage* page);
 
 // State 0 means Unhighlighted for buttons and actions, Inactive otherwise.
+// Asked for by a state callback while the element changes, a state follows
+// once that change ends: the last one asked for, once per element.
 void KiElement_SetState(KiElement* element, uint32_t state);
 // Every member of the element's group changes with it.
 void KiElement_ChangeState(KiElement* element, uint32_t state);

@@ -40,6 +40,70 @@ int LatchController(void* entry, void*)
     return 0;
 }
 
+constexpr uint32_t kTransitions = KI_PAGE_TRANSITION_IN | KI_PAGE_TRANSITION_OUT;
+
+// A sub page opened over the current page leaves it as it is beneath it; a
+// page that replaces the current one (page flag 8) does not.
+bool StaysBeneath(const KiPage* page, uint32_t mode)
+{
+    return mode == 1 && !(page->flags & KI_PAGE_PARENT_OF_CURRENT);
+}
+
+// The page's transition has run its course, or it runs none.
+bool Settled(const KiPage* page)
+{
+    return KiPage_IsTransitionDone(page) || !(page->flags & kTransitions);
+}
+
+void Switch(KiFrontEnd* fe, KiPage* page, uint32_t history, uint32_t mode)
+{
+    if (fe->currentPage == page)
+        return;
+    ++fe->switchesThisTick;
+    Pool_ForEach(KiInterface_GetControllerPool(), LatchController, nullptr);
+    KiPage* old = fe->currentPage;
+    if (old)
+    {
+        KiPage_SetFocus(old, nullptr);
+        // Its transition is over: drawn beneath a sub page, it shows in full.
+        old->flags &= ~kTransitions;
+    }
+    if (history)
+        page->previous = old;
+    if (mode == 1)
+    {
+        page->flags |= KI_PAGE_SUB;
+        page->parent = (page->flags & KI_PAGE_PARENT_OF_CURRENT) && old ? old->parent : old;
+    }
+    else
+    {
+        page->flags &= ~KI_PAGE_SUB;
+        page->parent = nullptr;
+    }
+    fe->currentPage = page;
+    page->flags &= ~kTransitions;
+    KiPage_SetFocus(page, nullptr);
+    if (old)
+        KiPage_CallCallbacks(old, KI_PAGE_LEAVE);
+    if (old && old->parent == page)
+        return;
+    KiPage_CallCallbacks(page, KI_PAGE_ENTER);
+}
+
+// A requested page becomes current and comes in, unless its own callbacks
+// went on to another page or asked for one. A parent that its sub page closes
+// back onto was on the screen all along: it comes in without a fade.
+void EnterRequested(KiFrontEnd* fe, KiPage* page, uint32_t history, uint32_t mode)
+{
+    const bool back = fe->currentPage && fe->currentPage->parent == page;
+    KiFrontEnd_SwitchPage(fe, page, history, mode);
+    if (fe->currentPage != page || (page->flags & KI_PAGE_TRANSITION_OUT))
+        return;
+    KiPage_StartTransition(page, 1);
+    if (back)
+        page->transitionLength = 0.0f;
+}
+
 void LoadCallbacks(ConfigEntry* config, KiPage* page)
 {
     for (ConfigEntry* e = Config_FirstChild(config, "Callbacks"); e; e = Config_NextSibling(e))
@@ -162,6 +226,7 @@ void KiFrontEnd_SetActive(KiFrontEnd* fe, int on)
     if (!fe)
         return;
     fe->currentPage = nullptr;
+    fe->deferredPage = nullptr;
     if (on)
     {
         KiFrontEnd_SwitchPage(fe, fe->defaultPage, 0, 0);
@@ -196,8 +261,7 @@ void KiFrontEnd_SetActivePage(KiFrontEnd* fe, KiPage* page, uint32_t history, ui
         return;
     if (!fe->currentPage)
     {
-        KiFrontEnd_SwitchPage(fe, page, 0, mode);
-        KiPage_StartTransition(page, 1);
+        EnterRequested(fe, page, 0, mode);
         return;
     }
     if (fe->pendingPage == page)
@@ -205,37 +269,31 @@ void KiFrontEnd_SetActivePage(KiFrontEnd* fe, KiPage* page, uint32_t history, ui
     fe->pendingPage = page;
     fe->pendingHistory = history;
     fe->pendingMode = mode;
-    KiPage_StartTransition(fe->currentPage, 0);
+    if (!StaysBeneath(page, mode))
+        KiPage_StartTransition(fe->currentPage, 0);
 }
 
 void KiFrontEnd_SwitchPage(KiFrontEnd* fe, KiPage* page, uint32_t history, uint32_t mode)
 {
-    if (!fe || !page || fe->currentPage == page)
+    if (!fe || !page)
         return;
-    Pool_ForEach(KiInterface_GetControllerPool(), LatchController, nullptr);
-    KiPage* old = fe->currentPage;
-    if (old)
-        KiPage_SetFocus(old, nullptr);
-    if (history)
-        page->previous = old;
-    if (mode == 1)
+    if (fe->switching)
     {
-        page->flags |= KI_PAGE_SUB;
-        page->parent = (page->flags & KI_PAGE_PARENT_OF_CURRENT) && old ? old->parent : old;
-    }
-    else
-    {
-        page->flags &= ~KI_PAGE_SUB;
-        page->parent = nullptr;
-    }
-    fe->currentPage = page;
-    page->flags &= ~(KI_PAGE_TRANSITION_IN | KI_PAGE_TRANSITION_OUT);
-    KiPage_SetFocus(page, nullptr);
-    if (old)
-        KiPage_CallCallbacks(old, KI_PAGE_LEAVE);
-    if (old && old->parent == page)
+        fe->deferredPage = page;
+        fe->deferredHistory = history;
+        fe->deferredMode = mode;
         return;
-    KiPage_CallCallbacks(page, KI_PAGE_ENTER);
+    }
+    fe->deferredPage = nullptr; // this one is the last asked for
+    fe->switching = 1;
+    Switch(fe, page, history, mode);
+    while (fe->deferredPage && fe->switchesThisTick < kKiMaxSwitchesPerTick)
+    {
+        KiPage* next = fe->deferredPage;
+        fe->deferredPage = nullptr;
+        Switch(fe, next, fe->deferredHistory, fe->deferredMode);
+    }
+    fe->switching = 0;
 }
 
 void KiFrontEnd_Tick(KiFrontEnd* fe, float frameTime)
@@ -244,12 +302,17 @@ void KiFrontEnd_Tick(KiFrontEnd* fe, float frameTime)
         return;
     fe->clock += frameTime;
     fe->frameTime = frameTime;
-    if (fe->pendingPage && fe->currentPage && KiPage_IsTransitionDone(fe->currentPage))
+    fe->switchesThisTick = 0;
+    if (KiPage* page = fe->deferredPage)
+    {
+        fe->deferredPage = nullptr;
+        KiFrontEnd_SwitchPage(fe, page, fe->deferredHistory, fe->deferredMode);
+    }
+    if (fe->pendingPage && fe->currentPage && Settled(fe->currentPage))
     {
         KiPage* page = fe->pendingPage;
         fe->pendingPage = nullptr;
-        KiFrontEnd_SwitchPage(fe, page, fe->pendingHistory, fe->pendingMode);
-        KiPage_StartTransition(page, 1);
+        EnterRequested(fe, page, fe->pendingHistory, fe->pendingMode);
     }
     if (!fe->currentPage && fe->defaultPage)
         KiFrontEnd_SetActivePage(fe, fe->defaultPage, 0, 0);

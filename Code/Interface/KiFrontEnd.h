@@ -14,6 +14,8 @@ enum : uint32_t
     KI_FRONTEND_ACTIVE = 2,
 };
 
+constexpr uint32_t kKiMaxSwitchesPerTick = 8;
+
 struct KiFrontEnd
 {
     uint32_t flags;
@@ -30,6 +32,12 @@ struct KiFrontEnd
     uint32_t soundGroup;
     VariableList* variables;
     float frameTime; // of the tick in progress: page transitions run on it
+    // An immediate switch asked for while one runs, made once that one ends.
+    KiPage* deferredPage;
+    uint32_t deferredHistory;
+    uint32_t deferredMode;
+    uint32_t switching;     // 1 while a switch calls its pages' callbacks
+    uint32_t switchesThisTick;
 };
 
 // Active from the start; none when the pool gives nothing.
@@ -47,8 +55,12 @@ int KiFrontEnd_IsActive(const KiFrontEnd* frontEnd);
 KiPage* KiFrontEnd_FindPage(const KiFrontEnd* frontEnd, uint32_t nameHash);
 KiPage* KiFrontEnd_FindPageByName(const KiFrontEnd* frontEnd, const char* name);
 
-// mode 1 opens the page as a sub page over the current one.
+// mode 1 opens the page as a sub page over the current one, which stays as it
+// is beneath it unless the page replaces it (page flag 8).
 void KiFrontEnd_SetActivePage(KiFrontEnd* frontEnd, KiPage* page, uint32_t history, uint32_t mode);
+// At once. Asked for from a switch's own callbacks, it follows that switch;
+// a tick makes at most kKiMaxSwitchesPerTick, the last one asked for waiting
+// for the next tick.
 void KiFrontEnd_SwitchPage(KiFrontEnd* frontEnd, KiPage* page, uint32_t history, uint32_t mode);
 void KiFrontEnd_Tick(KiFrontEnd* frontEnd, float frameTime);
 void KiFrontEnd_Render(KiFrontEnd* frontEnd);

@@ -230,10 +230,13 @@ int UpdateActionElement(void* entry, void* data)
         if (auto* handled = static_cast<uint32_t*>(Pool_Alloc(pass->page->actionsHandled)))
             *handled = hash;
         KiElement_SetState(e, KI_STATE_PRESSED);
+        e->pressOwner = pass->controller;
     }
-    else if (e->state == KI_STATE_PRESSED)
+    else if (e->state == KI_STATE_PRESSED && (!e->pressOwner || e->pressOwner == pass->controller))
     {
+        // An idle controller lets go of its own press only.
         KiElement_SetState(e, KI_STATE_HIGHLIGHTED);
+        e->pressOwner = nullptr;
     }
     return 0;
 }

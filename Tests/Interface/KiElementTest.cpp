@@ -2,6 +2,7 @@
 #include "Engine/Base/Pool.h"
 #include "Engine/Data/VariableList.h"
 #include "Interface/KiCallback.h"
+#include "Interface/KiController.h"
 #include "Interface/KiElement.h"
 #include "Interface/KiPage.h"
 #include "InterfaceFixture.h"
@@ -145,8 +146,111 @@ KiFrontEnd {
                 }
             }
         }
+        States {
+            Elements {
+                # Leaving any state asks for Custom.
+                Leaver {
+                    Type = KiElement_Type_PushButton
+                    DefaultData {
+                        CallbackStateOut = Test_Ask,Out|KiElement_State_Custom
+                    }
+                }
+                # Coming into Highlighted asks for Highlighted again.
+                Stayer {
+                    Type = KiElement_Type_PushButton
+                    StateData {
+                        KiElement_State_Highlighted {
+                            CallbackStateIn = Test_Ask,InHighlighted|KiElement_State_Highlighted
+                        }
+                    }
+                }
+                # Highlighted and Pressed each ask for the other.
+                Swapper {
+                    Type = KiElement_Type_PushButton
+                    StateData {
+                        KiElement_State_Highlighted {
+                            CallbackStateIn = Test_Ask,InHighlighted|KiElement_State_Pressed
+                        }
+                        KiElement_State_Pressed {
+                            CallbackStateIn = Test_Ask,InPressed|KiElement_State_Highlighted
+                        }
+                    }
+                }
+                # A group whose first member moves on from Highlighted to Toggled.
+                Lead {
+                    Type = KiElement_Type_ToggleButton
+                    Group = Band
+                    StateData {
+                        KiElement_State_Highlighted {
+                            CallbackStateIn = Test_Ask,LeadHighlighted|KiElement_State_Toggled
+                        }
+                        KiElement_State_Toggled {
+                            CallbackStateIn = Test_Event,LeadToggled
+                        }
+                    }
+                }
+                Follower {
+                    Type = KiElement_Type_Visual
+                    Group = Band
+                    StateData {
+                        KiElement_State_Toggled {
+                            CallbackStateIn = Test_Event,FollowerToggled
+                        }
+                    }
+                }
+            }
+        }
+        Ring {
+            Elements {
+                # Docked in a ring, each 10 to the right of the next; Tail hangs on to it.
+                RingA {
+                    Type = KiElement_Type_Visual
+                    Dock = RingB,Right,Centre
+                    DefaultData {
+                        Offset = 10,0
+                        Size = 20,10
+                    }
+                }
+                RingB {
+                    Type = KiElement_Type_Visual
+                    Dock = RingC,Right,Centre
+                    DefaultData {
+                        Offset = 10,20
+                        Size = 20,10
+                    }
+                }
+                RingC {
+                    Type = KiElement_Type_Visual
+                    Dock = RingA,Right,Centre
+                    DefaultData {
+                        Offset = 10,40
+                        Size = 20,10
+                    }
+                }
+                Tail {
+                    Type = KiElement_Type_Visual
+                    Dock = RingA,Right,Centre
+                    DefaultData {
+                        Offset = 5,0
+                        Size = 20,10
+                    }
+                }
+            }
+        }
     }
 })";
+
+// Records its first argument and asks, through the standard callback, for
+// the owner's state named by the second.
+uint32_t Ask(VariableList* args, void* owner, KiFrontEnd* context)
+{
+    const char* label = Variable_GetString(VariableList_GetAt(args, 0));
+    g_events.push_back(label ? label : "?");
+    VariableList* state = VariableList_Copy(args, 1);
+    KiCallback_Call(KiCallback_Find("KiCallback_SetState"), state, owner, context);
+    VariableList_Destroy(&state);
+    return 0;
+}
 
 // Pages of elements with fonts and sprites at hand (without a graphics device).
 class ElementPageTest : public test::InterfaceTest
@@ -181,6 +285,7 @@ protected:
         ElementPageTest::SetUp();
         g_events.clear();
         KiCallback_Register("Test_Event", Event);
+        KiCallback_Register("Test_Ask", Ask);
         fe_ = LoadFrontEnd(kPage);
         page_ = KiFrontEnd_FindPageByName(fe_, "Main");
         ASSERT_NE(page_, nullptr);
@@ -488,6 +593,69 @@ TEST_F(KiElementTest, AGroupChangesTogetherAndEachMemberCallsOnce)
     EXPECT_EQ(KiElement_GetState(a), uint32_t(KI_STATE_UNHIGHLIGHTED));
 }
 
+TEST_F(KiElementTest, AStateAskedForByAStateCallbackFollowsTheChangeOnce)
+{
+    page_ = KiFrontEnd_FindPageByName(fe_, "States");
+    struct Case
+    {
+        const char* element;
+        uint32_t to;
+        uint32_t ends; // the state of the element, and of its group
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        // Out asks for Custom: it follows Highlighted, whose own Out then asks in vain.
+        {"Leaver", KI_STATE_HIGHLIGHTED, KI_STATE_CUSTOM, {"Out", "Out"}},
+        {"Leaver", KI_STATE_UNHIGHLIGHTED, KI_STATE_CUSTOM, {"Out", "Out"}},
+        // In asks for the state it comes into: nothing more.
+        {"Stayer", KI_STATE_HIGHLIGHTED, KI_STATE_HIGHLIGHTED, {"InHighlighted"}},
+        // In asks for another state: that one stands, and asks in vain in turn.
+        {"Swapper", KI_STATE_HIGHLIGHTED, KI_STATE_PRESSED, {"InHighlighted", "InPressed"}},
+        {"Swapper", KI_STATE_HIGHLIGHTED, KI_STATE_PRESSED, {"InHighlighted", "InPressed"}},
+        // In a group, the member's request moves the whole group on, each member once.
+        {"Lead", KI_STATE_HIGHLIGHTED, KI_STATE_TOGGLED, {"LeadHighlighted", "LeadToggled", "FollowerToggled"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.element) + " to " + KiElement_GetStateName(c.to));
+        KiElement* e = Find(c.element);
+        ASSERT_NE(e, nullptr);
+        g_events.clear();
+        KiElement_SetState(e, c.to);
+        EXPECT_EQ(KiElement_GetState(e), c.ends);
+        EXPECT_EQ(g_events, c.events);
+        if (e->groupMembers)
+        {
+            EXPECT_EQ(KiElement_GetState(Find("Follower")), c.ends);
+        }
+        EXPECT_EQ(e->requestedState, 0u);
+        EXPECT_EQ(e->changing, 0u);
+    }
+}
+
+TEST_F(KiElementTest, ARingOfDocksIsIgnoredAndStaysPut)
+{
+    page_ = KiFrontEnd_FindPageByName(fe_, "Ring");
+    // Each element of the ring at its own offset, the tail to the right of its target.
+    const struct
+    {
+        const char* name;
+        float x, y; // centre
+    } places[] = {{"RingA", 10, 0}, {"RingB", 10, 20}, {"RingC", 10, 40}, {"Tail", 25, 0}};
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        fe_->clock = 1.0f + float(frame) * kFrame;
+        KiPage_ForEachElement(page_, [](KiElement* e, void*) { e->layoutValid = 0; }, nullptr);
+        for (const auto& p : places)
+        {
+            float r[4];
+            KiElement_GetBounds(Find(p.name), r, 1);
+            ASSERT_FLOAT_EQ(r[0] + r[2] / 2.0f, p.x) << p.name << " at frame " << frame;
+            ASSERT_FLOAT_EQ(r[1] + r[3] / 2.0f, p.y) << p.name << " at frame " << frame;
+        }
+    }
+}
+
 TEST_F(KiElementTest, AStateChangeStartsFromWhatIsOnTheScreen)
 {
     KiElement* mover = Find("Mover");
@@ -572,12 +740,6 @@ TEST_F(KiElementSampleTest, EveryKindOfElementLoadsAndRuns)
     EXPECT_NEAR(marker[1] + marker[3] / 2.0f, start[1] + start[3] / 2.0f, 0.5f);
     EXPECT_EQ(KiElement_GetState(Find("Marker")), KiElement_GetState(Find("Start")));
 
-    // The slider turns Custom outside its box and back once dragged in.
-    KiElement* slider = Find("Slider");
-    EXPECT_EQ(KiElement_GetState(slider), uint32_t(KI_STATE_CUSTOM));
-    KiElement_SetMovableOffset(slider, 140.0f, 0.0f);
-    Run(0.5f);
-    EXPECT_EQ(KiElement_GetState(slider), uint32_t(KI_STATE_INACTIVE));
 
     // The beacon pulses about every 2 pi x 0.25 seconds.
     int fired = 0;
@@ -589,5 +751,61 @@ TEST_F(KiElementSampleTest, EveryKindOfElementLoadsAndRuns)
     }
     EXPECT_GE(fired, 6);
     EXPECT_LE(fired, 7);
+}
+
+TEST_F(KiElementSampleTest, TheSliderIsDraggedIntoItsBoxAndOutAgain)
+{
+    Run(0.5f);
+    KiController* player = KiController_Create();
+    KiController_BindDevices(player, 0);
+    ASSERT_EQ(KiController_Load(player, "Configs\\Controller\\ControllerPC_1.cfg"), 1);
+    KiElement* slider = Find("Slider");
+    KiElement* box = Find("SliderBox");
+    const auto step = [&] {
+        Frame();
+        KiFrontEnd_Tick(fe_, kFrame);
+        KiFrontEnd_Render(fe_);
+    };
+    const auto pointer = [&](float x, float y, bool down) {
+        Mouse()->current[MOUSE_X] = x;
+        Mouse()->current[MOUSE_Y] = y;
+        Mouse()->current[MOUSE_LEFT_BUTTON] = down ? 1.0f : 0.0f;
+        step();
+    };
+    const auto inside = [&] {
+        float s[4], b[4];
+        KiElement_GetBounds(slider, s, 1);
+        KiElement_GetBounds(box, b, 1);
+        return b[0] <= s[0] && s[0] + s[2] <= b[0] + b[2] && b[1] <= s[1] && s[1] + s[3] <= b[1] + b[3];
+    };
+    ASSERT_FALSE(inside());
+    EXPECT_EQ(KiElement_GetState(slider), uint32_t(KI_STATE_CUSTOM));
+
+    // Pointed at, it takes the focus; held, it follows the pointer into the box.
+    float r[4];
+    KiElement_GetBounds(slider, r, 1);
+    const float x = r[0] + r[2] / 2.0f, y = r[1] + r[3] / 2.0f;
+    pointer(x, y, false);
+    EXPECT_EQ(KiPage_GetFocus(page_), slider);
+    pointer(x, y, true);
+    EXPECT_EQ(KiElement_GetState(slider), uint32_t(KI_STATE_PRESSED));
+    for (int i = 1; i <= 10; ++i)
+        pointer(x + 6.0f * float(i), y, true);
+    EXPECT_FLOAT_EQ(slider->movableOffset[0], 60.0f);
+    EXPECT_TRUE(inside());
+    // Let go inside its box it is a focused button; dragged back out as far
+    // as it goes, it turns Custom.
+    pointer(x + 60.0f, y, false);
+    step();
+    EXPECT_EQ(KiElement_GetState(slider), uint32_t(KI_STATE_HIGHLIGHTED));
+    pointer(x + 60.0f, y, true);
+    for (int i = 1; i <= 20; ++i)
+        pointer(x + 60.0f - 10.0f * float(i), y, true);
+    EXPECT_FLOAT_EQ(slider->movableOffset[0], -70.0f) << "its range";
+    pointer(x - 140.0f, y, false);
+    step();
+    EXPECT_FALSE(inside());
+    EXPECT_EQ(KiElement_GetState(slider), uint32_t(KI_STATE_CUSTOM));
+    KiController_Destroy(&player);
 }
 } // namespace

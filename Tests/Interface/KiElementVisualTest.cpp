@@ -6,7 +6,9 @@
 
 #include "Engine/Base/Hash.h"
 #include "Engine/Base/Pool.h"
+#include "Engine/Input/Input.h"
 #include "Interface/KiCallback.h"
+#include "Interface/KiController.h"
 #include "Interface/KiElement.h"
 #include "Interface/KiPage.h"
 #include "Scene/Anim/AnimSet.h"
@@ -560,38 +562,56 @@ TEST_F(KiElementVisualTest, TheSampleButtonsTextsStandApartFromTheirBacks)
 {
     LoadSample();
     ASSERT_NE(page_, nullptr);
-    KiElement_SetState(Find("Panel"), KI_STATE_DISABLED); // its additive light would tint the colours
-    for (int i = 0; i < 60; ++i)
-    {
-        KiFrontEnd_Tick(fe_, kFrame);
-        KiFrontEnd_Render(fe_); // outside a camera update: ends the frame's layouts
-    }
+    KiController* player = KiController_Create();
+    KiController_BindDevices(player, 0);
+    ASSERT_EQ(KiController_Load(player, "Configs\\Controller\\ControllerPC_1.cfg"), 1);
+    InputDevice* keyboard = Input_GetDevice(INPUT_KEYBOARD, 0);
+    ASSERT_NE(keyboard, nullptr);
+    const auto run = [&](int frames) {
+        for (int i = 0; i < frames; ++i)
+        {
+            KiFrontEnd_Tick(fe_, kFrame);
+            KiFrontEnd_Render(fe_); // outside a camera update: ends the frame's layouts
+        }
+    };
+    run(60);
     ASSERT_EQ(KiPage_GetFocus(page_), Find("Start"));
-    const std::vector<RwRGBA> frame = Draw();
 
-    // Each button's box: its back's colour around a text of another colour.
+    // Each button's box: its back's colour around a text of another colour,
+    // with every element of the page drawn.
     struct Case
     {
         const char* button;
         RwRGBA back, text;
     };
-    const Case cases[] = {
-        {"Start", {90, 90, 170, 255}, {255, 255, 255, 255}},
-        {"Sound", {60, 60, 90, 255}, {200, 200, 230, 255}},
+    const auto check = [&](const std::vector<Case>& cases) {
+        const std::vector<RwRGBA> frame = Draw();
+        for (const Case& c : cases)
+        {
+            float r[4];
+            KiElement_GetBounds(Find(c.button), r, 1);
+            int back = 0, text = 0;
+            for (int y = int(r[1]); y < int(r[1] + r[3]); ++y)
+                for (int x = int(r[0]); x < int(r[0] + r[2]); ++x)
+                {
+                    back += test::Near(At(frame, x, y), c.back.red, c.back.green, c.back.blue) ? 1 : 0;
+                    text += test::Near(At(frame, x, y), c.text.red, c.text.green, c.text.blue) ? 1 : 0;
+                }
+            EXPECT_GT(back, int(r[2] * r[3]) / 2) << c.button;
+            EXPECT_GT(text, 20) << c.button;
+        }
     };
-    for (const Case& c : cases)
-    {
-        float r[4];
-        KiElement_GetBounds(Find(c.button), r, 1);
-        int back = 0, text = 0;
-        for (int y = int(r[1]); y < int(r[1] + r[3]); ++y)
-            for (int x = int(r[0]); x < int(r[0] + r[2]); ++x)
-            {
-                back += test::Near(At(frame, x, y), c.back.red, c.back.green, c.back.blue) ? 1 : 0;
-                text += test::Near(At(frame, x, y), c.text.red, c.text.green, c.text.blue) ? 1 : 0;
-            }
-        EXPECT_GT(back, int(r[2] * r[3]) / 2) << c.button;
-        EXPECT_GT(text, 20) << c.button;
-    }
+    check({{"Start", {90, 90, 170, 255}, {255, 255, 255, 255}}, {"Sound", {60, 60, 90, 255}, {200, 200, 230, 255}}});
+
+    // Held, the start button shows its Pressed look.
+    const uint32_t kReturn = 28;
+    keyboard->current[kReturn] = 1.0f;
+    run(30);
+    EXPECT_EQ(KiElement_GetState(Find("Start")), uint32_t(KI_STATE_PRESSED));
+    check({{"Start", {200, 200, 255, 255}, {30, 30, 80, 255}}});
+    keyboard->current[kReturn] = 0.0f;
+    run(30);
+    EXPECT_EQ(KiElement_GetState(Find("Start")), uint32_t(KI_STATE_HIGHLIGHTED));
+    KiController_Destroy(&player);
 }
 } // namespace

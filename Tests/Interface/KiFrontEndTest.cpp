@@ -27,6 +27,7 @@ KiFrontEnd {
                     DefaultData {
                         Offset = 100,100
                         Size = 50,20
+                        Colour = 10:20:30:200
                     }
                 }
             }
@@ -43,6 +44,25 @@ KiFrontEnd {
             Callbacks {
                 CallbackEnter = Test_Event,EnterSub
                 CallbackLeave = Test_Event,LeaveSub
+            }
+        }
+        Ping {
+            Callbacks {
+                CallbackEnter = Test_Event,EnterPing
+                CallbackEnter = KiCallback_SetNewImmediatePage,Pong
+            }
+        }
+        Pong {
+            Callbacks {
+                CallbackEnter = Test_Event,EnterPong
+                CallbackEnter = KiCallback_SetNewImmediatePage,Ping
+            }
+        }
+        Fork {
+            Callbacks {
+                CallbackEnter = KiCallback_SetNewImmediatePage,B
+                CallbackEnter = KiCallback_SetNewImmediatePage,C
+                CallbackEnter = Test_Event,EnterFork
             }
         }
     }
@@ -175,6 +195,87 @@ TEST_F(KiFrontEndTest, ClosingASubPageLeavesItWithoutEnteringTheParentAgain)
     EXPECT_FALSE(a_->flags & KI_PAGE_SUB);
 }
 
+TEST_F(KiFrontEndTest, APageStaysShownBeneathItsSubPageAndWhenItCloses)
+{
+    TicksUntilFocus(a_);
+    for (int i = 0; i < 5; ++i) // the focus's own change of look runs its course
+        KiFrontEnd_Tick(fe_, 0.1f);
+    // The alpha of A's fading button as A draws this frame.
+    const auto shown = [&] {
+        KiFrontEnd_Render(fe_);
+        float r[4];
+        KiElement_GetBounds(go_, r, 1);
+        return int(KiElement_GetCurrentState(go_)->currentColour[3]);
+    };
+    const auto tickShown = [&](KiPage* until) {
+        for (int i = 0; i < 12; ++i)
+        {
+            KiFrontEnd_Tick(fe_, 0.05f);
+            EXPECT_EQ(shown(), 200) << "tick " << i;
+        }
+        EXPECT_EQ(KiFrontEnd_GetCurrentPage(fe_), until);
+    };
+    ASSERT_EQ(shown(), 200);
+
+    // A sub page comes in over A, which neither fades nor takes its focus back meanwhile.
+    KiFrontEnd_SetActivePage(fe_, sub_, 1, 1);
+    EXPECT_FALSE(a_->flags & (KI_PAGE_TRANSITION_IN | KI_PAGE_TRANSITION_OUT));
+    tickShown(sub_);
+    EXPECT_EQ(sub_->parent, a_);
+    EXPECT_EQ(a_->focus, nullptr);
+
+    // One that replaces the sub page (page flag 8) fades the sub page out and stays over A.
+    c_->flags |= KI_PAGE_PARENT_OF_CURRENT;
+    KiFrontEnd_SetActivePage(fe_, c_, 0, 1);
+    EXPECT_TRUE(sub_->flags & KI_PAGE_TRANSITION_OUT);
+    tickShown(c_);
+    EXPECT_EQ(c_->parent, a_);
+
+    // Closed back onto A: A was on the screen all along, so it does not fade in
+    // again, and its focus comes back.
+    KiFrontEnd_SetActivePage(fe_, a_, 0, 0);
+    EXPECT_TRUE(c_->flags & KI_PAGE_TRANSITION_OUT);
+    tickShown(a_);
+    EXPECT_EQ(a_->focus, go_);
+}
+
+TEST_F(KiFrontEndTest, ImmediateSwitchesFromEntryCallbacksFollowTheSwitchAndAreBounded)
+{
+    TicksUntilFocus(a_);
+    KiPage* fork = KiFrontEnd_FindPageByName(fe_, "Fork");
+    KiPage* ping = KiFrontEnd_FindPageByName(fe_, "Ping");
+    KiPage* pong = KiFrontEnd_FindPageByName(fe_, "Pong");
+    ASSERT_TRUE(fork && ping && pong);
+
+    // Two asked for in one entry: the fork's own callbacks all run, and the
+    // last request stands.
+    g_events.clear();
+    KiFrontEnd_SwitchPage(fe_, fork, 1, 0);
+    EXPECT_EQ(KiFrontEnd_GetCurrentPage(fe_), c_);
+    EXPECT_EQ(c_->previous, fork);
+    EXPECT_EQ((std::vector<std::string>{"LeaveA", "EnterFork"}), g_events);
+
+    // Two pages that switch to each other: a bounded number of switches a
+    // tick, the one asked for last waiting for the next tick.
+    KiFrontEnd_Tick(fe_, 0.1f);
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        g_events.clear();
+        if (tick == 0)
+            KiFrontEnd_SwitchPage(fe_, ping, 0, 0);
+        else
+            KiFrontEnd_Tick(fe_, 0.1f);
+        EXPECT_EQ(g_events.size(), size_t(kKiMaxSwitchesPerTick)) << "tick " << tick;
+        KiPage* current = KiFrontEnd_GetCurrentPage(fe_);
+        ASSERT_TRUE(current == ping || current == pong);
+        EXPECT_EQ(fe_->deferredPage, current == ping ? pong : ping);
+    }
+    // A switch from outside is the last request: the waiting one goes.
+    KiFrontEnd_SwitchPage(fe_, b_, 0, 0);
+    KiFrontEnd_Tick(fe_, 0.1f);
+    EXPECT_EQ(KiFrontEnd_GetCurrentPage(fe_), b_);
+}
+
 TEST_F(KiFrontEndTest, ASecondFileAddsToThePagesOfTheSameName)
 {
     WriteConfig("Configs\\Interface\\More.cfg", R"(
@@ -197,7 +298,7 @@ TEST_F(KiFrontEndTest, ASecondFileAddsToThePagesOfTheSameName)
     EXPECT_NE(KiPage_FindElement(a_, Hash_String("Second", 1, 1)), nullptr);
     EXPECT_NE(KiFrontEnd_FindPageByName(fe_, "Extra"), nullptr);
     EXPECT_EQ(fe_->defaultPage, a_);
-    EXPECT_EQ(Pool_GetCount(fe_->pages), 5);
+    EXPECT_EQ(Pool_GetCount(fe_->pages), 8);
 }
 
 TEST_F(KiFrontEndTest, AnInactiveFrontEndNeitherTicksNorRenders)

@@ -46,6 +46,8 @@ protected:
         InterfaceTest::SetUp();
         g_renders.clear();
         KiCallback_Register("Test_Render", CountRender);
+        KiCallback_Register("Test_Event", test::RecordEvent);
+        test::Events().clear();
         const std::string pages =
             Page("Grid", Button("Centre", 320, 240) + Button("Right", 500, 240) + Button("Left", 140, 240) +
                              Button("Above", 320, 100) + Button("Below", 320, 400, 0, "ToggleButton")) +
@@ -56,7 +58,11 @@ protected:
                                                                 100 - 100 * std::sin(86 * kRad))) +
             Page("Weights", Button("Start", 100, 240) + Button("Ahead", 400, 240) + Button("Near", 150, 200)) +
             Page("Stack", Button("Low", 300, 200, 5) + Button("High", 310, 205, 10) + Button("Lone", 50, 50) +
-                              "Fire {\n Type = KiElement_Type_Action\n Action = FeFire\n}\n");
+                              "Fire {\n Type = KiElement_Type_Action\n Action = FeFire\n}\n") +
+            // An action whose Pressed look moves it over 0.2 s.
+            Page("Held", "Horn {\n Type = KiElement_Type_Action\n Action = FeFire\n DefaultData {\n"
+                         " Size = 20,20\n }\n StateData {\n KiElement_State_Pressed {\n Offset = 40,0\n"
+                         " CallbackStateIn = Test_Event,Pressed\n }\n }\n}\n");
         fe_ = LoadFrontEnd("KiFrontEnd {\n Pages {\n" + pages + " }\n}\n");
 
         one_ = KiController_Create();
@@ -253,6 +259,29 @@ TEST_F(KiPageTest, AnActionIsTakenByTheFirstControllerThatPressesIt)
     Pass(page);
     Pass(page);
     EXPECT_EQ(fire->state, uint32_t(KI_STATE_HIGHLIGHTED));
+}
+
+TEST_F(KiPageTest, AnActionHeldOnTheSecondControllerStaysPressedWhileTheFirstIsIdle)
+{
+    KiPage* page = Show("Held");
+    KiElement* horn = Find(page, "Horn");
+    Key(kG, true);
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        Frame();
+        KiFrontEnd_Tick(fe_, kFrame);
+        KiFrontEnd_Render(fe_); // ends the frame's layout
+        ASSERT_EQ(horn->state, uint32_t(KI_STATE_PRESSED)) << "frame " << frame;
+    }
+    EXPECT_EQ(test::Events(), std::vector<std::string>{"Pressed"});
+    EXPECT_EQ(horn->pressOwner, two_);
+    EXPECT_EQ(horn->inPosition, 1u) << "the Pressed look has come in";
+    // Let go, the second controller releases its own press.
+    Key(kG, false);
+    Frame();
+    KiFrontEnd_Tick(fe_, kFrame);
+    EXPECT_EQ(horn->state, uint32_t(KI_STATE_HIGHLIGHTED));
+    EXPECT_EQ(horn->pressOwner, nullptr);
 }
 
 TEST_F(KiPageTest, ADisabledElementIsRefusedTheFocus)
