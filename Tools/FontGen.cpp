@@ -2,9 +2,7 @@
 // text, its image (white glyphs with coverage as alpha) and its mask (coverage
 // as grey), named as the font reader expects them.
 #include "Kits/Graphics/Image/RwImage.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "Tools/TextRaster.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -102,28 +100,23 @@ int main(int argc, char** argv)
     if (!fontPath || !output || pixels < 0 || first < 0 || last < first)
         return Usage(stderr, 2);
 
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) || FT_New_Face(library, fontPath, 0, &face) ||
-        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)))
+    TextFace face;
+    if (!face.Open(fontPath, pixels))
     {
         std::fprintf(stderr, "kiln-fontgen: cannot read the font %s\n", fontPath);
-        if (library)
-            FT_Done_FreeType(library);
         return 1;
     }
-    const int ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
-    const int descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
-    const int lineHeight = ascent + descent;
+    const int ascent = face.Ascent();
+    const int lineHeight = ascent + face.Descent();
 
     // Place the cells row by row, then draw each glyph's coverage into its cell.
     std::vector<Cell> cells;
     int x = kGap, y = kGap;
     for (int code = first; code <= last; ++code)
     {
-        if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_DEFAULT))
+        const int advance = face.Advance(code);
+        if (advance < 0)
             continue;
-        const int advance = std::max(1, static_cast<int>((face->glyph->advance.x + 32) >> 6));
         if (x + advance + kGap > kImageWidth)
         {
             x = kGap;
@@ -137,24 +130,13 @@ int main(int argc, char** argv)
         height *= 2;
     std::vector<unsigned char> coverage(static_cast<size_t>(kImageWidth) * height, 0);
     for (const Cell& c : cells)
-    {
-        if (FT_Load_Char(face, static_cast<FT_ULong>(c.code), FT_LOAD_RENDER))
-            continue;
-        const FT_Bitmap& bm = face->glyph->bitmap;
-        const int ox = c.left + face->glyph->bitmap_left;
-        const int oy = c.top + ascent - face->glyph->bitmap_top;
-        for (unsigned row = 0; row < bm.rows; ++row)
-            for (unsigned col = 0; col < bm.width; ++col)
-            {
-                const int px = ox + static_cast<int>(col), py = oy + static_cast<int>(row);
-                if (px < c.left - 1 || px > c.right || py < c.top || py >= c.bottom)
-                    continue;
-                unsigned char& out = coverage[static_cast<size_t>(py) * kImageWidth + px];
-                out = std::max(out, bm.buffer[static_cast<size_t>(row) * bm.pitch + col]);
-            }
-    }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
+        face.Draw(c.code, [&](int gx, int gy, int value) {
+            const int px = c.left + gx, py = c.top + ascent + gy;
+            if (px < c.left - 1 || px > c.right || py < c.top || py >= c.bottom)
+                return;
+            unsigned char& out = coverage[static_cast<size_t>(py) * kImageWidth + px];
+            out = std::max(out, static_cast<unsigned char>(value));
+        });
 
     const std::filesystem::path met(output);
     const std::string stem = met.stem().string();
