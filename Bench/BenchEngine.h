@@ -32,7 +32,7 @@ public:
         App_SetCommandLine("-quiet");
         started_ = window_ && App_StartEngine(window_);
         if (started_)
-            Engine_Init();
+            Engine_InitModules();
     }
     ~ScopedEngine()
     {

@@ -81,7 +81,7 @@ void BM_EngineFrameEmpty(benchmark::State& state)
     bench::ScopedWorkingFolder folder;
     App_InitGlobals();
     App_InitRecord();
-    Engine_Init();
+    Engine_InitModules();
     Process_SetUpdate(Process_Create(), Idle);
     for (auto _ : state)
         Engine_Update();

@@ -2,9 +2,7 @@
 // text, its image (white glyphs with coverage as alpha) and its mask (coverage
 // as grey), named as the font reader expects them.
 #include "Kits/Graphics/Image/RwImage.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "Tools/TextRaster.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -117,39 +115,48 @@ int main(int argc, char** argv)
     if (!fontPath || !output || pixels < 0 || first < 0 || last < first)
         return Usage(stderr, 2);
 
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) || FT_New_Face(library, fontPath, 0, &face) ||
-        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)))
+    TextFace face;
+    if (!face.Open(fontPath, pixels))
     {
         std::fprintf(stderr, "kiln-fontgen: cannot read the font %s\n", fontPath);
-        if (library)
-            FT_Done_FreeType(library);
         return 1;
     }
     // Render every glyph once; a cell spans the glyph's advance and all of its
     // ink, and the line all of the font's ink above and below the baseline.
     std::vector<Glyph> glyphs;
-    int ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
-    int descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
+    int ascent = face.Ascent();
+    int descent = face.Descent();
     for (int code = first; code <= last; ++code)
     {
-        if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_RENDER))
+        const int advance = face.Advance(code);
+        if (advance < 0)
             continue;
-        const FT_GlyphSlot slot = face->glyph;
-        const FT_Bitmap& bm = slot->bitmap;
+        struct Ink
+        {
+            int x, y, value;
+        };
+        std::vector<Ink> ink;
+        face.Draw(code, [&](int gx, int gy, int value) { ink.push_back({gx, gy, value}); });
         Glyph g;
         g.code = code;
-        g.width = static_cast<int>(bm.width);
-        g.rows = static_cast<int>(bm.rows);
-        g.inkLeft = slot->bitmap_left;
-        g.inkTop = slot->bitmap_top;
-        for (int row = 0; row < g.rows; ++row)
+        if (!ink.empty())
         {
-            const unsigned char* line = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
-            g.coverage.insert(g.coverage.end(), line, line + g.width);
+            int left = ink[0].x, right = ink[0].x, top = ink[0].y, bottom = ink[0].y;
+            for (const Ink& i : ink)
+            {
+                left = std::min(left, i.x);
+                right = std::max(right, i.x);
+                top = std::min(top, i.y);
+                bottom = std::max(bottom, i.y);
+            }
+            g.width = right - left + 1;
+            g.rows = bottom - top + 1;
+            g.inkLeft = left;
+            g.inkTop = -top;
+            g.coverage.assign(static_cast<size_t>(g.width) * g.rows, 0);
+            for (const Ink& i : ink)
+                g.coverage[static_cast<size_t>(i.y - top) * g.width + (i.x - left)] = static_cast<unsigned char>(i.value);
         }
-        const int advance = std::max(1, static_cast<int>((slot->advance.x + 32) >> 6));
         const bool inked = g.width > 0 && g.rows > 0;
         g.origin = inked ? std::max(0, -g.inkLeft) : 0;
         g.cellWidth = inked ? std::max(advance, g.inkLeft + g.width) + g.origin : advance;
@@ -194,8 +201,6 @@ int main(int argc, char** argv)
                 coverage[static_cast<size_t>(oy + row) * kImageWidth + ox + col] =
                     g.coverage[static_cast<size_t>(row) * g.width + col];
     }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
 
     const std::filesystem::path met(output);
     const std::string stem = met.stem().string();

@@ -6,7 +6,8 @@
 # X.lwo with its bitmaps beside it; each animation-set source X.anim is compiled
 # into the cache under its path without the extension ("Scenes\Anims\X"); each
 # list of tones X.tones is synthesised by kiln-soundgen as the wave file X.wav and
-# each picture description X.image is drawn by kiln-imagegen as X.png; each
+# each picture description X.image is drawn by kiln-imagegen as X.png (X.bmp
+# when it says "format bmp"), its text in the fonts of KILN_FONT_DIR; each
 # list of bone weight maps X.bones (one map name a line, in the order of the
 # object's bones in its scene) has kiln-bwl write the bone weights of the object
 # X.lwo made beside it into the cache; the
@@ -31,7 +32,14 @@ function(kiln_add_game_data target source output)
     if(file MATCHES "^DATA/" AND lower MATCHES "\\.lwd$")
       set(generator kiln-lwo lwo "Writing ${file} as a LightWave object")
     elseif(lower MATCHES "\\.image$")
-      set(generator kiln-imagegen png "Drawing ${file}")
+      # A picture is a PNG file unless its source asks for "format bmp".
+      file(STRINGS ${source}/${file} bmp REGEX "^[ \t]*format[ \t]+bmp")
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source}/${file})
+      if(bmp)
+        set(generator kiln-imagegen bmp "Drawing ${file}")
+      else()
+        set(generator kiln-imagegen png "Drawing ${file}")
+      endif()
     elseif(lower MATCHES "\\.tones$")
       set(generator kiln-soundgen wav "Synthesising ${file}")
     endif()
@@ -41,9 +49,13 @@ function(kiln_add_game_data target source output)
       list(GET generator 2 comment)
       string(REGEX REPLACE "\\.[^./]*$" ".${extension}" made ${output}/${file})
       get_filename_component(madeDir ${made} DIRECTORY)
+      set(toolArgs)
+      if(tool STREQUAL "kiln-imagegen")
+        set(toolArgs --font-dir ${KILN_FONT_DIR})
+      endif()
       add_custom_command(OUTPUT ${made}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${madeDir}
-        COMMAND ${tool} ${source}/${file} -o ${made}
+        COMMAND ${tool} ${source}/${file} -o ${made} ${toolArgs}
         DEPENDS ${tool} ${source}/${file}
         COMMENT "${comment}"
         VERBATIM)

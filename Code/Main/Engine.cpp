@@ -15,6 +15,8 @@
 #include "Engine/Sound/Music.h"
 #include "Engine/Sound/Sound.h"
 #include "Engine/Sound/SoundList.h"
+#include "Game/App/GameProcess.h"
+#include "Game/Setup/StartupVideos.h"
 #include "Kits/Graphics/Core/RwCore.h"
 #include "Kits/Graphics/Core/RwFrame.h"
 #include "Kits/Graphics/Image/RwImage.h"
@@ -75,6 +77,7 @@ constexpr ProcessHooks kProcessHooks{BeginProcessRender, EndProcessRender, Node_
 void Engine_PreStart()
 {
     Rt2dFontSetFreeListCreateParams(8, 8);
+    App_SetStartupMoviesHook(Game_PlayStartupVideos);
 }
 
 const RwMemoryFunctions* App_GetMemoryFunctions()
@@ -137,6 +140,12 @@ void App_StopEngine()
 }
 
 void Engine_Init()
+{
+    Engine_InitModules();
+    Game_CreateProcess();
+}
+
+void Engine_InitModules()
 {
     const uint32_t width = static_cast<uint32_t>(App_GetWidth());
     const uint32_t height = static_cast<uint32_t>(App_GetHeight());
@@ -220,4 +229,5 @@ void Engine_Shutdown()
     RwResourcesEmptyArena();
     Sound_SetNodeMatrixFn(nullptr);
     Process_SetHooks(nullptr);
+    App_SetStartupMoviesHook(nullptr);
 }

@@ -18,7 +18,10 @@ int App_AttachPlugins();
 // "bmp" and "png" with the kit; 0 when the first fails, else whether the second took.
 int App_RegisterImageFormats();
 
+// Every engine module, then the game's application process.
 void Engine_Init();
+// The engine modules alone.
+void Engine_InitModules();
 // One frame: input, the process stack, sound, present. Sets the quit flag once
 // the process stack is empty.
 void Engine_Update();

@@ -37,7 +37,7 @@ protected:
         test::ManualClock_Install(5000);
         App_InitGlobals();
         App_InitRecord();
-        Engine_Init();
+        Engine_InitModules();
         Process* p = Process_Create();
         Process_SetUpdate(p, TimedUpdate);
         g_frameTimes.clear();

@@ -50,7 +50,7 @@ protected:
         App_GetRecord()->window = window_;
         App_SetCommandLine("-quiet");
         ASSERT_TRUE(App_StartEngine(window_));
-        Engine_Init();
+        Engine_InitModules();
     }
 
     void TearDown() override

@@ -513,3 +513,88 @@ TEST_F(ToolsTest, PicturesBlendBetweenTheirCorners)
         EXPECT_NE(bad.err.find("Bad.image"), std::string::npos) << source;
     }
 }
+
+// Reads a written picture back as 32-bit pixels, rows top down.
+std::vector<RwRGBA> ReadPicture(const std::string& path, int* width, int* height)
+{
+    RwEngineInit(nullptr, 0, 0);
+    RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite);
+    RwImageRegisterImageFormat("bmp", RtBMPImageRead, RtBMPImageWrite);
+    std::vector<RwRGBA> pixels;
+    if (RwImage* image = RwImageRead(path.c_str()))
+    {
+        *width = RwImageGetWidth(image);
+        *height = RwImageGetHeight(image);
+        for (int y = 0; y < *height; ++y)
+        {
+            const RwUInt8* row = RwImageGetPixels(image) + y * RwImageGetStride(image);
+            for (int x = 0; x < *width; ++x)
+                pixels.push_back(RwRGBA{row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]});
+        }
+        RwImageDestroy(image);
+    }
+    RwEngineTerm();
+    return pixels;
+}
+
+TEST_F(ToolsTest, PicturesPaintShapesAndTextOverTheirCorners)
+{
+    test::WriteFile(dir / "Card.image", "size 40 30\n"
+                                        "format bmp\n"
+                                        "corners 0,0,0,255 0,0,0,255 0,0,0,255 0,0,0,255\n"
+                                        "rect 2 2 10.5 4 255,0,0,255   # half a pixel at the right edge\n"
+                                        "circle 30 8 5 0,255,0,255\n"
+                                        "line 2 20 38 20 2 0,0,255,128\n"
+                                        "text centre 20 22 8 255,255,255,255 DejaVuSans-Bold.ttf \"# I #\"\n");
+    const test::ProcessResult made =
+        Run(KILN_IMAGEGEN, {dir / "Card.image", "-o", dir / "Card.bmp", "--font-dir", KILN_FONT_DIR});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    int width = 0, height = 0;
+    const std::vector<RwRGBA> p = ReadPicture(dir / "Card.bmp", &width, &height);
+    ASSERT_EQ(width, 40);
+    ASSERT_EQ(height, 30);
+    auto at = [&](int x, int y) { return p[static_cast<size_t>(y) * width + x]; };
+    const struct
+    {
+        int x, y;
+        int r, g, b;
+    } cases[] = {
+        {2, 2, 255, 0, 0},  {11, 5, 255, 0, 0}, {12, 3, 128, 0, 0}, {13, 3, 0, 0, 0},   {1, 3, 0, 0, 0},
+        {2, 6, 0, 0, 0},    {30, 8, 0, 255, 0}, {30, 4, 0, 255, 0}, {30, 2, 0, 0, 0},   {36, 8, 0, 0, 0},
+        {20, 19, 0, 0, 128}, {20, 20, 0, 0, 128}, {20, 17, 0, 0, 0}, {0, 20, 0, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const RwRGBA q = at(c.x, c.y);
+        EXPECT_NEAR(q.red, c.r, 2) << c.x << "," << c.y;
+        EXPECT_NEAR(q.green, c.g, 2) << c.x << "," << c.y;
+        EXPECT_NEAR(q.blue, c.b, 2) << c.x << "," << c.y;
+    }
+    // The text lands in its line below y 22, centred on x 20, white where it is solid.
+    int lit = 0, left = width, right = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (at(x, y).red > 200 && at(x, y).green > 200 && at(x, y).blue > 200)
+            {
+                ++lit;
+                EXPECT_GE(y, 22);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    EXPECT_GT(lit, 10);
+    EXPECT_NEAR((left + right) / 2.0, 20.0, 2.0);
+
+    // The source's format must agree with the file's name; bad lines name the source.
+    EXPECT_EQ(Run(KILN_IMAGEGEN, {dir / "Card.image", "-o", dir / "Card.png"}).exitCode, 1);
+    for (const char* line : {"rect 1 1 2 255,0,0,255", "circle 1 1 x 255,0,0,255", "line 1 1 2 2 1 300,0,0,255",
+                             "text middle 1 1 8 255,255,255,255 DejaVuSans.ttf \"A\"",
+                             "text left 1 1 8 255,255,255,255 DejaVuSans.ttf A",
+                             "text left 1 1 8 255,255,255,255 DejaVuSans.ttf \"A\" B", "format gif",
+                             "text left 1 1 8 255,255,255,255 Missing.ttf \"A\""})
+    {
+        test::WriteFile(dir / "Bad.image", std::string("size 4 4\ncorners 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\n") + line);
+        const test::ProcessResult bad = Run(KILN_IMAGEGEN, {dir / "Bad.image", "-o", dir / "Bad.png"});
+        EXPECT_EQ(bad.exitCode, 1) << line;
+        EXPECT_FALSE(bad.err.empty()) << line;
+    }
+}

@@ -16,6 +16,7 @@ constexpr float kMinAspect = 1.3333234f;
 constexpr float kMaxAspect = 1.3333434f;
 
 VideoModeChoice g_choice;
+StartupMoviesFn g_playStartupMovies = nullptr;
 
 const DialogControl kDeviceControls[] = {
     {DLGC_TEXT, IDC_STATIC, "Choose your required output device: ", 0},
@@ -347,6 +348,11 @@ int App_ReadSubSystems()
     return g_choice.subSystemCount;
 }
 
+void App_SetStartupMoviesHook(StartupMoviesFn play)
+{
+    g_playStartupMovies = play;
+}
+
 int App_SelectVideoMode()
 {
     if (!App_ReadSubSystems())
@@ -391,6 +397,8 @@ int App_SelectVideoMode()
     {
         Display_ShowCursor(0);
         App_ShowBackdrop();
+        if (g_playStartupMovies)
+            g_playStartupMovies();
         App_HideBackdrop();
     }
     return 1;

@@ -47,6 +47,11 @@ struct VideoModeChoice
 // Chooses and sets the sub-system and video mode, runs the start-up movies in
 // full-screen mode; 0 when the start must stop.
 int App_SelectVideoMode();
+// What plays the start-up movies: the layer above installs it before the kit
+// starts; App_SelectVideoMode calls it in full-screen mode while the black
+// backdrop is up. None plays nothing.
+typedef void (*StartupMoviesFn)();
+void App_SetStartupMoviesHook(StartupMoviesFn play);
 void App_ResetVideoModeChoice();
 // Keeps the names of the kit's first sub-systems, with the current one chosen;
 // returns how many were kept.

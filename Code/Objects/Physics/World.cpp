@@ -5,8 +5,7 @@
 
 #include "Engine/Base/Memory.h"
 #include "Engine/Base/Pool.h"
-#include "Engine/Base/Strings.h"
-#include "Engine/Data/FileSys.h"
+#include "Engine/Data/ListFile.h"
 #include "Scene/Graph/Node.h"
 
 #include <cfenv>
@@ -140,24 +139,7 @@ void KhPhysics_ReadListSizes(uint32_t sizes[kKhSizeCount])
     sizes[kKhSizeSyncedBodies] = 1024;
     sizes[kKhSizeGeometries] = 1024;
     sizes[kKhSizeVehicles] = 16;
-    void* file = File_Open("configs\\listSizes.cfg", "r");
-    if (!file)
-        return;
-    char line[1024];
-    while (File_GetLine(line, sizeof line, file))
-    {
-        char* fields[512];
-        if (String_Tokenise(line, fields, 512, ",", 0) < 2)
-            continue;
-        char* end = nullptr;
-        long value = std::strtol(fields[1], &end, 10);
-        if (end == fields[1] || *end != '\0' || value <= 0 || value > 0x7FFFFFFFL)
-            continue;
-        for (uint32_t i = 0; i < kKhSizeCount; ++i)
-            if (std::strcmp(fields[0], kNames[i]) == 0)
-                sizes[i] = uint32_t(value);
-    }
-    File_Close(file);
+    ListFile_ReadSizes("configs\\listSizes.cfg", kNames, sizes, kKhSizeCount);
 }
 
 KhWorld* KhWorld_Create(const uint32_t sizes[kKhSizeCount])

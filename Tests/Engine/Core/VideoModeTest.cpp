@@ -241,6 +241,31 @@ TEST_F(KitOpen, DeviceDialogExitEndsWithZero)
     EXPECT_EQ(result, 0);
 }
 
+// What the hook saw each time it ran: whether the black backdrop was up.
+std::vector<bool> g_backdropAtMovies;
+
+void RecordMovies()
+{
+    g_backdropAtMovies.push_back(App_GetBackdrop() != nullptr);
+}
+
+TEST_F(KitOpen, TheStartupMoviesPlayBehindTheBackdropInFullScreenOnly)
+{
+    App_GetRecord()->window = window;
+    App_SetStartupMoviesHook(RecordMovies);
+    for (const char* line : {"-quiet", "-fullscreen"})
+    {
+        g_backdropAtMovies.clear();
+        App_SetCommandLine(line);
+        ASSERT_EQ(App_SelectVideoMode(), 1) << line;
+        const bool fullscreen = App_GetRecord()->fullscreen != 0;
+        EXPECT_EQ(fullscreen, line[1] == 'f');
+        EXPECT_EQ(g_backdropAtMovies, fullscreen ? std::vector<bool>{true} : std::vector<bool>{}) << line;
+        EXPECT_EQ(App_GetBackdrop(), nullptr) << line; // taken down after them
+    }
+    App_SetStartupMoviesHook(nullptr);
+}
+
 TEST_F(KitOpen, AdvancedSettings)
 {
     struct Case

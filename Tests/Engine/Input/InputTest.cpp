@@ -553,7 +553,7 @@ Process* ReadReturn(Process* process, float)
 
 TEST_F(InputTest, EngineFrameReadsInputBeforeTheProcesses)
 {
-    Engine_Init();
+    Engine_InitModules();
     ASSERT_EQ(Input_GetDeviceCount(INPUT_KEYBOARD), 1u);
     Process_SetUpdate(Process_Create(), ReadReturn);
     test::PushKey(kReturn, true);

@@ -412,7 +412,7 @@ TEST_F(MeshDrawTest, RestartingTheEngineRestoresThePassSettings)
     Mesh_SetFrustumCulling(0);
     Node_Destroy(&eye);
     Engine_Shutdown();
-    Engine_Init();
+    Engine_InitModules();
 
     EXPECT_EQ(Mesh_GetQueueCount(), 0u);
     EXPECT_EQ(Mesh_GetOpaqueCount(), 0u);
