@@ -152,6 +152,9 @@ class VehicleDriverInput : public VehicleComponent
     void Update() override;
     // The steering curve: half sensitivity up to the knee, steep beyond.
     float Shape(float input) const;
+    // The throttle as the pedals take it: negative drives, positive brakes;
+    // automatic reverse swaps them while the transmission is in reverse.
+    float PedalValue(float throttle) const;
 
     float accelerator = 0, brake = 0, steering = 0;
     bool handbrake = false, reverse = false;

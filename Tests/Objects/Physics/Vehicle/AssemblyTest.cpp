@@ -4,6 +4,7 @@
 
 #include "Engine/Base/Pool.h"
 
+#include <limits>
 #include <string>
 
 namespace test
@@ -232,4 +233,39 @@ TEST_F(AssemblyTest, SteeringLimitsAndTheCallerFlag)
     EXPECT_NEAR(slowed.z, 13.41125f, 1e-3f);
 }
 
+TEST_F(AssemblyTest, ControlsAreClampedToTheirRangesAndNotANumberReadsAsZero)
+{
+    Ground();
+    KhRaycastVehicle* v = Placed({0, kRestHeight, -300});
+    ASSERT_NE(v, nullptr);
+    const VehicleDriverInput& input = *v->vehicle->driverInput;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float steering, throttle;
+        float steeringInput, throttleInput;
+    } cases[] = {
+        {0.5f, -0.25f, 0.5f, -0.25f}, {2, -3, 1, -1}, {-2, 5, -1, 1}, {inf, -inf, 1, -1}, {nan, nan, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        KhRaycastVehicle_SetControls(v, c.steering, c.throttle, 0, 0);
+        EXPECT_EQ(input.steeringInput, c.steeringInput) << c.steering;
+        EXPECT_EQ(input.throttleInput, c.throttleInput) << c.throttle;
+    }
+
+    // Driving along, one frame of each: full lock at most, and the kart goes on.
+    const float lock = KhRaycastVehicle_GetMaxSteeringAngle(v);
+    for (float steering : {2.0f, -2.0f, nan})
+    {
+        for (int frame = 0; frame < 50; ++frame)
+        {
+            KhRaycastVehicle_SetControls(v, frame == 25 ? steering : 0.0f, -1, 0, 0);
+            KhWorld_Step(world, kFrame);
+            ASSERT_TRUE(Finite(v)) << steering << " " << frame;
+            ASSERT_LE(std::fabs(v->vehicle->steering->wheelAngles[0]), lock + 1e-6f) << steering;
+        }
+    }
+    EXPECT_GT(ForwardSpeed(v), 10.0f);
+}
 } // namespace test
