@@ -345,9 +345,12 @@ struct VehicleImpulseBody
     void Store(Havok::RigidBody& body) const;
     void ApplyImpulse(Vector impulse, Vector point);
     void ApplyAngularImpulse(Vector impulse) { angular += MulRows(inverseInertia, impulse); }
-    Vector PointVelocity(Vector point) const { return linear + Cross(angular, point - centre); }
+    Vector PointVelocity(Vector point) const { return Ending() + Cross(angular, point - centre); }
+    // The linear velocity the sub-step ends with: the kit's solve adds the
+    // pending part (gravity) after the vehicle's action.
+    Vector Ending() const { return linear + pending; }
 
-    Vector linear, angular, centre;
+    Vector linear, angular, centre, pending = {0, 0, 0};
     Vector inverseInertia[3];
     Vector axes[3]; // world images of the local axes
     float mass = 0, inverseMass = 0;
