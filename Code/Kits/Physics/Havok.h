@@ -138,6 +138,9 @@ class RigidBody : public BaseObject
     Vector pointVelocity(const Vector& point) const;
     void addForce(const Vector& f);
     void addTorque(const Vector& t);
+    // What the sub-step's solve adds to the velocity over its length, as a
+    // force: gravity and the forces added since the step began.
+    Vector force() const;
     void clearForces();
     void applyImpulse(const Vector& impulse, const Vector& point);
     void applyLinearImpulse(const Vector& impulse);

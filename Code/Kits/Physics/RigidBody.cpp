@@ -225,6 +225,11 @@ void RigidBody::addTorque(const Vector& t)
     m_body->applyTorque(ToBt(t));
 }
 
+Vector RigidBody::force() const
+{
+    return FromBt(m_body->getTotalForce());
+}
+
 void RigidBody::clearForces()
 {
     m_body->clearForces();

@@ -41,8 +41,7 @@ class PhysicsTest : public ::testing::Test
     void SetUp() override
     {
         KhPhysics_Init();
-        const uint32_t sizes[kKhSizeCount] = {64, 64, 64, 4};
-        world = KhWorld_Create(sizes);
+        world = KhWorld_Create(worldSizes);
     }
 
     void TearDown() override { KhPhysics_Shutdown(); }
@@ -77,6 +76,7 @@ class PhysicsTest : public ::testing::Test
         return p;
     }
 
+    uint32_t worldSizes[kKhSizeCount] = {64, 64, 64, 4}; // a fixture may set larger ones
     KhWorld* world = nullptr;
 };
 

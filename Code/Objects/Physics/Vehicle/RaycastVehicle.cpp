@@ -114,6 +114,8 @@ void RaycastVehicle::ApplyFriction()
     if (frictionEnabled && axleFriction.size() == 2)
     {
         m_body.Load(*chassisBody);
+        // The tyres hold against the gravity the kit adds after this action.
+        m_body.pending = chassisBody->force() * (dt * m_body.inverseMass);
         friction.axles[0] = axleFriction[0];
         friction.axles[1] = axleFriction[1];
         VehicleFriction_Solve(friction, m_body, dt);
