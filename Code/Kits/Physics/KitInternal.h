@@ -55,7 +55,9 @@ struct Toolkit::Impl
     uint32_t groups[32] = {};
     btAlignedObjectArray<const RigidBody*> excluded; // pairs, two entries each
     btAlignedObjectArray<Action*> actions;
-    btAlignedObjectArray<RigidBody*> doomed; // destroyed during the step
+    btAlignedObjectArray<RigidBody*> doomed;   // destroyed during the hold
+    btAlignedObjectArray<RigidBody*> departed; // taken out during it: back at once
+    btAlignedObjectArray<RigidBody*> joining;  // added during it
     btAlignedObjectArray<PrimitivePair> overlaps; // phantom pairs that overlap now
     btAlignedObjectArray<CollisionEvent> collisionEvents;
     btAlignedObjectArray<OverlapEvent> overlapEvents;

@@ -3,6 +3,7 @@
 #include "Engine/Base/Pool.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -17,6 +18,14 @@ struct Recorder
     KhWorld* world = nullptr;
     KhRigidBody* destroyOnEvent = nullptr; // a listener that destroys a body
     bool destroySecond = false;             // or the second body of every event (its user data)
+    bool removeFirst = false;               // taking it out of the world before destroying it
+
+    void Destroy(KhRigidBody* body)
+    {
+        if (removeFirst)
+            KhWorld_RemoveRigidBody(world, body);
+        KhRigidBody_Destroy(world, body);
+    }
 
     static void OnEvent(const Havok::Event* e, void* data)
     {
@@ -26,10 +35,10 @@ struct Recorder
         else
             self->overlaps.push_back(*static_cast<const Havok::OverlapEvent*>(e));
         if (self->destroySecond)
-            KhRigidBody_Destroy(self->world, static_cast<KhRigidBody*>(e->second->body->userData()));
+            self->Destroy(static_cast<KhRigidBody*>(e->second->body->userData()));
         if (self->destroyOnEvent)
         {
-            KhRigidBody_Destroy(self->world, self->destroyOnEvent);
+            self->Destroy(self->destroyOnEvent);
             self->destroyOnEvent = nullptr;
         }
     }
@@ -103,19 +112,89 @@ TEST_F(EventsTest, APhantomReportsOverlapsBeginningAndEndingButNoContacts)
         EXPECT_EQ(c.second->body, KhRigidBody_GetKitBody(floor)); // never the phantom
 }
 
-TEST_F(EventsTest, AListenerMayDestroyABodyDuringTheStep)
+// A body destroyed by a listener while later events still name it: the floor
+// of two boxes landing in one sub-step, or the block that a teleported body
+// touches at several points. Taking it out of the world first must not free
+// it any sooner.
+TEST_F(EventsTest, AListenerMayDestroyABodyWhileItsEventsAreRaised)
 {
-    KhRigidBody* floor = Floor();
-    KhRigidBody* a = Box({0, 0.6f, 0});
-    KhRigidBody* b = Box({3, 0.6f, 0});
-    KhRigidBody_EnableCollisionEvents(world, a);
-    KhRigidBody_EnableCollisionEvents(world, b);
-    recorder.destroyOnEvent = floor;
+    const Vector3d up = {0, 1, 0}, forward = {0, 0, 1};
+    float z = 0;
+    for (bool teleport : {false, true})
+        for (bool removeFirst : {false, true})
+        {
+            SCOPED_TRACE(std::string(teleport ? "teleport, " : "step, ") +
+                         (removeFirst ? "removed, then destroyed" : "destroyed"));
+            z += 50.0f;
+            recorder.contacts.clear();
+            recorder.removeFirst = removeFirst;
+            if (teleport)
+            {
+                recorder.destroyOnEvent = Box({0, 10, z});
+                KhRigidBody* mover = Box({20, 0, z});
+                const Vector3d to = {1.0f, 10, z};
+                EXPECT_EQ(KhRigidBody_Teleport(world, mover, &to, &up, &forward, 2.0f), 1);
+                EXPECT_EQ(recorder.contacts.size(), 1u) << "the rest named the destroyed block";
+                continue;
+            }
+            KhRigidBody* floor = Box({0, -0.5f, z}, 6.0f, 0.0f);
+            KhRigidBody* a = Box({0, 6.6f, z});
+            KhRigidBody* b = Box({3, 6.6f, z});
+            KhRigidBody_EnableCollisionEvents(world, a);
+            KhRigidBody_EnableCollisionEvents(world, b);
+            recorder.destroyOnEvent = floor;
+            Run(0.5f);
+            EXPECT_EQ(recorder.contacts.size(), 1u) << "the rest named the destroyed floor";
+            EXPECT_EQ(recorder.destroyOnEvent, nullptr);
+            Run(0.5f);
+            EXPECT_LT(Position(a).y, 5.0f); // through where the floor held it
+        }
+}
+
+// At the first event a listener adds a new body and takes a body out of the
+// world and puts it back: the new one joins when the step ends, the other is
+// back at once.
+struct Joiners
+{
+    KhWorld* world;
+    KhRigidBody* fresh;
+    KhRigidBody* readded;
+    bool freshInAtOnce, readdedInAtOnce, done;
+
+    static void OnEvent(const Havok::Event*, void* data)
+    {
+        auto* self = static_cast<Joiners*>(data);
+        if (self->done)
+            return;
+        self->done = true;
+        const Vector3d high = {10, 5, 0};
+        KhWorld_AddRigidBody(self->world, self->fresh, &high, nullptr, nullptr);
+        self->freshInAtOnce = KhRigidBody_GetKitBody(self->fresh)->toolkit() != nullptr;
+        Vector3d at;
+        KhRigidBody_GetPosition(self->readded, &at);
+        KhWorld_RemoveRigidBody(self->world, self->readded);
+        KhWorld_AddRigidBody(self->world, self->readded, &at, nullptr, nullptr);
+        self->readdedInAtOnce = KhRigidBody_GetKitBody(self->readded)->toolkit() != nullptr;
+    }
+};
+
+TEST_F(EventsTest, ABodyAddedDuringTheStepJoinsTheWorldWhenItEnds)
+{
+    Floor();
+    KhRigidBody* box = Box({0, 0.6f, 0});
+    KhRigidBody_EnableCollisionEvents(world, box);
+    const Vector3d half = {0.5f, 0.5f, 0.5f};
+    Joiners joiners{world, KhRigidBody_CreateBox(world, &half, 1.0f), Box({5, 3, 0}), false, false, false};
+    KhWorld_GetToolkit(world)->eventRegistry().addCallback(Havok::kEventCollision, Joiners::OnEvent, &joiners);
+    while (!joiners.done && KhWorld_GetClock(world) < 2.0f)
+        KhWorld_Step(world, 0.04f);
+    ASSERT_TRUE(joiners.done);
+    EXPECT_FALSE(joiners.freshInAtOnce);
+    EXPECT_TRUE(joiners.readdedInAtOnce);
+    EXPECT_NE(KhRigidBody_GetKitBody(joiners.fresh)->toolkit(), nullptr);
     Run(0.5f);
-    EXPECT_GE(recorder.contacts.size(), 1u);
-    EXPECT_EQ(recorder.destroyOnEvent, nullptr);
-    Run(0.5f);
-    EXPECT_LT(Position(a).y, 0.0f); // the floor is gone
+    EXPECT_LT(Position(joiners.fresh).y, 4.0f); // it falls with the rest
+    EXPECT_LT(Position(joiners.readded).y, 2.0f);
 }
 
 TEST_F(EventsTest, TeleportIntoFreeSpaceReturnsTwoAndRaisesNothing)
