@@ -13,6 +13,7 @@ class StepWorld : public btDiscreteDynamicsWorld
     StepWorld(Toolkit::Impl* impl)
         : btDiscreteDynamicsWorld(impl->dispatcher, impl->broadphase, impl->solver, impl->configuration), m_impl(impl)
     {
+        impl->predictive = &m_predictiveManifolds;
     }
 
     void begin(btScalar dt)
@@ -22,6 +23,9 @@ class StepWorld : public btDiscreteDynamicsWorld
     }
 
     void singleStep(btScalar dt) { internalSingleStepSimulation(dt); }
+
+    // Released before the world goes, so their points' data is freed.
+    void releasePredictive() { releasePredictiveContacts(); }
 
     // A body taken out mid-step takes its predictive contacts with it, as
     // Bullet's removal does with the others.
@@ -72,6 +76,7 @@ Toolkit::Toolkit() : m_impl(new (Alloc(sizeof(Impl))) Impl())
     d.broadphase = new btDbvtBroadphase();
     d.solver = new btSequentialImpulseConstraintSolver();
     d.world = new StepWorld(m_impl);
+    gContactDestroyedCallback = ForgetReported;
     d.world->setGravity(btVector3(0, -9.81f, 0));
     d.world->getDispatchInfo().m_allowedCcdPenetration = kPenetrationDepth;
     d.world->setWorldUserInfo(m_impl);
@@ -91,6 +96,7 @@ Toolkit::~Toolkit()
             body->m_toolkit = nullptr;
         d.world->removeCollisionObject(object);
     }
+    static_cast<StepWorld*>(d.world)->releasePredictive();
     for (int i = 0; i < d.joining.size(); ++i)
         d.joining[i]->m_joining = nullptr;
     for (int i = 0; i < d.doomed.size(); ++i)
