@@ -185,8 +185,6 @@ class RigidBody : public BaseObject
     Toolkit* toolkit() const { return m_toolkit; }
     // Destroyed while its toolkit held deletes: gone once they are let go.
     bool isDoomed() const { return m_removePending; }
-    // Added while a toolkit held deletes: in its world once they are let go.
-    Toolkit* joining() const { return m_joining; }
     btRigidBody* bulletBody() const { return m_body; }
 
   private:

@@ -179,6 +179,17 @@ TEST_F(ObjectMessageTest, AHandlerThatDestroysItsOwnerEndsTheDelivery)
     Message_Send(Object_GetMessageReceiver(barrel), Message_HashName("MSG_APPLY_DAMAGE"), Message_HashName("Barrel"),
                  nullptr, nullptr, 0, nullptr, nullptr);
     EXPECT_EQ(g_handled, 2);
+
+    // A sender's handler that destroys the receiver's object: its handlers do not run.
+    MessageHandlerTable* table = Message_CreateHandlerTable();
+    Message_SetHandlerContext(table, barrel);
+    Message_RegisterHandler(table, "MSG_APPLY_DAMAGE", DestroyOwner);
+    g_handled = 0;
+    EXPECT_EQ(Message_Send(Object_GetMessageReceiver(barrel), Message_HashName("MSG_APPLY_DAMAGE"),
+                           Message_HashName("Barrel"), nullptr, nullptr, 0, table, nullptr),
+              1);
+    EXPECT_EQ(g_handled, 1);
+    Message_DestroyHandlerTable(&table);
 }
 
 TEST_F(ObjectMessageTest, ReceiversOutliveTheShutdownUntilTheirObjectsGo)
