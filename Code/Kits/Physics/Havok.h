@@ -201,6 +201,7 @@ class RigidBody : public BaseObject
     struct Primitives;
     Primitives* m_primitives = nullptr;
     Toolkit* m_toolkit = nullptr; // the world it is in
+    Toolkit* m_joining = nullptr; // the world it joins when that world's hold ends
     void* m_user = nullptr;
     Vector m_comShift = {0, 0, 0};
     Vector m_angularFactor = {1, 1, 1};
@@ -460,12 +461,16 @@ class Toolkit : public BaseObject
     void step(double time, int n);
     void setGravity(const Vector& g);
 
+    // While the toolkit holds deletes (during a step, or between
+    // holdDeletes(true) and (false)) a body new to the world joins it when
+    // the hold ends; one taken out during the hold goes back at once.
     void addBody(RigidBody* body);
     // Out of the world at once; event listeners and actions may do it mid-step.
     void removeBody(RigidBody* body);
-    // Removes (when in a world) and deletes; while the toolkit holds deletes
-    // (during a step, or between holdDeletes(true) and (false)) the delete waits.
-    static void destroyBody(RigidBody* body);
+    // Forgets the body's pairs, takes it out of the world and deletes it.
+    // While the toolkit holds deletes the delete waits until the hold ends,
+    // whether or not the body was taken out of the world first.
+    void destroyBody(RigidBody* body);
     void holdDeletes(bool on);
     void addAction(Action* action);
     void removeAction(Action* action);
@@ -487,6 +492,11 @@ class Toolkit : public BaseObject
     Impl* impl() const { return m_impl; }
 
   private:
+    friend class RigidBody;
+    // Drops the body from the hold's lists.
+    void release(RigidBody* body);
+    // At the end of the outermost hold: the joining bodies join, the doomed go.
+    void endHold();
     Impl* m_impl;
 };
 } // namespace Havok

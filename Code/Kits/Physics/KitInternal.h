@@ -49,13 +49,16 @@ struct Toolkit::Impl
     btBroadphaseInterface* broadphase = nullptr;
     btSequentialImpulseConstraintSolver* solver = nullptr;
     btDiscreteDynamicsWorld* world = nullptr; // a StepWorld
+    const btAlignedObjectArray<btPersistentManifold*>* predictive = nullptr; // its swept bodies' contacts
     double time = 0;         // of the last sub-step's end
     double previousTime = 0; // before it
     int holds = 0; // deletes wait while above 0
     uint32_t groups[32] = {};
     btAlignedObjectArray<const RigidBody*> excluded; // pairs, two entries each
     btAlignedObjectArray<Action*> actions;
-    btAlignedObjectArray<RigidBody*> doomed; // destroyed during the step
+    btAlignedObjectArray<RigidBody*> doomed;   // destroyed during the hold
+    btAlignedObjectArray<RigidBody*> departed; // taken out during it: back at once
+    btAlignedObjectArray<RigidBody*> joining;  // added during it
     btAlignedObjectArray<PrimitivePair> overlaps; // phantom pairs that overlap now
     btAlignedObjectArray<CollisionEvent> collisionEvents;
     btAlignedObjectArray<OverlapEvent> overlapEvents;
@@ -64,11 +67,16 @@ struct Toolkit::Impl
     void refreshBounds(RigidBody* body);
     // Forgets every pair that names the body.
     void forget(const RigidBody* body);
-    // After collision detection, before the solve: new contact points and
-    // phantom overlaps become events, copied out first, then raised.
+    // After collision detection, before the solve: new contact points (any
+    // the kit keeps, touching or within its margin, and the swept bodies'
+    // predicted ones) and phantom overlaps become events, copied out first,
+    // then raised.
     void dispatchEvents();
     void runActions();
 };
+
+// Bullet's hook for a manifold point's own data, which the events keep there.
+bool ForgetReported(void* reported);
 
 // The primitive of a body that a Bullet shape index names (a compound's child).
 Primitive* PrimitiveOf(const btCollisionObject* object, int childIndex);

@@ -32,8 +32,13 @@ RigidBody::RigidBody(Geometry* geometry, float mass)
 
 RigidBody::~RigidBody()
 {
-    if (m_toolkit)
-        m_toolkit->removeBody(this);
+    if (Toolkit* toolkit = m_toolkit)
+    {
+        toolkit->removeBody(this);
+        toolkit->release(this);
+    }
+    if (m_joining)
+        m_joining->release(this);
     delete m_body;
     delete m_compound;
     for (int i = 0; i < m_primitives->list.size(); ++i)
