@@ -160,9 +160,11 @@ class RigidBody : public BaseObject
     Vector centreOfMassShift() const { return m_comShift; }
     // Over every geometry, in world space.
     void getBoundingBox(Vector* min, Vector* max) const;
-    // Moving farther than the radius in a sub-step, the body is swept as a
-    // sphere of that radius so it cannot pass through thin geometry; 0 stops it.
-    void setSweptRadius(float radius);
+    // Moving farther than this in a sub-step, the body is swept with its
+    // shapes so it cannot pass through thin geometry or sink far into it:
+    // 0.1 m, or less for a body thinner than 0.2 m (its shapes' smallest
+    // half extent).
+    float sweepReach() const { return m_sweepReach; }
 
     float restitution() const;
     float friction() const;
@@ -202,6 +204,7 @@ class RigidBody : public BaseObject
     Vector m_comShift = {0, 0, 0};
     Vector m_angularFactor = {1, 1, 1};
     float m_mass = 0;
+    float m_sweepReach = 0;
     int32_t m_awake = 0;
     uint32_t m_group = 0;
     bool m_fixed = false;

@@ -7,11 +7,11 @@ namespace Havok
 {
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
-class StepWorld : public btDiscreteDynamicsWorld
+class StepWorld : public SweptWorld
 {
   public:
     StepWorld(Toolkit::Impl* impl)
-        : btDiscreteDynamicsWorld(impl->dispatcher, impl->broadphase, impl->solver, impl->configuration), m_impl(impl)
+        : SweptWorld(impl->dispatcher, impl->broadphase, impl->solver, impl->configuration), m_impl(impl)
     {
     }
 
@@ -51,14 +51,13 @@ Toolkit::Toolkit() : m_impl(new (Alloc(sizeof(Impl))) Impl())
 {
     Impl& d = *m_impl;
     d.owner = this;
-    d.configuration = new btDefaultCollisionConfiguration();
+    d.configuration = new ContactConfiguration();
     d.dispatcher = new btCollisionDispatcher(d.configuration);
     d.dispatcher->setNearCallback(NearCallback);
     d.broadphase = new btDbvtBroadphase();
     d.solver = new btSequentialImpulseConstraintSolver();
     d.world = new StepWorld(m_impl);
     d.world->setGravity(btVector3(0, -9.81f, 0));
-    d.world->getDispatchInfo().m_allowedCcdPenetration = kPenetrationDepth;
     d.world->setWorldUserInfo(m_impl);
 }
 
