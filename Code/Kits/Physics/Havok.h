@@ -385,8 +385,10 @@ enum ConstraintType : uint32_t
 };
 
 // A hinge or a point-to-point constraint between A and B, or A and the
-// world. Strength is the error reduction (0..1); the ball's damping is its
-// velocity damping; a hinge's damping is a motor's resistance to turning.
+// world, held where the bodies are when its pivot or axis is given (the
+// hinge's angle is 0 there). Strength is the error reduction (0..1). Damping
+// resists turning at the joint: the greatest impulse over a sub-step of
+// 0.02 s, a torque the same at any sub-step; a hinge's is its motor's.
 class Constraint : public BaseObject
 {
   public:
@@ -400,6 +402,7 @@ class Constraint : public BaseObject
     // World space.
     void setPivot(const Vector& pivot);
     void setHingeAxis(const Vector& pivot, const Vector& axis);
+    // The angles either way round.
     void setHingeLimits(float first, float second);
     // On exactly when the value (a target turning speed, rad/s) is not 0.
     void setHingeMotor(float value);
@@ -408,7 +411,7 @@ class Constraint : public BaseObject
 
   private:
     friend class Toolkit;
-    void rebuild();
+    void applyTorque();
     uint32_t m_type;
     RigidBody* m_a;
     RigidBody* m_b;
@@ -417,7 +420,7 @@ class Constraint : public BaseObject
     Vector m_pivot = {0, 0, 0};
     Vector m_axis = {0, 0, 1};
     float m_strength = 0.2f;
-    float m_damping = 1.0f;
+    float m_damping = 0;
     float m_first = 0, m_second = 0;
     float m_motor = 0;
     bool m_limits = false;
