@@ -24,6 +24,10 @@ constexpr float kHullMargin = 0.01f;
 // The farthest a body moves in a sub-step unswept, so the deepest it sinks
 // into a wall it meets; a thinner body's reach is its smallest half extent.
 constexpr float kSweepReach = 0.1f;
+// A body sleeps once it has been slower than these for two seconds: at rest,
+// not sliding or drifting slowly.
+constexpr float kSleepSpeed = 0.008f;  // m/s
+constexpr float kSleepTurning = 0.01f; // rad/s
 
 struct Geometry::Data
 {
@@ -89,6 +93,9 @@ struct Toolkit::Impl
     void refreshBounds(RigidBody* body);
     // Forgets every pair that names the body.
     void forget(const RigidBody* body);
+    // Wakes both bodies of each contact of the body's that may no longer
+    // collide, so neither rests on what it now passes through.
+    void wakeParted(RigidBody* body);
     // After collision detection, before the solve: new contact points and
     // phantom overlaps become events, copied out first, then raised.
     void dispatchEvents();

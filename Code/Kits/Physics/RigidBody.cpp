@@ -29,6 +29,7 @@ RigidBody::RigidBody(Geometry* geometry, float mass)
     btRigidBody::btRigidBodyConstructionInfo info(m_mass, nullptr, nullptr);
     m_body = new btRigidBody(info);
     m_body->setUserPointer(this);
+    m_body->setSleepingThresholds(kSleepSpeed, kSleepTurning);
     addGeometry(geometry, mass);
 }
 
@@ -266,8 +267,8 @@ void RigidBody::setMass(float mass)
         m_fixed = true;
         m_body->setLinearVelocity(btVector3(0, 0, 0));
         m_body->setAngularVelocity(btVector3(0, 0, 0));
-        m_body->setMassProps(0, btVector3(0, 0, 0));
-        m_body->updateInertiaTensor();
+        rebuildShape(); // a triangle mesh collides as itself once fixed
+        rebuildMass(1.0f);
         applyFlags();
         if (toolkit)
             toolkit->addBody(this);
@@ -398,6 +399,10 @@ void RigidBody::setPhantom(bool on)
 
 void RigidBody::setCollisionGroup(uint32_t group)
 {
+    if (group == m_group)
+        return;
     m_group = group;
+    if (m_toolkit)
+        m_toolkit->impl()->wakeParted(this);
 }
 } // namespace Havok

@@ -120,7 +120,13 @@ void Toolkit::holdDeletes(bool on)
 
 void Toolkit::setGravity(const Vector& g)
 {
-    m_impl->world->setGravity(ToBt(g));
+    btDiscreteDynamicsWorld& world = *m_impl->world;
+    world.setGravity(ToBt(g));
+    // Bullet gives it to awake bodies only; sleeping ones have it when they wake.
+    btAlignedObjectArray<btRigidBody*>& bodies = world.getNonStaticRigidBodies();
+    for (int i = 0; i < bodies.size(); ++i)
+        if (!(bodies[i]->getFlags() & BT_DISABLE_WORLD_GRAVITY))
+            bodies[i]->setGravity(ToBt(g));
 }
 
 void Toolkit::addBody(RigidBody* body)
