@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -223,26 +224,64 @@ TEST_F(AnimSetTest, BadClipsAndEventsAreDropped)
 
 TEST(AnimSetSource, LinesThatCannotBeReadAreNamed)
 {
+    // What the engine would misread or refuse is refused here.
+    const std::string longName(1024, 'n');
+    const std::string events = "clip A s\ntrigger T\n";
     struct Case
     {
-        const char* source;
+        std::string source;
         const char* error;
     } cases[] = {
         {"clip A s\nclip A s\n", "line 2: clip 'A' declared twice"},
         {"clip A s bounce\n", "line 1: unknown clip option 'bounce'"},
         {"event A T 0 0 1\n", "line 1: no clip 'A'"},
         {"clip A s\nevent A T 0 0 1\n", "line 2: no trigger 'T'"},
-        {"clip A s\ntrigger T\nevent A T x 0 1\n", "line 3: an event is: event CLIP TRIGGER NODE START END"},
+        {events + "event A T 0 1\n", "line 3: an event is: event CLIP TRIGGER NODE START END"},
         {"play\n", "line 1: cannot read 'play'"},
+        {"clip A s flags=1e10\n", "line 1: 'flags=1e10': the scene flags are a whole number below 4294967296"},
+        {"clip A s flags=4294967296\n", "line 1: 'flags=4294967296': the scene flags are a whole number below 4294967296"},
+        {"clip A s flags=-1\n", "line 1: 'flags=-1': the scene flags are a whole number below 4294967296"},
+        {"clip A s blend=nan\n", "line 1: 'blend=nan' is not a number"},
+        {"clip A s number=inf\n", "line 1: 'number=inf' is not a number"},
+        {"clip " + longName + " s\n", "line 1: a name of 1024 characters; at most 1023 are read"},
+        {"clip A " + longName + "\n", "line 1: a name of 1024 characters; at most 1023 are read"},
+        {"trigger " + longName + "\n", "line 1: a name of 1024 characters; at most 1023 are read"},
+        {"clip A s\ntrigger &Sound_Horn#2\n", "line 2: '#' inside '&Sound_Horn#2': a comment begins a word"},
+        {events + "event A T x 0 1\n", "line 3: node 'x' is not an index of the clip's scene"},
+        {events + "event A T 1.7 0 1\n", "line 3: node '1.7' is not an index of the clip's scene"},
+        {events + "event A T -1 0 1\n", "line 3: node '-1' is not an index of the clip's scene"},
+        {events + "event A T 2147483648 0 1\n", "line 3: node '2147483648' is not an index of the clip's scene"},
+        {events + "event A T 1 nan 1\n", "line 3: start 'nan' is not a time in seconds"},
+        {events + "event A T 1 0 -inf\n", "line 3: end '-inf' is not a time in seconds"},
     };
     for (const Case& c : cases)
     {
         std::string bytes, error;
-        EXPECT_FALSE(AnimSetSource_CompileText(c.source, &bytes, &error));
+        EXPECT_FALSE(AnimSetSource_CompileText(c.source, &bytes, &error)) << c.source.substr(0, 40);
         EXPECT_EQ(error, c.error);
     }
     std::string bytes, error;
     ASSERT_TRUE(AnimSetSource_CompileText("# nothing\n\n", &bytes, &error));
     EXPECT_EQ(bytes, std::string(8, '\0'));
+    // The longest names, the largest flags and node, and comments after words.
+    const std::string longest(1023, 'n');
+    ASSERT_TRUE(AnimSetSource_CompileText("clip " + longest + " " + longest + " flags=4294967295 # a clip\n"
+                                          "trigger T #a trigger\nevent " + longest + " T 2147483647 0.5 1e1\n",
+                                          &bytes, &error))
+        << error;
+    auto word = [&bytes](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    const size_t text = 4 * (1024 / 4 + 1) + 4;
+    EXPECT_EQ(word(4), 0xFFFFFFFFu);
+    EXPECT_EQ(word(12), 1023u);
+    const size_t event = 4 + 8 + 2 * text + 8 + 4 + (4 + 4 * (2 / 4 + 1));
+    ASSERT_EQ(bytes.size(), event + 20);
+    EXPECT_EQ(word(event + 8), 2147483647u);
+    float end;
+    std::memcpy(&end, bytes.data() + event + 16, 4);
+    EXPECT_EQ(end, 10.0f);
 }
 } // namespace
