@@ -1,6 +1,9 @@
-// kiln-imagegen: writes a small picture whose four corners are given colours.
+// kiln-imagegen: writes a small picture whose four corners are given colours,
+// square or as a round glow.
 #include "Kits/Graphics/Image/RwImage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,9 +15,11 @@ namespace
 const char* const kUsage =
     "usage: kiln-imagegen SOURCE -o FILE\n"
     "\n"
-    "Writes a 32-bit picture (.png or .bmp by FILE's extension) from two lines:\n"
+    "Writes a 32-bit picture (.png or .bmp by FILE's extension) from the lines:\n"
     "  size WIDTH HEIGHT           1 to 4096 pixels each way\n"
     "  corners TL TR BL BR         r,g,b,a colours of the corner pixels\n"
+    "  round                       (optional) a round glow: colour and alpha fade\n"
+    "                              from the centre to nothing at the rim\n"
     "Pixels between the corners blend across and down; '#' starts a comment.\n";
 
 struct Picture
@@ -22,6 +27,7 @@ struct Picture
     int width = 0, height = 0;
     int corners[4][4] = {};
     bool haveCorners = false;
+    bool round = false;
 };
 
 bool ReadColour(const std::string& text, int out[4])
@@ -59,10 +65,12 @@ bool Read(const std::string& source, Picture* picture)
                 ok = ok && words >> colour && ReadColour(colour, corner);
             picture->haveCorners = ok;
         }
+        else if (verb == "round")
+            ok = picture->round = true;
         std::string extra;
         if (!ok || words >> extra)
         {
-            std::fprintf(stderr, "kiln-imagegen: %s:%d: expected 'size W H' or 'corners TL TR BL BR'\n",
+            std::fprintf(stderr, "kiln-imagegen: %s:%d: expected 'size W H', 'corners TL TR BL BR' or 'round'\n",
                          source.c_str(), line);
             return false;
         }
@@ -75,7 +83,17 @@ bool Read(const std::string& source, Picture* picture)
     return true;
 }
 
+// Of a round glow at a pixel: 1 at the centre, falling to 0 at the rim.
+float Glow(const Picture& picture, int x, int y)
+{
+    const float dx = (x + 0.5f) / picture.width * 2.0f - 1.0f;
+    const float dy = (y + 0.5f) / picture.height * 2.0f - 1.0f;
+    const float rest = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+    return rest * rest;
+}
+
 // The corner pixels hold their colours exactly; the rest blend between them.
+// A round glow scales every channel by its fall-off.
 void Fill(const Picture& picture, RwUInt8* pixels)
 {
     for (int y = 0; y < picture.height; ++y)
@@ -84,11 +102,12 @@ void Fill(const Picture& picture, RwUInt8* pixels)
             const float u = picture.width > 1 ? float(x) / (picture.width - 1) : 0.0f;
             const float v = picture.height > 1 ? float(y) / (picture.height - 1) : 0.0f;
             RwUInt8* out = pixels + (size_t(y) * picture.width + x) * 4;
+            const float glow = picture.round ? Glow(picture, x, y) : 1.0f;
             for (int c = 0; c < 4; ++c)
             {
                 const float top = picture.corners[0][c] + (picture.corners[1][c] - picture.corners[0][c]) * u;
                 const float bottom = picture.corners[2][c] + (picture.corners[3][c] - picture.corners[2][c]) * u;
-                out[c] = static_cast<RwUInt8>(top + (bottom - top) * v + 0.5f);
+                out[c] = static_cast<RwUInt8>((top + (bottom - top) * v) * glow + 0.5f);
             }
         }
 }
