@@ -120,6 +120,10 @@ function(kiln_add_fonts target data fontDir)
     list(GET parts 0 met)
     list(GET parts 1 ttf)
     list(GET parts 2 pixels)
+    if(NOT EXISTS ${fontDir}/${ttf})
+      message(FATAL_ERROR "The font ${fontDir}/${ttf} is missing: install the packages in .ci/packages "
+        "(fonts-dejavu-core and fonts-dejavu-extra) or set KILN_FONT_DIR")
+    endif()
     add_custom_command(OUTPUT ${data}/${met}
       COMMAND kiln-fontgen ${fontDir}/${ttf} -o ${data}/${met} --pixels ${pixels}
       DEPENDS kiln-fontgen ${fontDir}/${ttf}
