@@ -92,13 +92,19 @@ struct KeySpec
 };
 
 const KeySpec kCommonKeys[] = {
-    {"level", 0, 1, 1, kRamp},         {"start", 0, kMaxSeconds, 0, kOnceOnly},
-    {"length", 0.001, kMaxSeconds, 0, kOnceOnly},
-    {"attack", 0, 10, 0.002, kOnceOnly}, {"decay", 0, kMaxSeconds, 0, kOnceOnly},
-    {"release", 0, 10, 0.005, kOnceOnly}, {"lowpass", 20, 20000, 0, kRamp},
-    {"highpass", 20, 20000, 0, kRamp},    {"tremolo", 0.1, 50, 0, 0},
-    {"tdepth", 0, 1, 0.5, 0},             {"flutter", 0.1, 100, 0, 0},
-    {"fdepth", 0, 1, 0.5, 0},             {"drive", 0, 10, 0, 0},
+    {"level", 0, 1, 1, kRamp},
+    {"start", 0, kMaxSeconds, 0, kOnceOnly},
+    {"length", 0.001, kMaxSeconds, 0, kOnceOnly}, // 0: to the sound's end
+    {"attack", 0, 10, 0.002, kOnceOnly},
+    {"decay", 0, kMaxSeconds, 0, kOnceOnly},
+    {"release", 0, 10, 0.005, kOnceOnly},
+    {"lowpass", 20, 20000, 0, kRamp},
+    {"highpass", 20, 20000, 0, kRamp},
+    {"tremolo", 0.1, 50, 0, 0},
+    {"tdepth", 0, 1, 0.5, 0},
+    {"flutter", 0.1, 100, 0, 0},
+    {"fdepth", 0, 1, 0.5, 0},
+    {"drive", 0, 10, 0, 0},
 };
 
 struct KindSpec
