@@ -1,6 +1,7 @@
 // kiln-imagegen: writes a small picture whose four corners are given colours.
 #include "Kits/Graphics/Image/RwImage.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,7 @@ const char* const kUsage =
     "Writes a 32-bit picture (.png or .bmp by FILE's extension) from two lines:\n"
     "  size WIDTH HEIGHT           1 to 4096 pixels each way\n"
     "  corners TL TR BL BR         r,g,b,a colours of the corner pixels\n"
+    "  round                       fades the alpha out towards a circle's edge\n"
     "Pixels between the corners blend across and down; '#' starts a comment.\n";
 
 struct Picture
@@ -22,6 +24,7 @@ struct Picture
     int width = 0, height = 0;
     int corners[4][4] = {};
     bool haveCorners = false;
+    bool round = false;
 };
 
 bool ReadColour(const std::string& text, int out[4])
@@ -59,10 +62,12 @@ bool Read(const std::string& source, Picture* picture)
                 ok = ok && words >> colour && ReadColour(colour, corner);
             picture->haveCorners = ok;
         }
+        else if (verb == "round")
+            ok = picture->round = true;
         std::string extra;
         if (!ok || words >> extra)
         {
-            std::fprintf(stderr, "kiln-imagegen: %s:%d: expected 'size W H' or 'corners TL TR BL BR'\n",
+            std::fprintf(stderr, "kiln-imagegen: %s:%d: expected 'size W H', 'corners TL TR BL BR' or 'round'\n",
                          source.c_str(), line);
             return false;
         }
@@ -89,6 +94,14 @@ void Fill(const Picture& picture, RwUInt8* pixels)
                 const float top = picture.corners[0][c] + (picture.corners[1][c] - picture.corners[0][c]) * u;
                 const float bottom = picture.corners[2][c] + (picture.corners[3][c] - picture.corners[2][c]) * u;
                 out[c] = static_cast<RwUInt8>(top + (bottom - top) * v + 0.5f);
+            }
+            if (picture.round)
+            {
+                // Full inside 0.4 of the radius, nothing at the edge and beyond.
+                const float dx = 2 * u - 1, dy = 2 * v - 1;
+                const float r = std::sqrt(dx * dx + dy * dy);
+                const float t = r <= 0.4f ? 1.0f : r >= 1.0f ? 0.0f : (1.0f - r) / 0.6f;
+                out[3] = static_cast<RwUInt8>(out[3] * t * t * (3 - 2 * t) + 0.5f);
             }
         }
 }

@@ -435,8 +435,28 @@ TEST_F(ToolsTest, PicturesBlendBetweenTheirCorners)
     RwImageDestroy(image);
     RwEngineTerm();
 
+    // A round picture fades to nothing at its edge and keeps its middle.
+    test::WriteFile(dir / "Puff.image", "size 9 9\ncorners 200,100,50,255 200,100,50,255 200,100,50,255 200,100,50,255\nround\n");
+    ASSERT_EQ(Run(KILN_IMAGEGEN, {dir / "Puff.image", "-o", dir / "Puff.png"}).exitCode, 0);
+    RwEngineInit(nullptr, 0, 0);
+    RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite);
+    image = RwImageRead((dir / "Puff.png").c_str());
+    ASSERT_NE(image, nullptr);
+    p = RwImageGetPixels(image);
+    auto puff = [&](int x, int y) { return int((p + (y * 9 + x) * 4)[3]); };
+    EXPECT_EQ(puff(4, 4), 255);
+    EXPECT_EQ(puff(0, 0), 0);
+    EXPECT_EQ(puff(0, 4), 0);
+    EXPECT_GT(puff(2, 4), 0);
+    EXPECT_LT(puff(2, 4), 255);
+    EXPECT_EQ(puff(2, 4), puff(6, 4));
+    EXPECT_EQ((p + (2 * 9 + 2) * 4)[0], 200); // the colour stays
+    RwImageDestroy(image);
+    RwEngineTerm();
+
     for (const char* source : {"size 0 4\ncorners 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\n", "size 4 4\n",
-                               "size 4 4\ncorners 0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\n", "colour 1\n"})
+                               "size 4 4\ncorners 0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\n", "colour 1\n",
+                               "size 4 4\ncorners 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\nround 2\n"})
     {
         test::WriteFile(dir / "Bad.image", source);
         const test::ProcessResult bad = Run(KILN_IMAGEGEN, {dir / "Bad.image", "-o", dir / "Bad.png"});
