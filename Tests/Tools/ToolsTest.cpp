@@ -75,7 +75,8 @@ protected:
 
 TEST_F(ToolsTest, EachToolExplainsItself)
 {
-    for (const char* tool : {KILN_ATF, KILN_BWL, KILN_CFGC, KILN_CFGDUMP, KILN_WADPACK, KILN_FONTGEN, KILN_IMAGEGEN, KILN_SOUNDGEN, KILN_SPLASHGEN})
+    for (const char* tool : {KILN_ATF, KILN_BWL, KILN_CFGC, KILN_CFGDUMP, KILN_WADPACK, KILN_FONTGEN, KILN_IMAGEGEN, KILN_SOUNDGEN, KILN_SPLASHGEN,
+                             KILN_TRACKGEN})
     {
         const test::ProcessResult help = Run(tool, {"--help"});
         EXPECT_EQ(help.exitCode, 0) << tool;
