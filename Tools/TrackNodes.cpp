@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <random>
 
 namespace
 {
@@ -26,6 +25,17 @@ std::string Short(float v, int decimals)
             s.pop_back();
     }
     return s == "-0" ? "0" : s;
+}
+
+// The same numbers on every machine: 0 to 1 from a xorshift state.
+float Random(uint32_t* state)
+{
+    uint32_t x = *state ? *state : 0x9E3779B9u;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    *state = x;
+    return float(x >> 8) / float(1u << 24);
 }
 
 float Wrap(float heading)
@@ -147,7 +157,6 @@ public:
 
     bool Nodes(std::string* error)
     {
-        std::mt19937 random;
         for (const TrackNodeDesc& n : d_.nodes)
         {
             if (!n.only.empty() && n.only != level_)
@@ -173,8 +182,7 @@ public:
                     Still({n.x, TrackModel_GroundHeight(m_, n.x, n.z) + n.up, n.z}, n.turn * kDegrees));
                 break;
             case TrackNodeDesc::Kind::Scatter:
-                random.seed(n.seed);
-                if (!Scatter(kind, name, n, random, error))
+                if (!Scatter(kind, name, n, error))
                     return false;
                 break;
             }
@@ -254,16 +262,16 @@ private:
     }
 
     // At random in the band beyond the walls, kept apart from each other.
-    bool Scatter(LwsItem::Kind kind, const std::string& name, const TrackNodeDesc& n, std::mt19937& random,
-                 std::string* error)
+    bool Scatter(LwsItem::Kind kind, const std::string& name, const TrackNodeDesc& n, std::string* error)
     {
-        std::uniform_real_distribution<float> x(m_.minX + 30, m_.maxX - 30), z(m_.minZ + 30, m_.maxZ - 30);
-        std::uniform_real_distribution<float> turn(-kPi, kPi);
+        uint32_t random = n.seed;
+        const auto within = [&random](float low, float high) { return low + (high - low) * Random(&random); };
         std::vector<LwoVec3> placed;
         for (uint32_t attempt = 0; attempt < n.count * 200 && placed.size() < n.count; ++attempt)
         {
-            const LwoVec3 q{x(random), 0, z(random)};
-            const float heading = turn(random);
+            const float qx = within(m_.minX + 30, m_.maxX - 30), qz = within(m_.minZ + 30, m_.maxZ - 30);
+            const LwoVec3 q{qx, 0, qz};
+            const float heading = within(-kPi, kPi);
             float across;
             const TrackPoint& p = TrackModel_Nearest(m_, q.x, q.z, &across);
             const int side = across * m_.inside > 0 ? kTrackInner : kTrackOuter;

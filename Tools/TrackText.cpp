@@ -9,6 +9,33 @@ namespace
 {
 constexpr float kDegrees = 3.14159265358979f / 180.0f;
 
+// The objects the tool makes itself, which the level's own may not be named.
+const char* const kMadeObjects[] = {"Road", "Kerb", "Verge", "Wall", "Terrain", "Floor", "KillPlane", "Gantry",
+                                    "Sky_ZW", "SkyNight_ZW", "Outline", "Blip"};
+
+// A configuration name of plain parts below the data folder, "Configs\Levels\X.cfg".
+bool ConfigName(const std::string& name)
+{
+    if (name.size() < 5 || name.size() > 200 || name.compare(name.size() - 4, 4, ".cfg") != 0)
+        return false;
+    std::string part;
+    for (size_t i = 0; i <= name.size(); ++i)
+    {
+        const char c = i < name.size() ? name[i] : '\\';
+        if (c == '\\')
+        {
+            if (part.empty() || part == "." || part == "..")
+                return false;
+            part.clear();
+        }
+        else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')
+            part += c;
+        else
+            return false;
+    }
+    return true;
+}
+
 bool PlainName(const std::string& name)
 {
     if (name.empty() || name.size() > 40)
@@ -117,6 +144,8 @@ private:
         std::string name;
         if (!Word(&name))
             return false;
+        if (!ConfigName(name))
+            return Fail("an alias is a configuration name of plain parts, such as Configs\\Levels\\X.cfg");
         out_->levels.back().aliases.push_back(name);
         return End();
     }
@@ -254,10 +283,26 @@ private:
     bool TopSpeed() { return Positive(&out_->topSpeed) && End(); }
     bool Grip() { return Positive(&out_->grip) && End(); }
     bool Brake() { return Positive(&out_->braking) && End(); }
+    // A name for one of the level's own objects, not taken.
+    bool ObjectName(std::string* out)
+    {
+        if (!Name(out))
+            return false;
+        for (const char* made : kMadeObjects)
+            if (*out == made)
+                return Fail("\"" + *out + "\" is the name of an object the tool makes");
+        for (const TrackRampDesc& r : out_->ramps)
+            if (r.name == *out)
+                return Fail("there is already a ramp \"" + *out + "\"");
+        for (const TrackWaterDesc& w : out_->waters)
+            if (w.name == *out)
+                return Fail("there is already a water patch \"" + *out + "\"");
+        return true;
+    }
     bool Ramp()
     {
         TrackRampDesc r;
-        if (!Name(&r.name) || !Positive(&r.length) || !Number(&r.top) || !Positive(&r.width) ||
+        if (!ObjectName(&r.name) || !Positive(&r.length) || !Number(&r.top) || !Positive(&r.width) ||
             !Positive(&r.height))
             return false;
         if (r.top < 0)
@@ -268,7 +313,7 @@ private:
     bool Water()
     {
         TrackWaterDesc w;
-        if (!Name(&w.name) || !Number(&w.d) || !Positive(&w.length))
+        if (!ObjectName(&w.name) || !Number(&w.d) || !Positive(&w.length))
             return false;
         out_->waters.push_back(w);
         return End();

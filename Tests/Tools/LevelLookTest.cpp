@@ -101,6 +101,7 @@ TEST_F(LevelLookTest, TheLevelsDrawFromTheGridTheFlyOverAndAbove)
     } looks[] = {
         {"Circuit01", "Configs\\Levels\\Circuit01.cfg", "circuit01", {-260, 160, -260}},
         {"Circuit01", "Configs\\Levels\\Circuit01_Night.cfg", "circuit01-night", {-260, 160, -260}},
+        {"Circuit01", "Configs\\Levels\\Circuit01_Reverse.cfg", "circuit01-reverse", {-260, 160, -260}},
         {"Circuit02", "Configs\\Levels\\Circuit02.cfg", "circuit02", {-300, 200, -300}},
         {"Arena01", "Configs\\Levels\\Arena01.cfg", "arena01", {-100, 60, -100}},
     };
