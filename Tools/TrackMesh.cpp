@@ -11,6 +11,7 @@ namespace
 constexpr float kPi = 3.14159265358979f;
 const char* const kUv = "uv";
 const char* const kShade = "shade";
+constexpr float kTile = 4; // metres of ground a texture covers
 
 LwoVec3 Add(LwoVec3 a, LwoVec3 b)
 {
@@ -47,7 +48,7 @@ struct Picture
     uint8_t first[3], second[3];
 };
 const Picture kPictures[] = {
-    {"asphalt.bmp", 256, BitmapPattern::Noise, {76, 78, 84}, {98, 100, 106}},
+    {"asphalt.bmp", 64, BitmapPattern::Noise, {74, 76, 82}, {100, 102, 108}},
     {"line.bmp", 16, BitmapPattern::Checker, {25, 25, 25}, {240, 240, 240}},
     {"kerb.bmp", 8, BitmapPattern::Stripes, {215, 40, 35}, {240, 240, 235}},
     {"verge.bmp", 128, BitmapPattern::Noise, {150, 132, 92}, {190, 172, 124}},
@@ -223,6 +224,9 @@ public:
         for (const TrackPoint& p : m_.rows)
             rows.push_back(TrackLine_Row(p, d_.width));
         LwoShape_Ribbon(&road.Layer(), rows, 4, true, asphalt, kUv);
+        // The asphalt in tiles of kTile metres, not one across the road.
+        for (LwoMapValue& uv : road.Layer().maps[0].values)
+            uv.value[0] *= d_.width / kTile, uv.value[1] *= d_.width / kTile;
         // The start line, a metre either side, a little above the road.
         const uint32_t line = road.Textured("Line", "line.bmp");
         for (int square = 0; square < 2; ++square)
@@ -303,7 +307,7 @@ public:
                 a.push_back(TrackModel_Surface(m_, p, s * p.width / 2));
                 b.push_back(TrackModel_VergeEdge(m_, p, side));
             }
-            Strip(verge.Layer(), surface, a, b, 0, d_.verge[side] / 4, Distances(m_.rows, 4), true, {0, 1, 0});
+            Strip(verge.Layer(), surface, a, b, 0, d_.verge[side] / kTile, Distances(m_.rows, kTile), true, {0, 1, 0});
         }
         Keep(verge, 0.55f);
     }
@@ -314,7 +318,7 @@ public:
         wall.Object().friction = 0.3f;
         const uint32_t face = wall.Textured("Wall", "wall.bmp");
         const uint32_t top = wall.Textured("WallTop", "concrete.bmp");
-        const std::vector<float> along = Distances(m_.rows, 4);
+        const std::vector<float> along = Distances(m_.rows, kTile);
         for (int side = 0; side < 2; ++side)
         {
             if (d_.wallHeight[side] <= 0 || (side == kTrackInner && d_.infield))
@@ -354,7 +358,7 @@ public:
             for (uint32_t i = 0; i <= nx; ++i)
             {
                 const float x = m_.minX + i * d_.terrainCell, z = m_.minZ + j * d_.terrainCell;
-                b.Point({x, TrackModel_TerrainHeight(m_, x, z), z}, x / 8, z / 8);
+                b.Point({x, TrackModel_TerrainHeight(m_, x, z), z}, x / (2 * kTile), z / (2 * kTile));
             }
         const uint32_t row = nx + 1;
         for (uint32_t j = 0; j < nz; ++j)
@@ -376,9 +380,9 @@ public:
         for (const LwoVec3& p : m_.infield)
             centre = Add(centre, Scale(p, 1.0f / m_.infield.size()));
         LwoBuilder b(&floor.Layer(), surface, kUv);
-        const uint32_t middle = b.Point(centre, centre.x / d_.width, centre.z / d_.width);
+        const uint32_t middle = b.Point(centre, centre.x / kTile, centre.z / kTile);
         for (const LwoVec3& p : m_.infield)
-            b.Point(p, p.x / d_.width, p.z / d_.width);
+            b.Point(p, p.x / kTile, p.z / kTile);
         const uint32_t n = uint32_t(m_.infield.size());
         const bool flip = FaceNormal(centre, m_.infield[0], m_.infield[1]).y < 0;
         for (uint32_t i = 0; i < n; ++i)
