@@ -1,6 +1,6 @@
 // kiln-imagegen: draws a picture from a short description: a size and four
-// corner colours blended across it, then rectangles, circles, lines and text
-// painted over in order.
+// corner colours blended across it (square or as a round glow), then
+// rectangles, circles, lines and text painted over in order.
 #include "Kits/Graphics/Image/RwImage.h"
 #include "Tools/TextRaster.h"
 
@@ -23,6 +23,9 @@ const char* const kUsage =
     "  size WIDTH HEIGHT                 1 to 4096 pixels each way (needed)\n"
     "  corners TL TR BL BR               r,g,b,a colours of the corner pixels (needed);\n"
     "                                    the pixels between blend across and down\n"
+    "  round                             the corners' blend as a round glow: colour\n"
+    "                                    and alpha fade from the centre to nothing\n"
+    "                                    at the rim\n"
     "  format png|bmp                    the file's format; else FILE's extension says\n"
     "  rect X Y W H COLOUR               a filled rectangle\n"
     "  circle X Y RADIUS COLOUR          a filled circle round X, Y\n"
@@ -63,6 +66,7 @@ struct Picture
     int width = 0, height = 0;
     Colour corners[4] = {};
     bool haveCorners = false;
+    bool round = false;
     std::string format; // "png", "bmp" or empty
     std::vector<Shape> shapes;
 };
@@ -187,6 +191,8 @@ bool Read(const std::string& source, Picture* picture)
                 ok = ok && words >> colour && ReadColour(colour, &corner);
             picture->haveCorners = ok;
         }
+        else if (verb == "round")
+            ok = picture->round = true;
         else if (verb == "format")
             ok = words >> picture->format && (picture->format == "png" || picture->format == "bmp");
         else
@@ -228,7 +234,17 @@ struct Canvas
     }
 };
 
+// Of a round glow at a pixel: 1 at the centre, falling to 0 at the rim.
+float Glow(const Picture& picture, int x, int y)
+{
+    const float dx = (x + 0.5f) / picture.width * 2.0f - 1.0f;
+    const float dy = (y + 0.5f) / picture.height * 2.0f - 1.0f;
+    const float rest = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+    return rest * rest;
+}
+
 // The corner pixels hold their colours exactly; the rest blend between them.
+// A round glow scales every channel by its fall-off.
 void FillGradient(const Picture& picture, Canvas* canvas)
 {
     for (int y = 0; y < picture.height; ++y)
@@ -237,12 +253,13 @@ void FillGradient(const Picture& picture, Canvas* canvas)
             const float u = picture.width > 1 ? float(x) / (picture.width - 1) : 0.0f;
             const float v = picture.height > 1 ? float(y) / (picture.height - 1) : 0.0f;
             float* out = canvas->At(x, y);
+            const float glow = picture.round ? Glow(picture, x, y) : 1.0f;
             for (int c = 0; c < 4; ++c)
             {
                 const float top = picture.corners[0].c[c] + (picture.corners[1].c[c] - picture.corners[0].c[c]) * u;
                 const float bottom =
                     picture.corners[2].c[c] + (picture.corners[3].c[c] - picture.corners[2].c[c]) * u;
-                out[c] = top + (bottom - top) * v;
+                out[c] = (top + (bottom - top) * v) * glow;
             }
         }
 }

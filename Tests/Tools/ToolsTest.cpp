@@ -598,3 +598,32 @@ TEST_F(ToolsTest, PicturesPaintShapesAndTextOverTheirCorners)
         EXPECT_FALSE(bad.err.empty()) << line;
     }
 }
+
+TEST_F(ToolsTest, ARoundGlowFadesFromItsCentreToNothing)
+{
+    test::WriteFile(dir / "Glow.image", "size 16 16\ncorners 200,100,50,255 200,100,50,255 200,100,50,255 200,100,50,255\n"
+                                        "round\n");
+    ASSERT_EQ(Run(KILN_IMAGEGEN, {dir / "Glow.image", "-o", dir / "Glow.png"}).exitCode, 0);
+    RwEngineInit(nullptr, 0, 0);
+    RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite);
+    RwImage* image = RwImageRead((dir / "Glow.png").c_str());
+    ASSERT_NE(image, nullptr);
+    const RwUInt8* p = RwImageGetPixels(image);
+    auto at = [&](int x, int y) { return p + (y * 16 + x) * 4; };
+    // Bright at the centre, dimmer out along each axis, nothing at the corners.
+    EXPECT_GT(at(8, 8)[0], 150);
+    EXPECT_GT(at(8, 8)[3], 190);
+    for (int step = 1; step < 8; ++step)
+    {
+        EXPECT_LT(at(8 + step, 8)[3], at(8 + step - 1, 8)[3]) << step;
+        EXPECT_EQ(at(8 + step, 8)[3], at(7 - step, 8)[3]) << step; // the same each way
+        EXPECT_EQ(at(8, 8 + step)[0], at(8 + step, 8)[0]) << step;
+    }
+    for (auto [x, y] : {std::pair{0, 0}, {15, 0}, {0, 15}, {15, 15}, {2, 1}})
+        EXPECT_EQ(at(x, y)[0] + at(x, y)[1] + at(x, y)[2] + at(x, y)[3], 0) << x << "," << y;
+    RwImageDestroy(image);
+    RwEngineTerm();
+
+    test::WriteFile(dir / "Bad.image", "size 4 4\ncorners 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\nround 2\n");
+    EXPECT_EQ(Run(KILN_IMAGEGEN, {dir / "Bad.image", "-o", dir / "Bad.png"}).exitCode, 1);
+}
