@@ -2,6 +2,7 @@
 
 #include "Tools/LwoShapes.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -85,12 +86,63 @@ private:
         std::string w;
         return Word(&w) && (w == keyword || Fail("expected \"" + std::string(keyword) + "\", not \"" + w + "\""));
     }
-    // "[uv MAP]" at the end of a shape.
-    bool OptionalUv(std::string* map)
+    // What may follow a shape: "uv MAP", "at X Y Z" and "turn x|y|z DEGREES".
+    struct Placement
     {
-        if (!More())
-            return true;
-        return Keyword("uv") && Word(map) && End();
+        std::string uv;
+        LwoVec3 at{0, 0, 0};
+        int axis = -1;
+        float degrees = 0;
+    };
+    bool ShapeOptions(Placement* p)
+    {
+        while (More())
+        {
+            std::string w;
+            Word(&w);
+            if (w == "uv")
+            {
+                if (!Word(&p->uv))
+                    return false;
+            }
+            else if (w == "at")
+            {
+                if (!Vec(&p->at))
+                    return false;
+            }
+            else if (w == "turn")
+            {
+                std::string axis;
+                if (!Word(&axis) || !Number(&p->degrees))
+                    return false;
+                if (axis != "x" && axis != "y" && axis != "z")
+                    return Fail("the axis is x, y or z");
+                p->axis = axis[0] - 'x';
+            }
+            else
+                return Fail("unexpected \"" + w + "\"");
+        }
+        return true;
+    }
+    // Turns the points from the first, then moves them; a shape without either
+    // keeps its points as made, signs of zero included.
+    static void Place(LwoLayer& layer, size_t first, const Placement& p)
+    {
+        if (p.axis < 0 && p.at.x == 0 && p.at.y == 0 && p.at.z == 0)
+            return;
+        const float a = p.degrees * 3.14159265358979f / 180.0f, c = std::cos(a), s = std::sin(a);
+        for (size_t i = first; i < layer.points.size(); ++i)
+        {
+            LwoVec3& q = layer.points[i];
+            const LwoVec3 o = q;
+            if (p.axis == 0)
+                q.y = o.y * c - o.z * s, q.z = o.y * s + o.z * c;
+            else if (p.axis == 1)
+                q.x = o.x * c + o.z * s, q.z = -o.x * s + o.z * c;
+            else if (p.axis == 2)
+                q.x = o.x * c - o.y * s, q.y = o.x * s + o.y * c;
+            q.x += p.at.x, q.y += p.at.y, q.z += p.at.z;
+        }
     }
 
     bool Bitmap()
@@ -323,37 +375,32 @@ private:
         surface_ = -1;
         float a = 0, b = 0, c = 0;
         uint32_t n = 0, m = 0, surface = 0;
-        std::string uv;
+        bool read;
         if (kind == "box")
-        {
-            if (!Number(&a) || !Number(&b) || !Number(&c) || !SurfaceNamed(&surface) || !OptionalUv(&uv))
-                return false;
-            LwoShape_Box(&layer, {a, b, c}, surface, uv);
-        }
+            read = Number(&a) && Number(&b) && Number(&c);
         else if (kind == "grid")
-        {
-            if (!Number(&a) || !Number(&b) || !Count(&n, 1024) || !SurfaceNamed(&surface) || !OptionalUv(&uv))
-                return false;
-            LwoShape_Grid(&layer, a, b, n, surface, uv);
-        }
+            read = Number(&a) && Number(&b) && Count(&n, 1024);
         else if (kind == "track")
-        {
-            if (!Count(&n, 1000000) || !Number(&a) || !SurfaceNamed(&surface) || !OptionalUv(&uv))
-                return false;
-            LwoShape_Track(&layer, n, a, surface, uv);
-        }
+            read = Count(&n, 1000000) && Number(&a);
         else if (kind == "wheel")
-        {
-            if (!Number(&a) || !Number(&b) || !Count(&n, 4096) || !SurfaceNamed(&surface) || !OptionalUv(&uv))
-                return false;
-            LwoShape_Wheel(&layer, a, b, n, surface, uv);
-        }
+            read = Number(&a) && Number(&b) && Count(&n, 4096);
         else
-        {
-            if (!Number(&a) || !Count(&n, 1024) || !Count(&m, 1024) || !SurfaceNamed(&surface) || !OptionalUv(&uv))
-                return false;
-            LwoShape_SkyDome(&layer, a, n, m, surface, uv);
-        }
+            read = Number(&a) && Count(&n, 1024) && Count(&m, 1024);
+        Placement p;
+        if (!read || !SurfaceNamed(&surface) || !ShapeOptions(&p))
+            return false;
+        const size_t first = layer.points.size();
+        if (kind == "box")
+            LwoShape_Box(&layer, {a, b, c}, surface, p.uv);
+        else if (kind == "grid")
+            LwoShape_Grid(&layer, a, b, n, surface, p.uv);
+        else if (kind == "track")
+            LwoShape_Track(&layer, n, a, surface, p.uv);
+        else if (kind == "wheel")
+            LwoShape_Wheel(&layer, a, b, n, surface, p.uv);
+        else
+            LwoShape_SkyDome(&layer, a, n, m, surface, p.uv);
+        Place(layer, first, p);
         return true;
     }
 

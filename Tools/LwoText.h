@@ -18,6 +18,9 @@
 //   track TRIANGLES WIDTH SURFACE [uv MAP]
 //   wheel RADIUS WIDTH SIDES SURFACE [uv MAP]
 //   sky RADIUS RINGS SEGMENTS SURFACE [uv MAP]
+// After a shape's surface, in any order: "uv MAP"; "turn x|y|z DEGREES", which
+// turns it about that axis through the origin (y 90 turns +z to +x, x 90 +y to
+// +z, z 90 +x to +y); "at X Y Z", which then moves it there.
 // Clips are named by their file name (a sequence by its prefix); surfaces must
 // be described before geometry names them.
 #pragma once

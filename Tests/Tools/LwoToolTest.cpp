@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -227,6 +228,45 @@ TEST_F(LwoToolTest, ShapesAreTrianglesFacingTheirWay)
     }
 }
 
+// A shape turned about an axis through the origin, then moved: its bounds.
+TEST_F(LwoToolTest, ShapesAreTurnedThenMoved)
+{
+    const struct
+    {
+        const char* options;
+        LwoVec3 low, high;
+    } cases[] = {
+        {"", {-1, -2, -3}, {1, 2, 3}},
+        {"at 1 2 3", {0, 0, 0}, {2, 4, 6}},
+        {"turn y 90 at 1 2 3", {-2, 0, 2}, {4, 4, 4}}, // +z to +x
+        {"at 1 2 3 turn y 90", {-2, 0, 2}, {4, 4, 4}}, // in any order: turned first
+        {"turn x 90", {-1, -3, -2}, {1, 3, 2}},        // +y to +z
+        {"turn z 90 uv main", {-2, -1, -3}, {2, 1, 3}}, // +x to +y
+        {"turn z 180", {-1, -2, -3}, {1, 2, 3}},
+    };
+    for (const auto& c : cases)
+    {
+        LwoSource source;
+        std::string error;
+        ASSERT_TRUE(LwoText_Parse(std::string("surface S\nbox 2 4 6 S ") + c.options + "\n", &source, &error))
+            << c.options << ": " << error;
+        const std::vector<LwoVec3>& points = source.object.layers[0].points;
+        ASSERT_EQ(points.size(), 24u);
+        LwoVec3 low = points[0], high = points[0];
+        for (const LwoVec3& p : points)
+        {
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        }
+        EXPECT_NEAR(low.x, c.low.x, 1e-5f) << c.options;
+        EXPECT_NEAR(low.y, c.low.y, 1e-5f) << c.options;
+        EXPECT_NEAR(low.z, c.low.z, 1e-5f) << c.options;
+        EXPECT_NEAR(high.x, c.high.x, 1e-5f) << c.options;
+        EXPECT_NEAR(high.y, c.high.y, 1e-5f) << c.options;
+        EXPECT_NEAR(high.z, c.high.z, 1e-5f) << c.options;
+    }
+}
+
 TEST_F(LwoToolTest, MalformedDescriptionsNameTheirLine)
 {
     struct Case
@@ -243,6 +283,9 @@ TEST_F(LwoToolTest, MalformedDescriptionsNameTheirLine)
         {"bitmap a.bmp 4 4 plaid 1 2 3\n", "1: unknown pattern \"plaid\""},
         {"sequence f 3 5 2 .bmp\n", "1: a sequence needs digits and its last frame at or after its first"},
         {"surface S\nbox 1 1 1 S uv\n", "2: \"box\" needs more values"},
+        {"surface S\nbox 1 1 1 S turn w 5\n", "2: the axis is x, y or z"},
+        {"surface S\nbox 1 1 1 S at 1 2\n", "2: \"box\" needs more values"},
+        {"surface S\nwheel 1 1 8 S spin 3\n", "2: unexpected \"spin\""},
     };
     for (const Case& c : cases)
     {
