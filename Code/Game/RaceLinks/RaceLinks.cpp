@@ -45,7 +45,7 @@ uint32_t RaceLinks_IsRaceOver()
     return g_links.isRaceOver ? g_links.isRaceOver() : 0;
 }
 
-void RaceLinks_Rescue(GameObject* vehicle, float timer, float threshold)
+void RaceLinks_Rescue(GameObject* vehicle, float* timer, float threshold)
 {
     if (g_links.rescue)
         g_links.rescue(vehicle, timer, threshold);

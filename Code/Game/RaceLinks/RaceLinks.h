@@ -22,8 +22,9 @@ struct RaceLinks
     int32_t (*playerLives)(const Player* player);
     RaceCamera* (*playerCamera)(const Player* player); // none without a view
     uint32_t (*isRaceOver)();
-    // Puts the vehicle back on the track once the timer passes the threshold.
-    void (*rescue)(GameObject* vehicle, float timer, float threshold);
+    // Puts the vehicle back on the track once the timer passes the threshold,
+    // and then zeroes the timer.
+    void (*rescue)(GameObject* vehicle, float* timer, float threshold);
 };
 
 // Copies the table; none puts every answer back to its default.
@@ -37,4 +38,4 @@ int32_t RaceLinks_PlayerPlace(const Player* player);
 int32_t RaceLinks_PlayerLives(const Player* player);
 RaceCamera* RaceLinks_PlayerCamera(const Player* player);
 uint32_t RaceLinks_IsRaceOver();
-void RaceLinks_Rescue(GameObject* vehicle, float timer, float threshold);
+void RaceLinks_Rescue(GameObject* vehicle, float* timer, float threshold);

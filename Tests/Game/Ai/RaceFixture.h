@@ -110,8 +110,8 @@ protected:
         links.playerLives = [](const Player* p) { return Of(p)->lives; };
         links.playerCamera = [](const Player* p) { return Of(p)->camera; };
         links.isRaceOver = [] { return current->raceOver; };
-        links.rescue = [](GameObject* vehicle, float timer, float threshold) {
-            current->rescues.push_back({vehicle, timer, threshold});
+        links.rescue = [](GameObject* vehicle, float* timer, float threshold) {
+            current->rescues.push_back({vehicle, timer ? *timer : 0.0f, threshold});
         };
         RaceLinks_Set(&links);
         racers.reserve(kStandingsPlaces);
