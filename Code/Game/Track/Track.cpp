@@ -84,8 +84,8 @@ void ReadRules(ConfigEntry* config)
 void ReadClipDistances(ConfigEntry* config)
 {
     Config_GetFloat(config, "NearClipDistance", &g_track.nearClip);
-    if (Config_GetFloat(config, "FarClipDistance", &g_track.farClip))
-        g_track.farClipForViews = 0;
+    Config_GetFloat(config, "FarClipDistance", &g_track.farClip);
+    g_track.farClipForViews = 0;
     char key[32];
     std::snprintf(key, sizeof key, "FarClipDistance%u", Players_GetViewPlayerCount());
     if (Config_GetFloat(config, key, &g_track.farClip))
