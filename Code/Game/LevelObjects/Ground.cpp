@@ -7,6 +7,7 @@
 #include "Objects/Core/Object.h"
 #include "Scene/Batch/QuadBatch.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -26,6 +27,13 @@ struct GroundData
 const GroundData* DataOf(const GameObject* object)
 {
     return Ground_IsGround(object) ? static_cast<const GroundData*>(Object_GetTypeData(object)) : nullptr;
+}
+
+// A factor of the shared values, or the kind's default when it is 0, below
+// 0 or no finite number (a vehicle's speed and velocity scale by it).
+float Factor(float value, float fallback)
+{
+    return std::isfinite(value) && value > 0.0f ? value : fallback;
 }
 
 // The quad batch's mode for the definition's blend choice.
@@ -66,8 +74,8 @@ void Ground_Constructor(GameObject* object, void* sharedValues, uintptr_t)
         for (uint32_t i = 0; i < 3; ++i)
             data->effectValues[i] = values->unsigneds[3 + i];
         const bool rough = data->kind == kGroundRough;
-        data->speedFactor = values->floats[1] != 0.0f ? values->floats[1] : rough ? kRoughSpeedFactor : 1.0f;
-        data->dragFactor = values->floats[2] != 0.0f ? values->floats[2] : rough ? kRoughDragFactor : 1.0f;
+        data->speedFactor = Factor(values->floats[1], rough ? kRoughSpeedFactor : 1.0f);
+        data->dragFactor = Factor(values->floats[2], rough ? kRoughDragFactor : 1.0f);
         Object_SetTypeData(object, data);
     }
     ObjectDefs_PlaceAtCurrentNode(object);

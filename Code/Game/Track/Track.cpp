@@ -43,6 +43,17 @@ void ReadText(ConfigEntry* config, const char* key, char* out)
         std::snprintf(out, kPathSize, "%s", text);
 }
 
+// A number of the level file; a value that is no finite number counts as
+// absent, so it cannot reach the world, the views or the clocks.
+int ReadNumber(const ConfigEntry* config, const char* key, float* out)
+{
+    float value = 0.0f;
+    if (!Config_GetFloat(config, key, &value) || !std::isfinite(value))
+        return 0;
+    *out = value;
+    return 1;
+}
+
 // "TrackTime" or, by difficulty 1..3, "TrackTime0".."TrackTime2".
 template <typename T, typename Reader>
 bool ReadByDifficulty(ConfigEntry* config, const char* key, T* out, Reader read)
@@ -64,7 +75,7 @@ void ReadRules(ConfigEntry* config)
     if (!Game_IsPromoDemo())
     {
         float seconds = 0.0f;
-        if (ReadByDifficulty(config, "TrackTime", &seconds, Config_GetFloat))
+        if (ReadByDifficulty(config, "TrackTime", &seconds, ReadNumber))
             Game_SetTrackTime(seconds);
         int32_t target = 0;
         if (ReadByDifficulty(config, "StuntTarget", &target, Config_GetInt))
@@ -74,7 +85,7 @@ void ReadRules(ConfigEntry* config)
     for (uint32_t kind = 0; kind < 3; ++kind)
         Game_SetGatherOptional(kind, 0);
     float gravity = 0.0f;
-    if (Config_GetFloat(config, "Gravity", &gravity) && Objects_GetWorld())
+    if (ReadNumber(config, "Gravity", &gravity) && Objects_GetWorld())
     {
         const Vector3d down = {0.0f, gravity, 0.0f};
         KhWorld_SetGravity(Objects_GetWorld(), &down);
@@ -83,12 +94,12 @@ void ReadRules(ConfigEntry* config)
 
 void ReadClipDistances(ConfigEntry* config)
 {
-    Config_GetFloat(config, "NearClipDistance", &g_track.nearClip);
-    Config_GetFloat(config, "FarClipDistance", &g_track.farClip);
+    ReadNumber(config, "NearClipDistance", &g_track.nearClip);
+    ReadNumber(config, "FarClipDistance", &g_track.farClip);
     g_track.farClipForViews = 0;
     char key[32];
     std::snprintf(key, sizeof key, "FarClipDistance%u", Players_GetViewPlayerCount());
-    if (Config_GetFloat(config, key, &g_track.farClip))
+    if (ReadNumber(config, key, &g_track.farClip))
         g_track.farClipForViews = 1;
 }
 
@@ -96,7 +107,7 @@ void ReadFog(ConfigEntry* config)
 {
     float rgb[3];
     g_track.fogColour = 0;
-    if (Config_GetVector3(config, "FogColourRGB", rgb))
+    if (Config_GetVector3(config, "FogColourRGB", rgb) && std::isfinite(rgb[0] + rgb[1] + rgb[2]))
     {
         uint32_t colour = 0xFF000000u;
         for (int i = 0; i < 3; ++i)
@@ -104,7 +115,7 @@ void ReadFog(ConfigEntry* config)
         g_track.fogColour = colour;
     }
     g_track.fogStart = kTrackDefaultFogStart;
-    Config_GetFloat(config, "FogStart", &g_track.fogStart);
+    ReadNumber(config, "FogStart", &g_track.fogStart);
 }
 
 void LoadSkyDome(const char* name)

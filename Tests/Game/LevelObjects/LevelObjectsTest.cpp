@@ -254,6 +254,9 @@ TEST_F(LevelObjectsTest, GroundsTakeTheirKindFactorsAndWheelPicture)
         {"U32Val0 = 2\n", 2, 1.0f, 1.0f, 255},
         {"U32Val0 = 1\nFPVal1 = 0.8\nFPVal2 = 0.9\n", 1, 0.8f, 0.9f, 255},
         {"U32Val0 = 0\nFPVal1 = 1.2\n", 0, 1.2f, 1.0f, 255},
+        // No factor below 0 or beyond the numbers: the kind's default.
+        {"U32Val0 = 1\nFPVal1 = -2\nFPVal2 = nan\n", 1, 0.5f, 0.99f, 255},
+        {"U32Val0 = 0\nFPVal1 = inf\nFPVal2 = -0.5\n", 0, 1.0f, 1.0f, 255},
         {"StringVal0 = Textures\\Effects\\Dust.png\nU32Val2 = 1\n", 0, 1.0f, 1.0f, 2},
         {"StringVal0 = Textures\\Effects\\Dust.png\nU32Val2 = 2\n", 0, 1.0f, 1.0f, 0},
         {"StringVal0 = Textures\\Effects\\Dust.png\nU32Val2 = 3\n", 0, 1.0f, 1.0f, 1},

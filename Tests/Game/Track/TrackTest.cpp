@@ -157,6 +157,34 @@ TEST_F(TrackTest, GravityFromTheLevelPullsABodyDown)
     }
 }
 
+// Numbers that are none count as absent: the world, the views and the
+// clock keep what they had.
+TEST_F(TrackTest, ALevelsNonNumbersLeaveTheValuesTheyWouldSet)
+{
+    ASSERT_EQ(CreateRacers(1, 1), 1u);
+    Load("Gravity = -20\nFarClipDistance = 600\nNearClipDistance = 0.8\nFogStart = 50\nTrackTime = 100");
+    Load("Gravity = nan\nFarClipDistance = inf\nFarClipDistance1 = nan\nNearClipDistance = -inf\n"
+         "FogStart = nan\nTrackTime = inf\nFogColourRGB = nan, 1, 2");
+    EXPECT_FLOAT_EQ(Track_GetFarClip(), 600.0f);
+    EXPECT_EQ(Track_IsFarClipForViews(), 0u);
+    EXPECT_FLOAT_EQ(Track_GetNearClip(), 0.8f);
+    EXPECT_FLOAT_EQ(Player_GetViewport(Players_Get(0))->farPlane, 600.0f);
+    EXPECT_FLOAT_EQ(Track_GetFogStart(), 5.0f);
+    EXPECT_EQ(Track_GetFogColour(), 0u);
+    EXPECT_FLOAT_EQ(Game_GetTrackTime(), 100.0f);
+    KhRigidBody* ball = KhRigidBody_CreateSphere(world, 0.5f, 1.0f);
+    const Vector3d high = {0, 500, 0};
+    KhWorld_AddRigidBody(world, ball, &high, nullptr, nullptr);
+    KhRigidBody_SetActive(ball, 1);
+    for (int frame = 0; frame < 25; ++frame)
+        KhWorld_Step(world, 0.04f);
+    Vector3d v;
+    KhRigidBody_GetLinearVelocity(ball, &v);
+    EXPECT_NEAR(v.y, -20.0f, 0.4f);
+    KhWorld_RemoveRigidBody(world, ball);
+    KhRigidBody_Destroy(world, ball);
+}
+
 TEST_F(TrackTest, FogPacksItsColourAndStartsAtFiveByDefault)
 {
     ASSERT_EQ(CreateRacers(1, 1), 1u);
