@@ -1,24 +1,21 @@
 #include "Tools/LwoText.h"
 
 #include "Tools/LwoShapes.h"
+#include "Tools/ToolText.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 namespace
 {
-class Parser
+class Parser : public ToolWords
 {
 public:
     explicit Parser(LwoSource* out) : out_(out) {}
 
-    // False with the reason in why_.
-    bool Line(const std::vector<std::string>& words)
+    bool Line(const std::vector<std::string>& words) override
     {
-        words_ = words;
-        at_ = 1;
         const std::string& w = words[0];
         if (w == "bitmap")
             return Bitmap();
@@ -36,56 +33,15 @@ public:
             return Value(w);
         if (w == "tri")
             return Tri();
-        if (w == "box" || w == "grid" || w == "track" || w == "wheel" || w == "sky")
+        if (w == "box" || w == "grid" || w == "track" || w == "wheel" || w == "cone" || w == "sky")
             return Shape(w);
         if (surface_ >= 0)
             return SurfaceProperty(w);
         return Fail("unknown statement \"" + w + "\"");
     }
-    const std::string& Why() const { return why_; }
 
 private:
-    bool Fail(const std::string& why)
-    {
-        why_ = why;
-        return false;
-    }
-    bool More() const { return at_ < words_.size(); }
-    bool Word(std::string* out)
-    {
-        if (!More())
-            return Fail("\"" + words_[0] + "\" needs more values");
-        *out = words_[at_++];
-        return true;
-    }
-    bool Number(float* out)
-    {
-        std::string w;
-        if (!Word(&w))
-            return false;
-        char* end = nullptr;
-        *out = std::strtof(w.c_str(), &end);
-        return *end == '\0' || Fail("\"" + w + "\" is not a number");
-    }
-    bool Count(uint32_t* out, uint32_t maximum = 0xFFFFFF)
-    {
-        std::string w;
-        if (!Word(&w))
-            return false;
-        char* end = nullptr;
-        const unsigned long v = std::strtoul(w.c_str(), &end, 10);
-        if (*end != '\0' || w[0] == '-' || v > maximum)
-            return Fail("\"" + w + "\" is not a whole number up to " + std::to_string(maximum));
-        *out = uint32_t(v);
-        return true;
-    }
     bool Vec(LwoVec3* v) { return Number(&v->x) && Number(&v->y) && Number(&v->z); }
-    bool End() { return !More() || Fail("unexpected \"" + words_[at_] + "\""); }
-    bool Keyword(const char* keyword)
-    {
-        std::string w;
-        return Word(&w) && (w == keyword || Fail("expected \"" + std::string(keyword) + "\", not \"" + w + "\""));
-    }
     // What may follow a shape: "uv MAP", "at X Y Z" and "turn x|y|z DEGREES".
     struct Placement
     {
@@ -382,7 +338,7 @@ private:
             read = Number(&a) && Number(&b) && Count(&n, 1024);
         else if (kind == "track")
             read = Count(&n, 1000000) && Number(&a);
-        else if (kind == "wheel")
+        else if (kind == "wheel" || kind == "cone")
             read = Number(&a) && Number(&b) && Count(&n, 4096);
         else
             read = Number(&a) && Count(&n, 1024) && Count(&m, 1024);
@@ -398,6 +354,8 @@ private:
             LwoShape_Track(&layer, n, a, surface, p.uv);
         else if (kind == "wheel")
             LwoShape_Wheel(&layer, a, b, n, surface, p.uv);
+        else if (kind == "cone")
+            LwoShape_Cone(&layer, a, b, n, surface, p.uv);
         else
             LwoShape_SkyDome(&layer, a, n, m, surface, p.uv);
         Place(layer, first, p);
@@ -405,10 +363,7 @@ private:
     }
 
     LwoSource* out_;
-    std::vector<std::string> words_;
-    size_t at_ = 0;
     int32_t surface_ = -1; // the surface whose properties follow
-    std::string why_;
 };
 } // namespace
 
@@ -416,25 +371,5 @@ bool LwoText_Parse(const std::string& text, LwoSource* out, std::string* error)
 {
     *out = LwoSource{};
     Parser parser(out);
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number)
-    {
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.resize(hash);
-        std::istringstream in(line);
-        std::vector<std::string> words;
-        for (std::string w; in >> w;)
-            words.push_back(w);
-        if (words.empty())
-            continue;
-        if (!parser.Line(words))
-        {
-            if (error)
-                *error = std::to_string(number) + ": " + parser.Why();
-            return false;
-        }
-    }
-    return true;
+    return parser.Read(text, error);
 }

@@ -11,8 +11,10 @@
 # when it says "format bmp"), its text in the fonts of KILN_FONT_DIR; each
 # list of bone weight maps X.bones (one map name a line, in the order of the
 # object's bones in its scene) has kiln-bwl write the bone weights of the object
-# X.lwo made beside it into the cache; the
-# PLAIN_TEXT ones (paths below DATA that the engine reads as text, such as
+# X.lwo made beside it into the cache; each track description X.track has
+# kiln-trackgen make its level (objects, scenes and compiled level and object
+# configurations, their readable sources in the build folder's
+# TARGET.levels); the PLAIN_TEXT ones (paths below DATA that the engine reads as text, such as
 # configs/listSizes.cfg) and every other file are copied as they are.
 function(kiln_add_game_data target source output)
   cmake_parse_arguments(D "" "" "PLAIN_TEXT" ${ARGN})
@@ -74,6 +76,17 @@ function(kiln_add_game_data target source output)
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
         DEPENDS kiln-soundgen ${source}/${file}
         COMMENT "Synthesising the recipe ${file}"
+        VERBATIM)
+      list(APPEND outputs ${stamp})
+    elseif(file MATCHES "^DATA/" AND lower MATCHES "\\.track$")
+      set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamps/${file}.stamp)
+      get_filename_component(stampDir ${stamp} DIRECTORY)
+      add_custom_command(OUTPUT ${stamp}
+        COMMAND kiln-trackgen ${source}/${file} --data ${output}/DATA --sources ${CMAKE_CURRENT_BINARY_DIR}/${target}.levels
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${stampDir}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS kiln-trackgen ${source}/${file}
+        COMMENT "Making the level ${file}"
         VERBATIM)
       list(APPEND outputs ${stamp})
     elseif(file MATCHES "^DATA/" AND lower MATCHES "\\.bones$")

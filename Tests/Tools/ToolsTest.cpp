@@ -77,7 +77,8 @@ protected:
 
 TEST_F(ToolsTest, EachToolExplainsItself)
 {
-    for (const char* tool : {KILN_ATF, KILN_BWL, KILN_CFGC, KILN_CFGDUMP, KILN_WADPACK, KILN_FONTGEN, KILN_IMAGEGEN, KILN_SOUNDGEN, KILN_SPLASHGEN})
+    for (const char* tool : {KILN_ATF, KILN_BWL, KILN_CFGC, KILN_CFGDUMP, KILN_WADPACK, KILN_FONTGEN, KILN_IMAGEGEN, KILN_SOUNDGEN, KILN_SPLASHGEN,
+                             KILN_TRACKGEN})
     {
         const test::ProcessResult help = Run(tool, {"--help"});
         EXPECT_EQ(help.exitCode, 0) << tool;
@@ -504,8 +505,28 @@ TEST_F(ToolsTest, PicturesBlendBetweenTheirCorners)
     RwImageDestroy(image);
     RwEngineTerm();
 
+    // A round picture fades to nothing at its edge and keeps its middle.
+    test::WriteFile(dir / "Puff.image", "size 9 9\ncorners 200,100,50,255 200,100,50,255 200,100,50,255 200,100,50,255\nround\n");
+    ASSERT_EQ(Run(KILN_IMAGEGEN, {dir / "Puff.image", "-o", dir / "Puff.png"}).exitCode, 0);
+    RwEngineInit(nullptr, 0, 0);
+    RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite);
+    image = RwImageRead((dir / "Puff.png").c_str());
+    ASSERT_NE(image, nullptr);
+    p = RwImageGetPixels(image);
+    auto puff = [&](int x, int y) { return int((p + (y * 9 + x) * 4)[3]); };
+    EXPECT_EQ(puff(4, 4), 255);
+    EXPECT_EQ(puff(0, 0), 0);
+    EXPECT_EQ(puff(0, 4), 0);
+    EXPECT_GT(puff(2, 4), 0);
+    EXPECT_LT(puff(2, 4), 255);
+    EXPECT_EQ(puff(2, 4), puff(6, 4));
+    EXPECT_EQ((p + (2 * 9 + 2) * 4)[0], 200); // the colour stays
+    RwImageDestroy(image);
+    RwEngineTerm();
+
     for (const char* source : {"size 0 4\ncorners 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\n", "size 4 4\n",
-                               "size 4 4\ncorners 0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\n", "colour 1\n"})
+                               "size 4 4\ncorners 0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\n", "colour 1\n",
+                               "size 4 4\ncorners 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\nround 2\n"})
     {
         test::WriteFile(dir / "Bad.image", source);
         const test::ProcessResult bad = Run(KILN_IMAGEGEN, {dir / "Bad.image", "-o", dir / "Bad.png"});
@@ -602,7 +623,7 @@ TEST_F(ToolsTest, PicturesPaintShapesAndTextOverTheirCorners)
 TEST_F(ToolsTest, ARoundGlowFadesFromItsCentreToNothing)
 {
     test::WriteFile(dir / "Glow.image", "size 16 16\ncorners 200,100,50,255 200,100,50,255 200,100,50,255 200,100,50,255\n"
-                                        "round\n");
+                                        "glow\n");
     ASSERT_EQ(Run(KILN_IMAGEGEN, {dir / "Glow.image", "-o", dir / "Glow.png"}).exitCode, 0);
     RwEngineInit(nullptr, 0, 0);
     RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite);
@@ -624,6 +645,6 @@ TEST_F(ToolsTest, ARoundGlowFadesFromItsCentreToNothing)
     RwImageDestroy(image);
     RwEngineTerm();
 
-    test::WriteFile(dir / "Bad.image", "size 4 4\ncorners 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\nround 2\n");
+    test::WriteFile(dir / "Bad.image", "size 4 4\ncorners 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\nglow 2\n");
     EXPECT_EQ(Run(KILN_IMAGEGEN, {dir / "Bad.image", "-o", dir / "Bad.png"}).exitCode, 1);
 }
