@@ -119,13 +119,22 @@ protected:
 
     void TearDown() override
     {
-        for (TestRacer& r : racers)
-            RaceCamera_Destroy(&r.camera);
-        racers.clear();
+        ClearRacers();
         RaceLinks_Set(nullptr);
         Waypoint_FreeAll();
         current = nullptr;
         VehicleTest::TearDown();
+    }
+
+    // No racers: their objects and cameras destroyed.
+    void ClearRacers()
+    {
+        for (TestRacer& r : racers)
+        {
+            RaceCamera_Destroy(&r.camera);
+            Object_Destroy(r.vehicle);
+        }
+        racers.clear();
     }
 
     static TestRacer* Of(const Player* player)
