@@ -7,6 +7,7 @@
 #include "Game/Camera/RaceCameraInternal.h"
 #include "Game/Setup/VehicleList.h"
 #include "Scene/Anim/AnimSet.h"
+#include "Scene/Anim/Scene.h"
 
 #include <cmath>
 #include <fstream>
@@ -88,6 +89,7 @@ TEST_F(KartDataTest, EveryBuiltKartLoadsWhole)
         EXPECT_NE(AnimSet_FindClip(racer->animSet, "IDLE0", &clip), nullptr);
         EXPECT_EQ(clip, 0u);
         EXPECT_EQ(racer->animSet->currentClip, 0);
+        EXPECT_EQ(Scene_GetTime(racer->animSet->clips[0].scene), 1.0f); // the record's start
 
         ConfigEntry* config = Config_Load(name);
         ASSERT_NE(config, nullptr);

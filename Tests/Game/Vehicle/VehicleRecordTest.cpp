@@ -10,6 +10,7 @@
 #include "Scene/Batch/QuadBatch.h"
 #include "Scene/Graph/Node.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace test
@@ -344,6 +345,35 @@ TEST_F(VehicleRecordTest, TurboPushesOncePerPassBelowItsSpeed)
             Vehicle_ApplyTurboPush(racer);
         ExpectNear(Velocity(racer), {step * c.pushes, 0, 0}, 1e-3f);
     }
+}
+
+// A pickup's jolt: 15 damage and a kick upwards of 2,000 to 5,000 near the
+// node, the same from the same seed.
+TEST_F(VehicleRecordTest, JoltDamagesAndKicksUpwards)
+{
+    GameObject* racer = Racer();
+    ASSERT_NE(racer, nullptr);
+    const float mass = KhRigidBody_GetMass(racer->body);
+    float low = 1e9f, high = 0.0f;
+    for (uint32_t seed = 1; seed <= 12; ++seed)
+    {
+        Place(racer, {0, 50, 0});
+        Stop(racer);
+        Vehicle_SetDamage(racer, 100.0f);
+        GameRandom_Seed(seed);
+        Vehicle_Jolt(racer);
+        EXPECT_EQ(Vehicle_GetDamage(racer), 85.0f);
+        const Vector3d v = Velocity(racer);
+        EXPECT_GE(v.y * mass, 2000.0f - 1.0f) << seed;
+        EXPECT_LE(v.y * mass, 5000.0f + 1.0f) << seed;
+        low = std::min(low, v.y);
+        high = std::max(high, v.y);
+        Stop(racer);
+        GameRandom_Seed(seed);
+        Vehicle_Jolt(racer);
+        EXPECT_EQ(Velocity(racer).y, v.y) << seed;
+    }
+    EXPECT_GT(high - low, 1000.0f / mass); // the kicks differ
 }
 
 TEST_F(VehicleRecordTest, HoldStillKeepsOnlyTheHandbrake)
