@@ -1,27 +1,22 @@
 // A race's level and racers as the race sets them up: Circuit01 read and
 // made again with its cache warm, and the places of its sixteen racers.
-#include "BenchGame.h"
+#include "BenchRace.h"
 
 #include "Engine/Base/Pool.h"
 #include "Game/Data/GameData.h"
 #include "Game/FrontEndData/FrontEndData.h"
 #include "Game/LevelObjects/LevelObjects.h"
-#include "Game/Physics/GamePhysics.h"
 #include "Game/RaceSetup/RaceSetup.h"
 #include "Game/Racers/Players.h"
-#include "Game/Setup/Startup.h"
 #include "Game/Track/Track.h"
 #include "Game/Vehicle/Vehicle.h"
 #include "Game/Waypoint/Waypoint.h"
-#include "Interface/KiInterface.h"
 #include "Objects/AnimPath/AnimPath.h"
-#include "Objects/Core/NamedCallbacks.h"
 #include "Objects/Core/Object.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 namespace
@@ -35,12 +30,12 @@ class RaceLevel
 public:
     explicit RaceLevel(uint32_t racers)
     {
-        if (!game_.Started())
+        if (!race_.Started())
         {
             error = "no graphics device";
             return;
         }
-        pool = game_.GetPool();
+        pool = race_.pool;
         GameData_Load();
         FrontEnd_GetData()->vehicleCount = kPlayerSlotCount;
         GameData_SetMaxVehicles(kPlayerSlotCount);
@@ -72,7 +67,7 @@ public:
 
     ~RaceLevel()
     {
-        if (!game_.Started())
+        if (!race_.Started())
             return;
         Track_Shutdown();
         Players_Shutdown();
@@ -84,7 +79,7 @@ public:
     std::string error;
 
 private:
-    bench::ScopedGame game_;
+    bench::RaceWorld race_;
 };
 
 // The level read again as a cup's next level reads it: its objects made from
