@@ -169,6 +169,7 @@ struct VehicleFrameSteps
     void (*controls)(GameObject* vehicle, float dt);
     void (*computerHorn)(GameObject* vehicle, float dt); // drive state 1 only
     void (*driverAnim)(GameObject* vehicle);
+    void (*rumble)(GameObject* vehicle); // a human's pad, from the chassis set's triggers
     void (*wheelEffects)(GameObject* vehicle, float dt);
     void (*timers)(GameObject* vehicle);
     void (*targeting)(GameObject* vehicle);

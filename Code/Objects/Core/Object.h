@@ -276,4 +276,16 @@ void ObjectCollision_GetContactPoint(Vector3d* out);
 void ObjectCollision_GetContactNormal(Vector3d* out);
 float ObjectCollision_GetImpactSpeed();
 int ObjectCollision_PhantomHasOverlaps(KhRigidBody* body);
+// Test seam: the collision the getters describe until the next dispatch (a
+// contact of kind 1 has the point, the normal from the other body towards
+// this one, and the impact speed); none clears it.
+struct ObjectCollisionContext
+{
+    uint32_t kind;
+    uint32_t eventCode;
+    Vector3d point;
+    Vector3d normal;
+    float impactSpeed;
+};
+void ObjectCollision_SetContextForTests(const ObjectCollisionContext* context);
 void ObjectCollision_DispatchPhantom(GameObject* object);
