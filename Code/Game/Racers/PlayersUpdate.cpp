@@ -137,6 +137,11 @@ void Players_Update(float dt)
     PlayerList* list = Players_GetListRecord();
     if (!list)
         return;
+    // The ground under each racer: with more than two views only the racer
+    // whose turn it is takes the full check (a line pick) this frame.
+    const bool everyFrame = list->viewPlayerCount <= 2;
+    for (uint32_t i = 0; i < list->count; ++i)
+        Vehicle_CheckGround(list->order[i]->vehicle, everyFrame || i == list->groundTurn ? 1 : 0);
     // The level's fly-over runs once a frame however many views follow it.
     bool flying = false;
     for (uint32_t i = 0; i < list->count; ++i)

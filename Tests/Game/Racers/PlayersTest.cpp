@@ -230,6 +230,38 @@ TEST_F(PlayersTest, TheGridDropPutsEachKartOnTheGroundBelowIt)
     EXPECT_EQ(Player_GetLives(Players_Get(1)), 1);
 }
 
+// The ground under each kart on Circuit01's grid: with two views every racer
+// finds it each frame, with three only the racer whose turn it is, each in
+// turn.
+TEST_F(PlayersTest, TheGroundIsFoundEveryFrameOrInTurnsBeyondTwoViews)
+{
+    for (const uint32_t humans : {2u, 3u})
+    {
+        SCOPED_TRACE(humans);
+        ASSERT_EQ(CreateRacers(5, humans), 5u);
+        LoadLevel(kCircuit01);
+        std::vector<uint32_t> found(5, 0);
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            for (uint32_t slot = 0; slot < 5; ++slot)
+                Vehicle_SetGroundObject(Player_GetVehicle(Players_Get(slot)), nullptr);
+            Players_Update(0.04f);
+            uint32_t now = 0;
+            for (uint32_t slot = 0; slot < 5; ++slot)
+                if (GameObject* ground = Vehicle_GetGroundObject(Player_GetVehicle(Players_Get(slot))))
+                {
+                    EXPECT_TRUE(Ground_IsGround(ground)) << slot;
+                    ++found[slot], ++now;
+                }
+            EXPECT_EQ(now, humans == 2 ? 5u : 1u) << frame;
+        }
+        EXPECT_EQ(found, std::vector<uint32_t>(5, humans == 2 ? 5u : 1u));
+        Players_Shutdown();
+        Objects_EmptyPool(pool);
+        Players_Init();
+    }
+}
+
 // Every frame the racers are ranked: more laps first, then the later
 // waypoint, then the nearer to it; gather by its pickups.
 TEST_F(PlayersTest, PlacesFollowLapsWaypointsAndDistanceEachFrame)
