@@ -37,6 +37,13 @@ protected:
         KhWorld_Step(world, 1000.0f); // the countdown's settling step
         for (int frame = 0; frame < 25; ++frame)
             KhWorld_Step(world, 0.04f);
+        // Dropped on the grid, every kart stands on its wheels.
+        for (uint32_t slot = 0; slot < 16; ++slot)
+        {
+            Vector3d p, up, forward;
+            Object_GetPosition(Player_GetVehicle(Players_Get(slot)), &p, &up, &forward);
+            EXPECT_GT(up.y, 0.95f) << slot << " at " << p.x << ", " << p.z;
+        }
         Scene_SetTime(Track_GetGridCamera(), Scene_GetLength(Track_GetGridCamera()));
         Players_SkipFlyOver();
         // Two seconds of frames drawn: the views' fields of view settle too.
