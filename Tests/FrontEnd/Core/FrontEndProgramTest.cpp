@@ -10,32 +10,16 @@
 
 namespace
 {
-class FrontEndProgramTest : public ::testing::Test
+// The program with its own front end: the logo lists are empty.
+class FrontEndProgramTest : public test::ProgramTest
 {
 protected:
     void SetUp() override
     {
-        test::VirtualInput_Init();
-        test::CopyGameFolder();
+        test::ProgramTest::SetUp();
         for (const char* list : {"DATA/Configs/Logos.cfg", "DATA/Configs/EndLogos.cfg"})
             test::WriteFile(list, "");
-        test::CurrentClock() = &clock;
-        Clock_SetSource(test::SteppingNow);
     }
-    void TearDown() override
-    {
-        Clock_SetSource(nullptr);
-        test::CurrentClock() = nullptr;
-        Game_SetStateProcess(GAME_STATE_FRONT_END, nullptr);
-        KiInterface_Shutdown();
-        App_SetCommandLine("");
-        test::ResetGameGlobals();
-    }
-
-    test::TempDir dir;
-    test::ScopedWorkingDir cwd{dir.Path()};
-    test::ScopedEnv lock{"KILN_INSTANCE_LOCK", (dir / "lock").c_str()};
-    test::SteppingClock clock;
 };
 
 bool IsOrange(uint32_t rgb)
@@ -83,9 +67,7 @@ TEST_F(FrontEndProgramTest, ItStartsIntoTheTitleAndTheMainPageAndEscapeThereEnds
         test::PushKey(key, true);
         keyUpAt = reading + 6;
     };
-    WinMain(nullptr, nullptr, "-quiet", SW_SHOWNORMAL);
-    Input_ResetForTests();
-    test::PumpMessages();
+    Run("-quiet");
     EXPECT_EQ(pages, (std::vector<int32_t>{FRONTEND_PAGE_TITLE, FRONTEND_PAGE_MAIN}));
     EXPECT_GT(logo, 40);
     EXPECT_EQ(App_GetQuit(), 1);
