@@ -4,6 +4,7 @@
 #include "Objects/Physics/Physics.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -14,6 +15,12 @@ void SetViscosity(KhRaycastVehicle* r, const std::vector<float>& values, uint32_
     r->blueprints->wheels.viscosityFriction = values;
     r->vehicle->wheels->ReloadParameters(r->blueprints->wheels);
     r->viscosityMode = mode;
+}
+
+// The value clamped to −1..1; not a number reads as 0.
+float ControlValue(float value)
+{
+    return std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
 }
 
 bool AnyWheelInContact(const KhRaycastVehicle* r)
@@ -29,8 +36,11 @@ void KhRaycastVehicle_SetControls(KhRaycastVehicle* r, float steering, float thr
                                   uint32_t reverse)
 {
     VehicleDriverInput& input = *r->vehicle->driverInput;
+    steering = ControlValue(steering);
+    throttle = ControlValue(throttle);
     float mph = KhRaycastVehicle_GetSpeedMph(r);
-    if (mph > r->maxSpeedMph)
+    // Above the top speed only drive is cut: braking still brakes.
+    if (mph > r->maxSpeedMph && input.PedalValue(throttle) < 0)
         throttle = 0;
     if (handbrake)
     {

@@ -24,12 +24,15 @@ float VehicleDriverInput::Shape(float input) const
     return input > 0 ? out : -out;
 }
 
+float VehicleDriverInput::PedalValue(float throttle) const
+{
+    return vehicle->transmission->reverse && automaticReverse ? -throttle : throttle;
+}
+
 void VehicleDriverInput::Update()
 {
     bool inReverse = vehicle->transmission->reverse;
-    float x = throttleInput;
-    if (inReverse && automaticReverse)
-        x = -x;
+    float x = PedalValue(throttleInput);
     accelerator = x <= 0 ? -x : 0.0f;
     brake = x > 0 ? x : 0.0f;
     steering = Shape(steeringInput);

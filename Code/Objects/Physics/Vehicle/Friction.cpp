@@ -14,6 +14,7 @@ void VehicleImpulseBody::Load(const Havok::RigidBody& body)
     angular = body.angularVelocity();
     mass = body.mass();
     inverseMass = mass > 0 ? 1.0f / mass : 0.0f;
+    pending = {0, 0, 0};
     body.getInverseInertiaWorld(inverseInertia);
 }
 
@@ -34,7 +35,7 @@ namespace
 struct Row
 {
     Vector u, arm;
-    float Velocity(const VehicleImpulseBody& b) const { return Dot(u, b.linear) + Dot(Cross(arm, u), b.angular); }
+    float Velocity(const VehicleImpulseBody& b) const { return Dot(u, b.Ending()) + Dot(Cross(arm, u), b.angular); }
     void Apply(VehicleImpulseBody& b, float lambda) const
     {
         b.linear += u * (lambda * b.inverseMass);
@@ -47,16 +48,15 @@ float Coupling(const VehicleImpulseBody& b, const Row& i, const Row& j)
     return Dot(i.u, j.u) * b.inverseMass + Dot(Cross(i.arm, i.u), MulRows(b.inverseInertia, Cross(j.arm, j.u)));
 }
 
-// One axle's working values in a solve.
+// One axle's working values in a solve; kf is its longitudinal row's inverse effective mass.
 struct AxleSolve
 {
-    float vf = 0, vl = 0, normal = 0;
+    float vf = 0, vl = 0, normal = 0, kf = 0;
     float jf = 0, jl = 0, excess = 0;
 };
 
 // Clamps the axle's impulses to its friction circle; true when it slides.
-bool ClampAxle(const VehicleAxleFriction& axle, VehicleFrictionAxleOutput& out, AxleSolve& a, float lambda,
-               float chassisMass, float dt)
+bool ClampAxle(const VehicleAxleFriction& axle, VehicleFrictionAxleOutput& out, AxleSolve& a, float lambda, float dt)
 {
     float M = axle.wheelMass, s = out.slipVelocity;
     float c = std::sqrt(a.vf * a.vf + a.vl * a.vl);
@@ -81,9 +81,9 @@ bool ClampAxle(const VehicleAxleFriction& axle, VehicleFrictionAxleOutput& out, 
         out.lateralForce = a.jl / dt;
         return slides;
     }
-    float kb = 0.03f * chassisMass / dt;
-    a.jf = -kb * a.vf;
-    a.jl = -kb * a.vl;
+    // Locked: the impulses that stop the contact, within its friction circle.
+    a.jf = a.kf > 0 ? -a.vf / a.kf : 0.0f;
+    a.jl = lambda;
     float limit = (c * axle.viscosityFriction + axle.friction) * dt * a.normal;
     float j2 = a.jf * a.jf + a.jl * a.jl;
     out.skidForce = 0;
@@ -145,6 +145,7 @@ void VehicleFriction_Solve(VehicleFrictionWorkspace& w, VehicleImpulseBody& b, f
     for (int a = 0; a < 2; ++a)
     {
         s[a].vf = longitudinal[a].Velocity(b);
+        s[a].kf = Coupling(b, longitudinal[a], longitudinal[a]);
         lateral[a] = {w.axles[a].lateral, arms[a]};
         s[a].vl = lateral[a].Velocity(b);
     }
@@ -173,18 +174,26 @@ void VehicleFriction_Solve(VehicleFrictionWorkspace& w, VehicleImpulseBody& b, f
 
     bool slides[2];
     for (int a = 0; a < 2; ++a)
-        slides[a] = ClampAxle(w.axles[a], w.out[a], s[a], lambda[a], b.mass, dt);
+        slides[a] = ClampAxle(w.axles[a], w.out[a], s[a], lambda[a], dt);
     if (slides[0] || slides[1])
     {
         int j = slides[1] ? 1 : 0, o = 1 - j;
-        ClampAxle(w.axles[j], w.out[j], s[j], K[j][j] > 0 ? -s[j].vl / K[j][j] : 0.0f, b.mass, dt);
+        ClampAxle(w.axles[j], w.out[j], s[j], K[j][j] > 0 ? -s[j].vl / K[j][j] : 0.0f, dt);
         s[o].vl += s[j].jl * K[o][j];
-        ClampAxle(w.axles[o], w.out[o], s[o], K[o][o] > 0 ? -s[o].vl / K[o][o] : 0.0f, b.mass, dt);
+        ClampAxle(w.axles[o], w.out[o], s[o], K[o][o] > 0 ? -s[o].vl / K[o][o] : 0.0f, dt);
     }
 
     for (int a = 0; a < 2; ++a)
     {
-        w.out[a].longitudinalImpulse = s[a].jf;
+        // A locked axle's grip acts on this solve's velocity at once; a
+        // rolling axle's drive goes on in the next solve.
+        if (w.axles[a].blocked)
+        {
+            longitudinal[a].Apply(b, s[a].jf);
+            w.out[a].longitudinalImpulse = 0;
+        }
+        else
+            w.out[a].longitudinalImpulse = s[a].jf;
         if (w.axles[a].wheelMass > 0)
             w.out[a].slipVelocity += s[a].excess / w.axles[a].wheelMass;
     }

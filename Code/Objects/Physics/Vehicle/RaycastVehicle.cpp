@@ -18,11 +18,6 @@ RaycastVehicle::RaycastVehicle(const RaycastVehicleData& data)
     // Driven by the model, the chassis never sleeps.
     chassisBody->setActive(true);
     chassisBody->setAwake(true);
-    // Fast enough to cross its own thickness in a sub-step, it is swept.
-    Vector lo, hi;
-    chassisBody->getBoundingBox(&lo, &hi);
-    Vector size = hi - lo;
-    chassisBody->setSweptRadius(0.4f * std::fmin(size.x, std::fmin(size.y, size.z)));
     Setup(data);
 }
 
@@ -114,6 +109,8 @@ void RaycastVehicle::ApplyFriction()
     if (frictionEnabled && axleFriction.size() == 2)
     {
         m_body.Load(*chassisBody);
+        // The tyres hold against the gravity the kit adds after this action.
+        m_body.pending = chassisBody->force() * (dt * m_body.inverseMass);
         friction.axles[0] = axleFriction[0];
         friction.axles[1] = axleFriction[1];
         VehicleFriction_Solve(friction, m_body, dt);

@@ -152,6 +152,9 @@ class VehicleDriverInput : public VehicleComponent
     void Update() override;
     // The steering curve: half sensitivity up to the knee, steep beyond.
     float Shape(float input) const;
+    // The throttle as the pedals take it: negative drives, positive brakes;
+    // automatic reverse swaps them while the transmission is in reverse.
+    float PedalValue(float throttle) const;
 
     float accelerator = 0, brake = 0, steering = 0;
     bool handbrake = false, reverse = false;
@@ -342,9 +345,12 @@ struct VehicleImpulseBody
     void Store(Havok::RigidBody& body) const;
     void ApplyImpulse(Vector impulse, Vector point);
     void ApplyAngularImpulse(Vector impulse) { angular += MulRows(inverseInertia, impulse); }
-    Vector PointVelocity(Vector point) const { return linear + Cross(angular, point - centre); }
+    Vector PointVelocity(Vector point) const { return Ending() + Cross(angular, point - centre); }
+    // The linear velocity the sub-step ends with: the kit's solve adds the
+    // pending part (gravity) after the vehicle's action.
+    Vector Ending() const { return linear + pending; }
 
-    Vector linear, angular, centre;
+    Vector linear, angular, centre, pending = {0, 0, 0};
     Vector inverseInertia[3];
     Vector axes[3]; // world images of the local axes
     float mass = 0, inverseMass = 0;

@@ -1,98 +1,20 @@
 // The sample kart assembled from its configuration and its scene's nulls,
 // refused when either is not whole, and driven through the wrapper's controls.
-#include "KartFiles.h"
-#include "KartFixture.h"
+#include "SampleKartFixture.h"
 
 #include "Engine/Base/Pool.h"
-#include "Engine/Data/Config.h"
-#include "Objects/Physics/Vehicle/VehicleWrapper.h"
-#include "Scene/Anim/Scene.h"
-#include "Scene/Graph/Node.h"
-#include "Scene/Lwo/Lwo.h"
-#include "Tools/LwoText.h"
-#include "Tools/LwoWrite.h"
 
-#include <filesystem>
+#include <limits>
 #include <string>
 
 namespace test
 {
-namespace
-{
-class AssemblyTest : public KartTest
-{
-  protected:
-    void SetUp() override
-    {
-        std::filesystem::create_directories("DATA/Objects/Vehicles");
-        FileSys_Init();
-        Cache_Init(6);
-        Config_Init();
-        Lwo_Init();
-        Node_InitPool();
-        Scene_Init();
-        KartTest::SetUp();
-        for (const char* name : {"KartChassis", "KartWheel"})
-        {
-            LwoSource source;
-            std::string error;
-            ASSERT_TRUE(LwoText_Parse(KartSource(std::string("Objects/Vehicles/") + name + ".lwd"), &source, &error))
-                << error;
-            ASSERT_TRUE(LwoWrite_File(source.object, std::string("DATA/Objects/Vehicles/") + name + ".lwo", &error))
-                << error;
-        }
-        WriteKartScene("Kart");
-    }
-
-    void TearDown() override
-    {
-        for (KhRaycastVehicle*& v : made)
-            KhRaycastVehicle_Destroy(world, &v);
-        KartTest::TearDown();
-        Scene_Shutdown();
-        Node_DestroyAll();
-        FileSys_Shutdown();
-    }
-
-    void WriteConfig(const std::string& from = "", const std::string& to = "") { WriteKartConfig(from, to); }
-
-    KhRaycastVehicle* Create(uint32_t flag = 0)
-    {
-        KhRaycastVehicle* v = KhRaycastVehicle_Create(kKartConfig, world, KhPick_GetSolver(), flag);
-        if (v)
-            made.push_back(v);
-        return v;
-    }
-
-    KhRaycastVehicle* Placed(float z = 0)
-    {
-        KhRaycastVehicle* v = Create();
-        if (v)
-        {
-            const Vector3d at = {0, 0.45f, z};
-            KhRigidBody_SetPosition(KhRaycastVehicle_GetChassisBody(v), &at);
-        }
-        return v;
-    }
-
-    static float ForwardSpeed(KhRaycastVehicle* v)
-    {
-        Vector3d velocity;
-        KhRigidBody_GetLinearVelocity(KhRaycastVehicle_GetChassisBody(v), &velocity);
-        return velocity.z;
-    }
-
-    TempDir dir;
-    ScopedWorkingDir cwd{dir.Path()};
-    std::vector<KhRaycastVehicle*> made;
-};
-} // namespace
+using AssemblyTest = SampleKartTest;
 
 TEST_F(AssemblyTest, TheSampleKartDrivesLikeAKart)
 {
-    WriteConfig();
     Ground();
-    KhRaycastVehicle* v = Placed(-300);
+    KhRaycastVehicle* v = Placed({0, kRestHeight, -300});
     ASSERT_NE(v, nullptr);
     EXPECT_NEAR(KhRaycastVehicle_GetMaxSteeringAngle(v), 0.5235988f, 1e-6f);
     EXPECT_NEAR(KhRaycastVehicle_GetMaxSpeedFullSteeringAngle(v), 10.0f, 1e-4f);
@@ -164,7 +86,7 @@ TEST_F(AssemblyTest, AnIncompleteVehicleIsRefused)
     const int32_t bodies = Pool_GetCount(world->rigidBodies);
     for (const auto& c : cases)
     {
-        WriteConfig(c.from, c.to);
+        WriteKartConfig(c.from, c.to);
         EXPECT_EQ(Create(), nullptr) << c.from << " -> " << c.to;
         EXPECT_EQ(Pool_GetCount(world->rigidBodies), bodies) << "nothing left behind: " << c.from;
     }
@@ -174,22 +96,21 @@ TEST_F(AssemblyTest, AnIncompleteVehicleIsRefused)
     for (const char* to : {"", "VehicleLws = Scenes\\Vehicles\\Missing.lws",
                            "VehicleLws = Scenes\\Vehicles\\KartNoWheel.lws"})
     {
-        WriteConfig(scene, to);
+        WriteKartConfig(scene, to);
         EXPECT_EQ(Create(), nullptr) << to;
         EXPECT_EQ(Pool_GetCount(world->rigidBodies), bodies) << to;
         EXPECT_EQ(Pool_GetCount(Scene_GetPool()), 0) << "the scene goes too: " << to;
     }
     EXPECT_EQ(KhRaycastVehicle_Create("Configs\\Missing.cfg", world, KhPick_GetSolver(), 0), nullptr);
-    WriteConfig();
+    WriteKartConfig();
     EXPECT_NE(Create(), nullptr) << "the whole file still builds";
     EXPECT_EQ(Pool_GetCount(Scene_GetPool()), 0) << "the vehicle scene serves only the assembly";
 }
 
 TEST_F(AssemblyTest, HandbrakeSwitchesTheWheelsViscosity)
 {
-    WriteConfig();
     Ground();
-    KhRaycastVehicle* v = Placed(-300);
+    KhRaycastVehicle* v = Placed({0, kRestHeight, -300});
     ASSERT_NE(v, nullptr);
     const VehicleWheels& wheels = *v->vehicle->wheels;
     for (int frame = 0; frame < 6 * 25; ++frame)
@@ -219,7 +140,8 @@ TEST_F(AssemblyTest, HandbrakeSwitchesTheWheelsViscosity)
 
 TEST_F(AssemblyTest, ExtraPushNeedsThrottleContactAndNoHandbrake)
 {
-    WriteConfig("ExtraPushStrength = 0\n    ExtraPushMaxSpeed = 0", "ExtraPushStrength = 30\n    ExtraPushMaxSpeed = 20");
+    WriteKartConfig("ExtraPushStrength = 0\n    ExtraPushMaxSpeed = 0",
+                    "ExtraPushStrength = 30\n    ExtraPushMaxSpeed = 20");
     Ground();
     KhRaycastVehicle* v = Placed();
     ASSERT_NE(v, nullptr);
@@ -263,7 +185,6 @@ TEST_F(AssemblyTest, ExtraPushNeedsThrottleContactAndNoHandbrake)
 
 TEST_F(AssemblyTest, FreezingStopsAndPinsIt)
 {
-    WriteConfig();
     Ground();
     KhRaycastVehicle* v = Placed();
     ASSERT_NE(v, nullptr);
@@ -289,7 +210,7 @@ TEST_F(AssemblyTest, FreezingStopsAndPinsIt)
 
 TEST_F(AssemblyTest, SteeringLimitsAndTheCallerFlag)
 {
-    WriteConfig("ManualGearbox = FALSE", "ManualGearbox = TRUE");
+    WriteKartConfig("ManualGearbox = FALSE", "ManualGearbox = TRUE");
     KhRaycastVehicle* manual = Create();
     ASSERT_NE(manual, nullptr);
     KhRaycastVehicle* forced = Create(1);
@@ -312,4 +233,39 @@ TEST_F(AssemblyTest, SteeringLimitsAndTheCallerFlag)
     EXPECT_NEAR(slowed.z, 13.41125f, 1e-3f);
 }
 
+TEST_F(AssemblyTest, ControlsAreClampedToTheirRangesAndNotANumberReadsAsZero)
+{
+    Ground();
+    KhRaycastVehicle* v = Placed({0, kRestHeight, -300});
+    ASSERT_NE(v, nullptr);
+    const VehicleDriverInput& input = *v->vehicle->driverInput;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float steering, throttle;
+        float steeringInput, throttleInput;
+    } cases[] = {
+        {0.5f, -0.25f, 0.5f, -0.25f}, {2, -3, 1, -1}, {-2, 5, -1, 1}, {inf, -inf, 1, -1}, {nan, nan, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        KhRaycastVehicle_SetControls(v, c.steering, c.throttle, 0, 0);
+        EXPECT_EQ(input.steeringInput, c.steeringInput) << c.steering;
+        EXPECT_EQ(input.throttleInput, c.throttleInput) << c.throttle;
+    }
+
+    // Driving along, one frame of each: full lock at most, and the kart goes on.
+    const float lock = KhRaycastVehicle_GetMaxSteeringAngle(v);
+    for (float steering : {2.0f, -2.0f, nan})
+    {
+        for (int frame = 0; frame < 50; ++frame)
+        {
+            KhRaycastVehicle_SetControls(v, frame == 25 ? steering : 0.0f, -1, 0, 0);
+            KhWorld_Step(world, kFrame);
+            ASSERT_TRUE(Finite(v)) << steering << " " << frame;
+            ASSERT_LE(std::fabs(v->vehicle->steering->wheelAngles[0]), lock + 1e-6f) << steering;
+        }
+    }
+    EXPECT_GT(ForwardSpeed(v), 10.0f);
+}
 } // namespace test

@@ -108,6 +108,33 @@ TEST(VehicleFriction, BlockedAxleAtRestStaysAtRest)
     }
 }
 
+TEST(VehicleFriction, ALockedAxleStopsItsContactInTheSameSolve)
+{
+    // Rolling or sliding slowly, with the gravity the kit adds after the solve
+    // pulling it along: the locked rear axle holds the contact still at once.
+    const struct
+    {
+        Vector velocity, pending;
+    } cases[] = {
+        {{0, 0, 0.05f}, {0, 0, 0}},
+        {{0, 0, -0.06f}, {0, 0, 0}},
+        {{0, 0, 0}, {0, -0.2f, 0.04f}},
+        {{0.02f, 0, 0.03f}, {0, 0, -0.04f}},
+    };
+    for (const auto& c : cases)
+    {
+        VehicleFrictionWorkspace w = Workspace(500, 1.0f);
+        w.axles[1].blocked = true;
+        VehicleImpulseBody b = Chassis(c.velocity);
+        b.pending = c.pending;
+        VehicleFriction_Solve(w, b, 0.02f);
+        const VehicleAxleFriction& rear = w.axles[1];
+        EXPECT_NEAR(Dot(b.PointVelocity(rear.contactPoint), rear.forward), 0.0f, 1e-4f) << c.velocity.z;
+        EXPECT_EQ(w.out[1].longitudinalImpulse, 0.0f) << "nothing left over for the next solve";
+        EXPECT_EQ(w.out[1].skidForce, 0.0f) << "within its grip";
+    }
+}
+
 TEST(VehicleFriction, EqualiserSplitsTheLoadByTheLever)
 {
     VehicleFrictionWorkspace w = Workspace(0, 1.0f);

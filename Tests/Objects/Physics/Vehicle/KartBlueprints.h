@@ -1,4 +1,5 @@
-// The sample kart's blueprints, as its configuration gives them.
+// Blueprints with the sample kart's numbers, for the components' own checks;
+// the whole kart is driven from its files (SampleKartFixture.h).
 #pragma once
 
 #include "Objects/Physics/Vehicle/VehicleModel.h"
