@@ -34,9 +34,10 @@ std::string SoundNotes_Chart(std::vector<ScoreNote> notes)
         pitches.push_back(n.pitch);
     std::sort(pitches.begin(), pitches.end());
     pitches.erase(std::unique(pitches.begin(), pitches.end()), pitches.end());
+    // The lowest pitch on the first string, the highest on the last.
     const auto stringOf = [&](int pitch) {
         const size_t rank = size_t(std::lower_bound(pitches.begin(), pitches.end(), pitch) - pitches.begin());
-        return int(rank * kStrings / pitches.size());
+        return pitches.size() > 1 ? int(rank * (kStrings - 1) / (pitches.size() - 1)) : 0;
     };
 
     std::vector<Group> groups;

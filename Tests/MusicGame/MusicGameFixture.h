@@ -7,6 +7,7 @@
 #include "FrontEnd/FrontEndFixture.h"
 
 #include "Engine/Sound/Music.h"
+#include "FrontEnd/InGameMenu/InGameMenu.h"
 #include "FrontEnd/Loading/LoadingScreen.h"
 #include "Game/Data/GameData.h"
 #include "Game/RaceSetup/RaceSetup.h"
@@ -132,6 +133,29 @@ protected:
         PressKey(kKeyReturn);
         Frame();
         Frames(2);
+    }
+
+    // Escape opens the pause menu; the press is let go the frame after.
+    void Pause()
+    {
+        PressKey(kKeyEscape);
+        Frame();
+        Frame();
+        ASSERT_EQ(InGameMenu_IsActive(state_->pauseMenu), 1);
+    }
+
+    // Picks the pause menu's item of that name with the keys and selects it;
+    // the update's result.
+    Process* Choose(const char* item)
+    {
+        InGameMenuPage* page = InGameMenu_GetCurrentPage(state_->pauseMenu);
+        while (page->cursor < InGameMenu_FindItemIndex(page, item))
+        {
+            PressKey(kKeyDown);
+            Frame();
+        }
+        PressKey(kKeyReturn);
+        return Frame();
     }
 
     MusicPlayer& Player(uint32_t i = 0) const { return state_->players[i]; }

@@ -110,7 +110,7 @@ struct InGameMenuPage
 {
     uint32_t cursor;
     uint32_t nameHash;
-    void* userData; // the page callbacks' own
+    void* userData; // the page callbacks' own Mem_Alloc block; freed with the menu if they leave it
     InGameMenuPageFn callbacks[kInGameMenuCallbacks];
     InGameMenuItem* items;
     uint32_t itemCount;

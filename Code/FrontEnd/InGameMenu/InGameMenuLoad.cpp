@@ -318,6 +318,8 @@ void InGameMenu_Free(InGameMenu** menu)
             FreeItem(&page->items[i]);
         if (InGameMenuPageFn shutdown = page->callbacks[IGM_CALLBACK_SHUTDOWN])
             shutdown(page, m, nullptr);
+        // A page whose file names an initialise callback without its shutdown.
+        Mem_Free(page->userData);
         Mem_Free(page->items);
     }
     Mem_Free(m->history);

@@ -107,8 +107,9 @@ uint32_t MusicNotes_Read(MusicNotesLineFn next, void* source, int32_t minSustain
         read.push_back(ParseNote(line, minSustain));
     if (read.empty())
         return 0;
-    std::stable_sort(read.begin(), read.end(),
-                     [](const MusicNote& a, const MusicNote& b) { return a.time < b.time; });
+    const auto earlier = [](const MusicNote& a, const MusicNote& b) { return a.time < b.time; };
+    if (!std::is_sorted(read.begin(), read.end(), earlier))
+        std::stable_sort(read.begin(), read.end(), earlier);
     *notes = static_cast<MusicNote*>(Mem_Alloc(read.size() * sizeof(MusicNote), 4));
     if (!*notes)
         return 0;

@@ -169,7 +169,9 @@ TEST_F(InGameMenuTest, LoadsPagesItemsAndTheirKeys)
         const InGameMenuItem& item = main.items[c.item];
         EXPECT_EQ(item.flags, c.flags) << c.item;
         if (c.target)
+        {
             EXPECT_TRUE(InGameMenu_IsName(c.target, item.target)) << c.item;
+        }
         EXPECT_EQ(item.text != nullptr, c.text) << c.item;
         EXPECT_EQ(item.image != nullptr, c.image) << c.item;
     }
@@ -336,6 +338,7 @@ MenuData {
     stray = value
     Page {
         updateCallback = NoSuchCallback
+        initialiseCallback = InGameMenu_Callbacks_PauseMenuMainInit
         closeDownMenuOnPauseAction = perhaps
         loose = 3
         Item {
@@ -361,6 +364,7 @@ MenuData {
     ASSERT_EQ(menu_->pageCount, 1u);
     const InGameMenuPage& page = menu_->pages[0];
     EXPECT_EQ(page.callbacks[IGM_CALLBACK_UPDATE], nullptr);
+    EXPECT_NE(page.userData, nullptr); // made without a shutdown to free it: the menu does
     EXPECT_EQ(page.flags, 0u);
     ASSERT_EQ(page.itemCount, 2u);
     const InGameMenuItem& item = page.items[0];

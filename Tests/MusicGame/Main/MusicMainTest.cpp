@@ -14,6 +14,8 @@
 #include "Scene/Anim/Scene.h"
 #include "Scene/Graph/Camera.h"
 
+#include <filesystem>
+
 namespace
 {
 using test::kKeyDown;
@@ -29,25 +31,6 @@ protected:
         WriteSong("Second", 1.0);
         test::WriteFile("DATA/MusicGame/Second.txt", "2\n250:1:0\n600:2:300\n");
         WriteLevel("musicFilename = Songs\\Second\nnotesFile = MusicGame\\Second.txt");
-    }
-    // Picks the pause menu's item of that name with the keys and selects it.
-    Process* Choose(const char* item)
-    {
-        InGameMenuPage* page = InGameMenu_GetCurrentPage(state_->pauseMenu);
-        while (page->cursor < InGameMenu_FindItemIndex(page, item))
-        {
-            PressKey(kKeyDown);
-            Frame();
-        }
-        PressKey(kKeyReturn);
-        return Frame();
-    }
-    void Pause()
-    {
-        PressKey(kKeyEscape);
-        Frame();
-        Frame(); // the opening press let go
-        ASSERT_EQ(InGameMenu_IsActive(state_->pauseMenu), 1);
     }
 };
 
@@ -312,5 +295,82 @@ TEST_F(MusicMainTest, ShutdownReleasesTheLevelAndBeginsTheLoadingScreen)
     Start();
     PressPlay();
     EXPECT_NE(state_->song, nullptr);
+}
+} // namespace
+
+namespace
+{
+// The screens as a player sees them, written beside the test binary for a
+// look: the level start, the highway as the song plays, the pause menu, the
+// results, and two players' views.
+class MusicLookTest : public test::MusicGameTest
+{
+protected:
+    void SetUp() override
+    {
+        MusicGameTest::SetUp();
+        std::filesystem::create_directories(KILN_FRONTEND_LOOK_DIR);
+        WriteSong("Look", 3.0);
+        test::WriteFile("DATA/MusicGame/Look.txt",
+                        "8\n1300:1:0\n1500:2:0\n1700:4:600\n1900:8:0\n2100:16:0:1\n2300:1:0\n2300:8:0\n2600:2:0\n");
+        WriteLevel("musicFilename = Songs\\Look\nnotesFile = MusicGame\\Look.txt");
+    }
+    // The pixels of row y from x0 to x1 (not included) that pass the test.
+    template <typename Test>
+    int CountRow(int y, int x0, int x1, Test test)
+    {
+        int count = 0;
+        for (int x = x0; x < x1; ++x)
+            count += test(Pixel(x, y)) ? 1 : 0;
+        return count;
+    }
+    static bool Amber(const RwRGBA& p) { return p.red > 200 && p.green > 120 && p.green < 210 && p.blue < 110; }
+    static bool Violet(const RwRGBA& p) { return p.blue > p.red && p.red > p.green && p.blue > 50; }
+    static bool Gold(const RwRGBA& p) { return p.red > 230 && p.green > 190 && p.blue > 120 && p.blue < 180; }
+    static bool Green(const RwRGBA& p) { return p.green > 120 && p.green > 2 * p.red && p.green > 2 * p.blue; }
+};
+
+TEST_F(MusicLookTest, LevelStartHighwayPauseAndResults)
+{
+    Start();
+    Frames(40);
+    SaveFrame("music-level-start");
+    // The Play button: a violet panel with its amber word across the middle.
+    EXPECT_GT(CountRow(362, 222, 280, Violet), 40);
+    EXPECT_GT(CountRow(362, 290, 350, Amber), 8);
+    EXPECT_EQ(CountRow(362, 222, 280, Amber), 0);
+    PressPlay();
+    while (state_->songPosition < 1100)
+        Frame();
+    SaveFrame("music-highway");
+    Pause();
+    SaveFrame("music-pause");
+    // The panel's amber edge between the stage and its violet inside; the
+    // cursor's Continue in amber, Play Again below it not.
+    EXPECT_GT(CountRow(240, 156, 166, Amber), 0);
+    EXPECT_EQ(CountRow(240, 130, 150, Amber), 0);
+    EXPECT_GT(CountRow(193, 263, 377, Amber), 20);
+    EXPECT_EQ(CountRow(228, 257, 383, Amber), 0);
+    EXPECT_EQ(Choose("Continue"), process_);
+    while (!(state_->flags & kMusicResultsShown))
+        Frame();
+    Frames(30);
+    SaveFrame("music-results");
+    EXPECT_GT(CountRow(210, 150, 490, Gold), 60); // "Song Complete!"
+    EXPECT_EQ(CountRow(120, 150, 490, Gold), 0);
+}
+
+TEST_F(MusicLookTest, TwoPlayersEachHaveAHalf)
+{
+    Start(2);
+    PressPlay();
+    while (state_->songPosition < 1400)
+        Frame();
+    SaveFrame("music-two-players");
+    // Each half's first string button, a green ring, and the highway's
+    // shoulder below it in its own half only.
+    for (int y : {157, 397})
+        EXPECT_GT(CountRow(y, 245, 290, Green), 3) << y;
+    EXPECT_EQ(CountRow(232, 245, 290, Green), 0);
 }
 } // namespace

@@ -97,7 +97,9 @@ TEST_F(ScriptedPlayerTest, NeverStrummingMissesEveryNote)
         const MusicNote& n = Player().notes[i];
         EXPECT_EQ(n.flags & (kNoteHit | kNoteMissed), kNoteMissed) << "note " << i;
         if (n.duration)
+        {
             EXPECT_TRUE(n.flags & kNoteSustainBroken) << "note " << i;
+        }
     }
     EXPECT_EQ(Player().lastHitString, -1);
 }
