@@ -1,8 +1,9 @@
-// The program itself on the built sample data, walked by keys as a player
-// would: the title, the main page, the song list, Cascade's level start,
+// The program itself on the built sample data, walked by keys or a pad as
+// a player would: the title, the main page, the song list, Cascade's level start,
 // play, the pause menu's music volume, the song's end, the results, quit and
 // back to the front end. Sound is pulled a reading's share at a time, so the
-// song keeps to the stepping clock; the screens are written for a look.
+// song keeps to the stepping clock; the song is cut to its first seconds; the
+// screens are written for a look.
 #include "Game/ShellFixture.h"
 
 #include "FrontEnd/Core/FrontEnd.h"
@@ -13,8 +14,10 @@
 #include "Support/Png.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,16 +26,46 @@ namespace
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr uint32_t kMixPerReading = 44100 / 50; // the clock's 20 ms
+constexpr uint32_t kSongSeconds = 14;             // of the sample song, for a walk of some seconds
 
-// A key of the keyboard's codes.
-enum : int
+// Keeps the first seconds of a PCM wave of the sample's kind (one data chunk
+// after a 44-byte header).
+void CutSong(const std::string& path, uint32_t seconds)
 {
-    kEscape = 1,
-    kReturn = 28,
-    kUp = 200,
-    kLeft = 203,
-    kDown = 208,
+    std::string bytes = test::ReadFile(path);
+    ASSERT_GT(bytes.size(), 44u);
+    ASSERT_EQ(bytes.compare(36, 4, "data"), 0);
+    uint32_t rate = 0, size = 0;
+    uint16_t block = 0;
+    std::memcpy(&rate, &bytes[24], 4);
+    std::memcpy(&block, &bytes[32], 2);
+    size = std::min<uint32_t>(uint32_t(bytes.size() - 44), seconds * rate * block);
+    bytes.resize(44 + size);
+    const uint32_t riff = size + 36;
+    std::memcpy(&bytes[4], &riff, 4);
+    std::memcpy(&bytes[40], &size, 4);
+    test::WriteFile(path, bytes);
+}
+
+// What a step presses: on the keyboard, or on the pad (the end's Escape is
+// the keyboard's on both).
+enum Press
+{
+    kSelect,
+    kPause,
+    kUp,
+    kDown,
+    kLeft,
+    kQuit,
 };
+
+// The keyboard's code of each press; a generic pad's button (Cross, Start)
+// or stick axis and direction.
+constexpr int kKeys[] = {28, 1, 200, 208, 203, 1};
+constexpr struct
+{
+    int button, axis, direction;
+} kPadPresses[] = {{0, -1, 0}, {8, -1, 0}, {-1, 1, -1}, {-1, 1, 1}, {-1, 0, -1}, {-1, -1, 0}};
 
 // One step of the walk: once it is ready, the key is pressed and let go; a
 // step with an end is pressed again until its end holds.
@@ -40,7 +73,7 @@ struct Step
 {
     const char* name;
     std::function<bool()> ready;
-    int key;
+    Press press;
     std::function<bool()> done = nullptr;
 };
 
@@ -54,6 +87,7 @@ protected:
         for (const char* list : {"DATA/Configs/Logos.cfg", "DATA/Configs/EndLogos.cfg"})
             test::WriteFile(list, "");
         std::filesystem::create_directories(KILN_FRONTEND_LOOK_DIR);
+        CutSong("Streams/Songs/Cascade.wav", kSongSeconds);
     }
     void TearDown() override
     {
@@ -62,23 +96,37 @@ protected:
     }
 
     // Runs the program through the steps, one at a time, each at least a
-    // settling time after the last key went up; onReading also runs at every
-    // reading. The steps taken.
-    size_t Walk(const std::vector<Step>& steps, const std::function<void()>& onReading)
+    // settling time after the last press was let go, on the keyboard or the
+    // pad; onReading also runs at every reading. The steps taken.
+    size_t Walk(const std::vector<Step>& steps, bool byPad, const std::function<void()>& onReading)
     {
+        std::unique_ptr<test::VirtualPad> pad;
+        if (byPad)
+            pad = std::make_unique<test::VirtualPad>("Generic");
+        const auto push = [&](Press press, bool down) {
+            const auto& onPad = kPadPresses[press];
+            if (!pad || (onPad.button < 0 && onPad.axis < 0))
+                test::PushKey(Keyboard_ScancodeFromCode(kKeys[press]), down);
+            else if (onPad.button >= 0)
+                pad->SetButton(onPad.button, down);
+            else
+                pad->SetAxis(onPad.axis, int16_t(down ? onPad.direction * 32767 : 0));
+        };
         size_t next = 0;
-        int keyUpAt = -1, readyAt = 0, key = -1;
+        int upAt = -1, readyAt = 0;
+        bool pressed = false;
+        Press press = kSelect;
         std::vector<int16_t> mix(2 * kMixPerReading);
         clock.onReading = [&](int reading) {
             Audio_Mix(mix.data(), kMixPerReading);
             onReading();
-            if (key >= 0 && reading >= keyUpAt)
+            if (pressed && reading >= upAt)
             {
-                test::PushKey(Keyboard_ScancodeFromCode(key), false);
-                key = -1;
+                push(press, false);
+                pressed = false;
                 readyAt = reading + 12;
             }
-            if (key >= 0 || reading < readyAt || next == steps.size())
+            if (pressed || reading < readyAt || next == steps.size())
                 return;
             const Step& step = steps[next];
             if (step.done && step.done())
@@ -88,15 +136,18 @@ protected:
             }
             if (!step.ready())
                 return;
-            key = step.key;
+            press = step.press;
             next += step.done ? 0 : 1;
-            test::PushKey(Keyboard_ScancodeFromCode(key), true);
-            keyUpAt = reading + 4;
+            push(press, true);
+            pressed = true;
+            upAt = reading + 4;
         };
         Run("-quiet");
         clock.onReading = nullptr;
         return next;
     }
+
+    void WalkThroughASong(bool byPad);
 
     static void SaveScreen(const std::string& name)
     {
@@ -139,7 +190,7 @@ bool PauseCursorOn(const char* item)
     return page && page->cursor == InGameMenu_FindItemIndex(page, item);
 }
 
-TEST_F(MusicWalkTest, ByKeysFromTheTitleThroughASongAndBackToTheFrontEnd)
+void MusicWalkTest::WalkThroughASong(bool byPad)
 {
     int settled = 0; // readings on the same front-end page, or with the same music flags
     int32_t lastPage = -1;
@@ -150,7 +201,7 @@ TEST_F(MusicWalkTest, ByKeysFromTheTitleThroughASongAndBackToTheFrontEnd)
     std::vector<int32_t> pages;
     std::vector<std::string> shots;
     auto shoot = [&](const char* name) {
-        SaveScreen(name);
+        SaveScreen(std::string(byPad ? "walk-pad-" : "walk-") + name);
         shots.push_back(name);
     };
     auto onPage = [&](int32_t page) { return ShownPage() == page && settled > 40; };
@@ -162,35 +213,35 @@ TEST_F(MusicWalkTest, ByKeysFromTheTitleThroughASongAndBackToTheFrontEnd)
     const int32_t kTen = 10000;
 
     const std::vector<Step> steps = {
-        {"title", [&] { return onPage(FRONTEND_PAGE_TITLE); }, kReturn},
+        {"title", [&] { return onPage(FRONTEND_PAGE_TITLE); }, kSelect},
         {"main to music", [&] { return onPage(FRONTEND_PAGE_MAIN); }, kDown,
          [&] { return onPage(FRONTEND_PAGE_MAIN) && mainItem(); }},
-        {"music", [&] { return true; }, kReturn},
-        {"song list", [&] { return onPage(FRONTEND_PAGE_HYBRID1); }, kReturn},
+        {"music", [&] { return true; }, kSelect},
+        {"song list", [&] { return onPage(FRONTEND_PAGE_HYBRID1); }, kSelect},
         {"level start",
          [&] {
              const MusicMainState* s = music();
              if (!s || s->flags || settled < 60)
                  return false;
-             shoot("walk-level-start");
+             shoot("level-start");
              return true;
          },
-         kReturn},
+         kSelect},
         {"pause",
          [&] {
              const MusicMainState* s = music();
              if (!s || !(s->flags & kMusicLevelStarted) || s->songPosition < kTen)
                  return false;
-             shoot("walk-highway");
+             shoot("highway");
              pausedAt = s->songPosition;
              return true;
          },
-         kEscape},
+         kPause},
         {"to music volume", [&] { return PausePage() != nullptr; }, kDown,
          [&] { return PauseCursorOn("musicVolumeSelection"); }},
         {"music down",
          [&] {
-             shoot("walk-pause");
+             shoot("pause");
              musicVolume = FrontEnd_GetData()->musicVolume;
              return true;
          },
@@ -207,22 +258,22 @@ TEST_F(MusicWalkTest, ByKeysFromTheTitleThroughASongAndBackToTheFrontEnd)
              resumedFrom = music()->songPosition;
              return true;
          },
-         kReturn},
+         kSelect},
         {"results",
          [&] {
              const MusicMainState* s = music();
              if (!s || !(s->flags & kMusicResultsShown) || settled < 60)
                  return false;
-             shoot("walk-results");
+             shoot("results");
              return true;
          },
-         kEscape},
+         kPause},
         {"to quit", [&] { return PausePage() != nullptr; }, kDown, [&] { return PauseCursorOn("Quit"); }},
-        {"quit", [&] { return true; }, kReturn},
-        {"back on the main page", [&] { return onPage(FRONTEND_PAGE_MAIN); }, kEscape},
-        {"quit page", [&] { return ShownPage() == FRONTEND_PAGE_QUIT_GAME && settled > 40; }, kEscape},
+        {"quit", [&] { return true; }, kSelect},
+        {"back on the main page", [&] { return onPage(FRONTEND_PAGE_MAIN); }, kQuit},
+        {"quit page", [&] { return ShownPage() == FRONTEND_PAGE_QUIT_GAME && settled > 40; }, kQuit},
     };
-    const size_t taken = Walk(steps, [&] {
+    const size_t taken = Walk(steps, byPad, [&] {
         const int32_t page = ShownPage();
         if (page != lastPage)
         {
@@ -261,5 +312,15 @@ TEST_F(MusicWalkTest, ByKeysFromTheTitleThroughASongAndBackToTheFrontEnd)
     EXPECT_EQ(pages[2], FRONTEND_PAGE_HYBRID1);
     EXPECT_EQ(std::count(pages.begin(), pages.end(), FRONTEND_PAGE_MAIN), 2);
     EXPECT_EQ(shots.size(), 4u);
+}
+
+TEST_F(MusicWalkTest, ByKeysFromTheTitleThroughASongAndBackToTheFrontEnd)
+{
+    WalkThroughASong(false);
+}
+
+TEST_F(MusicWalkTest, ByPadFromTheTitleThroughASongAndBackToTheFrontEnd)
+{
+    WalkThroughASong(true);
 }
 } // namespace
