@@ -12,8 +12,10 @@
 # when it says "format bmp"), its text in the fonts of KILN_FONT_DIR; each
 # list of bone weight maps X.bones (one map name a line, in the order of the
 # object's bones in its scene) has kiln-bwl write the bone weights of the object
-# X.lwo made beside it into the cache; the
-# PLAIN_TEXT ones (paths below DATA that the engine reads as text, such as
+# X.lwo made beside it into the cache; each track description X.track has
+# kiln-trackgen make its level (objects, scenes and compiled level and object
+# configurations, their readable sources in the build folder's
+# TARGET.levels); the PLAIN_TEXT ones (paths below DATA that the engine reads as text, such as
 # configs/listSizes.cfg) and every other file are copied as they are.
 function(kiln_add_game_data target source output)
   cmake_parse_arguments(D "" "" "PLAIN_TEXT" ${ARGN})
@@ -88,6 +90,17 @@ function(kiln_add_game_data target source output)
         COMMENT "Synthesising the recipe ${file}"
         VERBATIM)
       list(APPEND outputs ${stamp})
+    elseif(file MATCHES "^DATA/" AND lower MATCHES "\\.track$")
+      set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamps/${file}.stamp)
+      get_filename_component(stampDir ${stamp} DIRECTORY)
+      add_custom_command(OUTPUT ${stamp}
+        COMMAND kiln-trackgen ${source}/${file} --data ${output}/DATA --sources ${CMAKE_CURRENT_BINARY_DIR}/${target}.levels
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${stampDir}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS kiln-trackgen ${source}/${file}
+        COMMENT "Making the level ${file}"
+        VERBATIM)
+      list(APPEND outputs ${stamp})
     elseif(file MATCHES "^DATA/" AND lower MATCHES "\\.bones$")
       file(STRINGS ${source}/${file} lines REGEX "^[^#]")
       string(JOIN "," maps ${lines})
@@ -148,6 +161,10 @@ function(kiln_add_fonts target data fontDir)
     list(GET parts 0 met)
     list(GET parts 1 ttf)
     list(GET parts 2 pixels)
+    if(NOT EXISTS ${fontDir}/${ttf})
+      message(FATAL_ERROR "The font ${fontDir}/${ttf} is missing: install the packages in .ci/packages "
+        "(fonts-dejavu-core and fonts-dejavu-extra) or set KILN_FONT_DIR")
+    endif()
     add_custom_command(OUTPUT ${data}/${met}
       COMMAND kiln-fontgen ${fontDir}/${ttf} -o ${data}/${met} --pixels ${pixels}
       DEPENDS kiln-fontgen ${fontDir}/${ttf}

@@ -9,6 +9,7 @@
 #include "Game/FrontEndData/FrontEndData.h"
 #include "Game/Mode/GameMode.h"
 #include "Game/Pads/Pads.h"
+#include "Game/Random/GameRandom.h"
 #include "Game/RaceSetup/RaceSetup.h"
 #include "Game/Setup/Archive.h"
 #include "Game/Setup/Fonts.h"
@@ -21,6 +22,8 @@
 #include "Scene/Liquid/Liquid.h"
 #include "Scene/Sprite/Font.h"
 #include "Scene/Sprite/Sprite.h"
+
+#include <ctime>
 
 namespace
 {
@@ -68,6 +71,7 @@ void CreateMainView(FrontEndData* data)
 
 uint32_t Game_PreInit()
 {
+    GameRandom_Seed(static_cast<uint32_t>(std::time(nullptr)));
     ResetGlobals();
     Game_ReadSwitches();
     if (Game_IsSingleWadBuild())

@@ -7,11 +7,11 @@ namespace Havok
 {
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
-class StepWorld : public btDiscreteDynamicsWorld
+class StepWorld : public SweptWorld
 {
   public:
     StepWorld(Toolkit::Impl* impl)
-        : btDiscreteDynamicsWorld(impl->dispatcher, impl->broadphase, impl->solver, impl->configuration), m_impl(impl)
+        : SweptWorld(impl->dispatcher, impl->broadphase, impl->solver, impl->configuration), m_impl(impl)
     {
         impl->predictive = &m_predictiveManifolds;
     }
@@ -70,7 +70,7 @@ Toolkit::Toolkit() : m_impl(new (Alloc(sizeof(Impl))) Impl())
 {
     Impl& d = *m_impl;
     d.owner = this;
-    d.configuration = new btDefaultCollisionConfiguration();
+    d.configuration = new ContactConfiguration();
     d.dispatcher = new btCollisionDispatcher(d.configuration);
     d.dispatcher->setNearCallback(NearCallback);
     d.broadphase = new btDbvtBroadphase();
@@ -78,7 +78,6 @@ Toolkit::Toolkit() : m_impl(new (Alloc(sizeof(Impl))) Impl())
     d.world = new StepWorld(m_impl);
     gContactDestroyedCallback = ForgetReported;
     d.world->setGravity(btVector3(0, -9.81f, 0));
-    d.world->getDispatchInfo().m_allowedCcdPenetration = kPenetrationDepth;
     d.world->setWorldUserInfo(m_impl);
 }
 
@@ -167,7 +166,13 @@ void Toolkit::release(RigidBody* body)
 
 void Toolkit::setGravity(const Vector& g)
 {
-    m_impl->world->setGravity(ToBt(g));
+    btDiscreteDynamicsWorld& world = *m_impl->world;
+    world.setGravity(ToBt(g));
+    // Bullet gives it to awake bodies only; sleeping ones have it when they wake.
+    btAlignedObjectArray<btRigidBody*>& bodies = world.getNonStaticRigidBodies();
+    for (int i = 0; i < bodies.size(); ++i)
+        if (!(bodies[i]->getFlags() & BT_DISABLE_WORLD_GRAVITY))
+            bodies[i]->setGravity(ToBt(g));
 }
 
 void Toolkit::addBody(RigidBody* body)

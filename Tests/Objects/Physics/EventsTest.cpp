@@ -145,7 +145,6 @@ TEST_F(EventsTest, ASweptBodyMeetsTheBlockWhereItsFaceIsAtItsFullSpeed)
     {
         SCOPED_TRACE(phase);
         KhRigidBody* shot = KhRigidBody_CreateSphere(world, 0.1f, 0.1f);
-        KhRigidBody_GetKitBody(shot)->setSweptRadius(0.1f);
         const Vector3d at = {2.1f + 2.0f * (1.5f + phase / 8.0f), 0.3f, -0.2f}, velocity = {-100, 0, 0};
         KhWorld_AddRigidBody(world, shot, &at, nullptr, nullptr);
         KhRigidBody_SetLinearVelocity(shot, &velocity);
