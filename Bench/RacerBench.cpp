@@ -1,6 +1,6 @@
 // The racers' vehicles as a race runs them: the game's karts on the sample
 // road, rolling along it, with their records, sounds and chase cameras.
-#include "BenchEngine.h"
+#include "BenchRacers.h"
 
 #include "Engine/Base/Pool.h"
 #include "Engine/Data/Config.h"
@@ -38,28 +38,13 @@ class Grid
 public:
     explicit Grid(int count)
     {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        if (!engine_.Started())
+        if (!game_.Started())
         {
             error = "no graphics device";
             return;
         }
-        std::filesystem::copy(std::string(KILN_GAME_DIR) + "/DATA", "DATA",
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        for (const char* list : {"DATA/Configs/Logos.cfg", "DATA/Configs/EndLogos.cfg"})
-            std::filesystem::resize_file(list, 0);
-        Game_PreInit();
-        KiInterface_Init();
-        Game_CreatePhysicsWorld();
-        KhWorld* world = Game_GetPhysicsWorld();
-        NamedCallbacks_Init();
-        ObjectDefs_Init();
-        Objects_CreateManager();
-        Objects_SetWorld(world);
-        Pool* pool = Objects_CreatePool();
-        Vehicles_Init();
-        Game_SetFrameTime(0.04f);
+        KhWorld* world = game_.world;
+        Pool* pool = game_.pool;
 
         KhRigidBody* road = KhRigidBody_CreateFromModel(kRoad, world, 0.0f, kKhModelMesh, 1, 1, 1);
         LwoObject* line = Lwo_Load(kRoad, -1);
@@ -118,20 +103,6 @@ public:
             Frame();
     }
 
-    ~Grid()
-    {
-        if (!engine_.Started())
-            return;
-        Objects_DestroyAll();
-        ObjectDefs_Shutdown();
-        NamedCallbacks_Shutdown();
-        Vehicles_Free();
-        Game_DestroyPhysicsWorld();
-        KiInterface_Shutdown();
-        Game_FreeSetup();
-        GameData_Reset();
-    }
-
     // One race frame: throttle on, the physics step.
     void Frame()
     {
@@ -144,7 +115,7 @@ public:
     std::string error;
 
 private:
-    bench::ScopedEngine engine_;
+    bench::RacerSetUp game_;
 };
 
 // The motion sample of every racer, as the ground check takes it each frame.
