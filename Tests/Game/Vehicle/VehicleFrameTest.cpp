@@ -155,16 +155,8 @@ protected:
         VehicleObjectTest::TearDown();
     }
 
-    // A contact of kind 1 under the vehicle, the normal pointing up into it.
-    static void Contact(float impactSpeed, Vector3d normal = {0.0f, 1.0f, 0.0f})
-    {
-        ObjectCollisionContext c{};
-        c.kind = 1;
-        c.point = {0.0f, 4.0f, 0.0f};
-        c.normal = normal;
-        c.impactSpeed = impactSpeed;
-        ObjectCollision_SetContextForTests(&c);
-    }
+    // A contact under the vehicle, the normal pointing up into it.
+    static void Contact(float impactSpeed) { SetContact({0.0f, 4.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, impactSpeed); }
 
     static void Event(uint32_t kind, uint32_t code)
     {

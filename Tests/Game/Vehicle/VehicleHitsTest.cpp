@@ -63,15 +63,7 @@ protected:
         return o;
     }
 
-    static void Contact(float impactSpeed, Vector3d normal)
-    {
-        ObjectCollisionContext c{};
-        c.kind = 1;
-        c.point = {0.0f, 4.5f, 0.0f};
-        c.normal = normal;
-        c.impactSpeed = impactSpeed;
-        ObjectCollision_SetContextForTests(&c);
-    }
+    static void Contact(float impactSpeed, Vector3d normal) { SetContact({0.0f, 4.5f, 0.0f}, normal, impactSpeed); }
 
     void Frames(int count)
     {
