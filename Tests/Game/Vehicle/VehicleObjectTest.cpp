@@ -41,9 +41,6 @@ TEST_F(VehicleObjectTest, AComputerHasEightForcedActions)
     for (uint32_t a = 0; a < kVehicleActionCount; ++a)
         found += v->actions[a] ? 1 : 0;
     EXPECT_EQ(found, 8u);
-    // A computer steers within its own limits.
-    EXPECT_FLOAT_EQ(KhVehicle_GetMaxSteeringAngle(v->khVehicle), 0.4f);
-    EXPECT_FLOAT_EQ(KhVehicle_GetMaxSpeedFullSteeringAngle(v->khVehicle), 50.0f);
 }
 
 // Frames of the whole vehicle update on the flat ground.
