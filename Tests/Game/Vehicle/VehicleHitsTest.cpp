@@ -291,6 +291,39 @@ TEST_F(VehicleHitsTest, AStuntLandsWholeFromNinetyPercent)
     }
 }
 
+TEST_F(VehicleHitsTest, TheChargedJumpStopsChargingAtItsPowerTimeAndJumpsAtMostThree)
+{
+    v->stuntProneTime = 1.0f;
+    v->stuntPronePowerTime = 5.0f;
+    v->stuntJumpPower = 1000;
+    v->stuntJumpForward = 0.0f;
+    v->up = g_upAxis;
+    v->forward = {0.0f, 0.0f, 1.0f};
+    v->speed = 25.0f; // at a standstill the pitch lets the charge fall
+    v->wheelsInContact = 4;
+    ForceAction(v, kVehicleActionStuntHigh, 1.0f);
+    for (int frame = 0; frame < 200; ++frame)
+        Vehicle_HandleStuntControls(racer, 0.04f);
+    EXPECT_EQ(v->stuntState[kStuntCharge], 5.0f) << "held past the power time";
+
+    // Released within the jump window, the next press jumps with charge / prone time, at most 3.
+    float rise[2] = {};
+    for (const auto& [charge, slot] : {std::pair{1.5f, 0}, std::pair{5.0f, 1}})
+    {
+        const Vector3d still = {0.0f, 0.0f, 0.0f};
+        KhRigidBody_SetLinearVelocity(racer->body, &still);
+        v->stuntState[kStuntCharge] = charge;
+        v->stuntState[kStuntJumpWindow] = 1.0f;
+        Vehicle_HandleStuntControls(racer, 0.04f);
+        Vector3d velocity;
+        KhRigidBody_GetLinearVelocity(racer->body, &velocity);
+        rise[slot] = velocity.y;
+        EXPECT_EQ(v->stuntState[kStuntCharge], 0.0f);
+    }
+    ASSERT_GT(rise[0], 0.0f);
+    EXPECT_NEAR(rise[1] / rise[0], 2.0f, 0.01f) << "3 rather than 5, against 1.5";
+}
+
 TEST_F(VehicleHitsTest, WithoutLivesTheWreckStaysInBattleAndTheDeathRace)
 {
     racers[0].lives = 0;
