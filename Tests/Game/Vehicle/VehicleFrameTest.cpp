@@ -213,6 +213,33 @@ TEST_F(VehicleCollisionTest, ImpactSpeedsChooseTheAnimation)
     }
 }
 
+// The level's weather message: the index from its data rounded, only the seven types.
+TEST_F(VehicleCollisionTest, AWeatherChangeOutsideTheSevenTypesDoesNothing)
+{
+    static float s_index;
+    VehicleRaceHooks hooks{};
+    hooks.hitModeObjectHit = [](GameObject*, float, uint32_t, uint32_t, VehicleHitMessage* message) -> uint32_t {
+        message->groupHash = Vehicles_GetMessageHash(kVehicleMessageWeatherChange);
+        message->values[0] = s_index;
+        message->values[1] = 2.5f;
+        return 1;
+    };
+    hooks.setWeather = [](uint32_t type, float transition) {
+        EXPECT_EQ(transition, 2.5f);
+        g_hooks.weather.push_back(type);
+    };
+    Vehicles_SetRaceHooks(&hooks);
+    GameObject* barrier = Box(pool, world);
+    ASSERT_NE(barrier, nullptr);
+    for (const float index : {-1.0f, -0.6f, -0.4f, 0.0f, 3.0f, 6.0f, 6.4f, 6.6f, 7.0f, 1000.0f})
+    {
+        s_index = index;
+        Event(2, 1);
+        Vehicle_Collision(racer, barrier, 0);
+    }
+    EXPECT_EQ(g_hooks.weather, (std::vector<uint32_t>{0, 0, 3, 6, 6}));
+}
+
 TEST_F(VehicleCollisionTest, NothingOrABodilessObjectIsNoCollision)
 {
     Contact(40.0f);
