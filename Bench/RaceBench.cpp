@@ -1,7 +1,7 @@
 // A race as the game runs it, without drawing: sixteen computer racers made
 // with Vehicle_Create on the sample circuit's grid, with their drivers on the
 // circuit's waypoints, three seconds after the start.
-#include "BenchRacers.h"
+#include "BenchRace.h"
 
 #include "Engine/Core/Process.h"
 #include "Game/Ai/Ai.h"
@@ -185,7 +185,7 @@ private:
         return true;
     }
 
-    bench::RacerSetUp game_;
+    bench::RaceWorld game_;
     KhWorld* world_ = nullptr;
     Pool* pool_ = nullptr;
     std::vector<Entry> entries_;
