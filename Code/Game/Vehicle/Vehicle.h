@@ -507,6 +507,8 @@ void Vehicle_CreateAi(GameObject* object);
 // modes only the stuck timer runs. Then the follower's waypoint and the
 // waypoint nearest to the vehicle are kept for the next frame.
 void Vehicle_UpdateWaypoints(GameObject* object);
+// The race place of the owning player taken, quietly (the grid set-up).
+void Vehicle_UpdatePlace(GameObject* object);
 // The race place of the owning player taken, and the driver's voice when it
 // changed: success for a place gained, takeover for one lost.
 void Vehicle_UpdatePlaceVoices(GameObject* object);

@@ -242,8 +242,12 @@ GameObject* ObjectDef_CreateFromCache(const char* path, Node* node, uintptr_t co
                                       Pool* pool);
 void ObjectDef_ReadSharedValues(ConfigEntry* config, ObjectSharedValues** out, const char* path);
 int SharedValues_GetBool(const ObjectSharedValues* values, uint32_t i);
+// Asked first for each scene node that has a base name: answers with the
+// object it made, ObjectDefs_NodeConsumed() when it took the node without
+// making one, or none to let the node's definition load.
 typedef GameObject* (*ObjectCreateHook)(Node* sceneNode, const char* baseName);
 void ObjectDefs_SetCreateHook(ObjectCreateHook hook);
+GameObject* ObjectDefs_NodeConsumed();
 void ObjectDefs_SetCurrentNode(Node* node);
 Node* ObjectDefs_GetCurrentNode();
 void ObjectDefs_PlaceAtCurrentNode(GameObject* object);
