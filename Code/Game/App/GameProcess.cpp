@@ -1,6 +1,8 @@
 #include "Game/App/GameProcess.h"
 
 #include "Engine/Core/Process.h"
+#include "FrontEnd/Hybrid/HybridPage.h"
+#include "FrontEnd/Loading/LoadingScreen.h"
 #include "Game/App/Logos.h"
 #include "Game/Data/GameData.h"
 #include "Game/Data/Progress.h"
@@ -69,11 +71,14 @@ int Game_CreateProcess()
     Process_SetShutdown(process, Game_Shutdown);
     Game_PreInit();
     KiInterface_Init();
+    FrontEndHybrid_RegisterCallbacks();
     return 1;
 }
 
 void Game_Init(Process*)
 {
+    // Up until the front end's start ends it.
+    LoadingScreen_Begin(0);
     Game_SetState(GAME_STATE_FRONT_END);
     // Named already; a type without a process ends the program in state 2.
     GameType_Register(0, "GAME_TYPE_TRUCKMAIN", nullptr);
@@ -115,6 +120,7 @@ Process* Game_SelectProcess(Process*, float)
 
 void Game_Shutdown(Process*)
 {
+    LoadingScreen_End();
     Game_DestroyPhysicsWorld();
     GameData_FreeVariables();
     Game_FreeSetup();
