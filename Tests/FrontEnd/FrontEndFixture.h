@@ -45,6 +45,8 @@ protected:
         StartShell();
         app_ = Process_GetCurrent();
         Game_Init(app_);
+        // Without the boot's memory-card screens, which would be pushed first.
+        MemCardUi_RequestMode(MEMCARD_MODE_NONE);
     }
 
     void TearDown() override
