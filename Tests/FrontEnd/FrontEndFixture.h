@@ -39,8 +39,8 @@ protected:
 
     void SetUp() override
     {
-        width_ = 640;
-        height_ = 480;
+        width_ = windowWidth_;
+        height_ = windowHeight_;
         ShellTest::SetUp();
         StartShell();
         app_ = Process_GetCurrent();
@@ -178,5 +178,7 @@ protected:
     Process* app_ = nullptr;
     Process* process_ = nullptr;
     FrontEndData* data_ = nullptr;
+    int windowWidth_ = 640; // a derived fixture may choose another window
+    int windowHeight_ = 480;
 };
 } // namespace test

@@ -1,11 +1,10 @@
 // The memory-card screens as the player sees them, in a 640 by 480 window:
-// each frame is kept as a PNG (in KILN_LOOK_DIR, else the test build folder)
-// and checked where the panel, the icons, the summary and the bar lie.
+// each frame is kept as a PNG beside the test binary and checked where the
+// panel, the icons, the summary and the bar lie.
 #include "MemCardFixture.h"
 
 #include "Support/Png.h"
 
-#include <cstdlib>
 
 namespace
 {
@@ -35,9 +34,7 @@ protected:
         std::vector<uint8_t> rgba;
         for (const RwRGBA& p : frame)
             rgba.insert(rgba.end(), {p.red, p.green, p.blue, 255});
-        const char* dir = std::getenv("KILN_LOOK_DIR");
-        EXPECT_TRUE(test::WritePng(std::string(dir && *dir ? dir : KILN_FRONTEND_LOOK_DIR) + "/" + name + ".png", width_,
-                                   height_, rgba));
+        EXPECT_TRUE(test::WritePng(std::string(KILN_FRONTEND_LOOK_DIR) + "/" + name + ".png", width_, height_, rgba));
         return frame;
     }
 
