@@ -70,8 +70,7 @@ void FrontEnd_ControllerOptions_Enter(float*)
     if (!g_state)
         return;
     g_state->root = PageScene_Hang(kPage);
-    // The pad's face (its +z side, where the buttons are) towards the viewer.
-    PageScene_FaceCamera(g_state->root, data->cameraNode);
+    PageScene_FollowCamera(g_state->root, data->cameraNode, 1);
     PageScene_Current(kPage, 0);
     ControllerPad_FindButtons(kPage, g_state->buttons);
     g_state->lines = LineBatch_Create(kLines, kLines);
@@ -117,8 +116,11 @@ void FrontEnd_ControllerOptions_Update(float* frameTime)
 void FrontEnd_ControllerOptions_Render(float*)
 {
     const FrontEndData* data = FrontEnd_GetData();
-    if (g_state && data)
-        PageScene_Render(g_state->root, data->cameraNode, g_state->lines);
+    if (!g_state || !data)
+        return;
+    // The pad's face (its +z side, where the buttons are) towards the viewer.
+    PageScene_FollowCamera(g_state->root, data->cameraNode, 1);
+    PageScene_Render(g_state->root, data->cameraNode, g_state->lines);
 }
 
 const LineBatch* FrontEnd_ControllerOptions_GetLines()

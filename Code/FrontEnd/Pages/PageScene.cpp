@@ -30,15 +30,21 @@ Node* PageScene_Hang(int32_t pageId)
     return root;
 }
 
-void PageScene_FaceCamera(Node* root, Node* cameraNode)
+void PageScene_FollowCamera(Node* root, Node* cameraNode, int towardCamera)
 {
     if (!root || !cameraNode)
         return;
-    Vector3d view, up{0.0f, 1.0f, 0.0f};
+    Vector3d eye, view;
+    Node_GetWorldPosition(cameraNode, &eye);
     Node_GetWorldOrientation(cameraNode, &view, nullptr);
-    Vector3d towardCamera{-view.x, 0.0f, -view.z};
-    if (Vec3_Normalize(&towardCamera) > 0.0f)
-        Node_SetOrientation(root, &towardCamera, &up);
+    Vector3d heading{view.x, 0.0f, view.z};
+    if (Vec3_Normalize(&heading) == 0.0f)
+        heading = Vector3d{0.0f, 0.0f, 1.0f};
+    if (towardCamera)
+        Vec3_Scale(&heading, &heading, -1.0f);
+    const Vector3d up{0.0f, 1.0f, 0.0f};
+    Node_SetOrientation(root, &heading, &up);
+    Node_SetPosition(root, &eye);
 }
 
 void PageScene_Unhang(int32_t pageId, Node** root)

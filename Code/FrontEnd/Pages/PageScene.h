@@ -11,9 +11,11 @@ struct Scene;
 
 // A new root with every screen-animation node of the page under it.
 Node* PageScene_Hang(int32_t pageId);
-// Turns the root about the vertical so that its +z side faces the camera:
-// what the tree shows towards +z is seen from the front.
-void PageScene_FaceCamera(Node* root, Node* cameraNode);
+// Puts the root at the camera, turned with the camera's heading: its +z
+// ahead of the camera, or with towardCamera its +z back towards it (what the
+// tree shows towards +z is then seen from the front). What hangs under the
+// root keeps its place on the screen while the camera moves.
+void PageScene_FollowCamera(Node* root, Node* cameraNode, int towardCamera);
 // The nodes taken off the root again, the root destroyed.
 void PageScene_Unhang(int32_t pageId, Node** root);
 // The current scene of screen animation n, its first clip started when none

@@ -125,6 +125,7 @@ void FrontEnd_SoundOptions_Enter(float*)
     if (!g_state)
         return;
     g_state->rootNode = PageScene_Hang(FRONTEND_PAGE_SOUND_OPTIONS);
+    PageScene_FollowCamera(g_state->rootNode, data->cameraNode, 0);
     g_state->musicSlider = SliderMesh(kMusicSlider, "&T_Music_slider");
     g_state->fxSlider = SliderMesh(kEffectsSlider, "&T_FX_slider");
     data->slotMasking = 0;
@@ -192,6 +193,8 @@ void FrontEnd_SoundOptions_Update(float* frameTime)
 void FrontEnd_SoundOptions_Render(float*)
 {
     const FrontEndData* data = FrontEnd_GetData();
-    if (g_state && data)
-        PageScene_Render(g_state->rootNode, data->cameraNode, nullptr);
+    if (!g_state || !data)
+        return;
+    PageScene_FollowCamera(g_state->rootNode, data->cameraNode, 0);
+    PageScene_Render(g_state->rootNode, data->cameraNode, nullptr);
 }
