@@ -233,7 +233,6 @@ TEST_F(PageChangeTest, TheFocusSkipsIgnoredItemsAndStopsAtTheEnds)
 
 TEST_F(PageChangeTest, SelectFollowsALinkAsksForAMemoryCardModeOrRefusesADisabledItem)
 {
-    WriteInterfaceSounds();
     WriteFrontEndConfig(kItemsPage);
     StartFrontEnd();
     FrontEnd_GotoPage(5, 0, 0);
@@ -390,7 +389,6 @@ TEST_F(PageChangeTest, TheTitleLeadsOnWithSelectOrWithStartWhenHorizontal)
 
 TEST_F(PageChangeTest, TheFocusedItemsHiSoundPlaysHalfASecondAfterItGainsTheFocus)
 {
-    WriteInterfaceSounds();
     WriteFrontEndConfig("FrontEnd_Options {\n Item0 {\n  SoundHi = FrontEnd_Sound_Generic\n }\n"
                         " Item1 {\n  SoundHi = FrontEnd_Sound_Back\n }\n}\n");
     StartFrontEnd();
