@@ -1,4 +1,4 @@
-#include "BenchEngine.h"
+#include "BenchGame.h"
 
 #include "Engine/Core/Process.h"
 #include "Engine/Data/FileSys.h"
@@ -16,52 +16,19 @@
 
 namespace
 {
-constexpr float kFrame = 1.0f / 60.0f;
+using bench::LoadedGame;
 
-// The game set up and loaded on the started engine over the sample data, as
-// the program has it when the front end is first pushed.
-class LoadedGame
+// A front-end frame as the process stack runs it, presented and waited for.
+void Frame(Process* frontEnd)
 {
-public:
-    LoadedGame()
-    {
-        if (!engine_.Started())
-            return;
-        for (const char* folder : {"DATA", "Streams"})
-            std::filesystem::copy(std::string(KILN_GAME_DIR) + "/" + folder, folder,
-                                  std::filesystem::copy_options::recursive |
-                                      std::filesystem::copy_options::overwrite_existing);
-        std::ofstream("DATA/Configs/Logos.cfg", std::ios::trunc).close();
-        started_ = Game_CreateProcess() == 1;
-        if (started_)
-            Game_Init(Process_GetCurrent());
-    }
-    ~LoadedGame()
-    {
-        if (started_)
-            Game_Shutdown(nullptr);
-        KiInterface_Shutdown();
-    }
-    LoadedGame(const LoadedGame&) = delete;
-    LoadedGame& operator=(const LoadedGame&) = delete;
-    bool Started() const { return started_; }
-
-    // A front-end frame as the process stack runs it, presented and waited for.
-    static void Frame(Process* frontEnd)
-    {
-        FrontEnd_Update(frontEnd, kFrame);
-        frontEnd->frameTime = kFrame;
-        Camera_MainUpdate(1);
-        FrontEnd_Render(frontEnd);
-        Camera_MainUpdate(0);
-        Camera_Present();
-        RwEngineFinish();
-    }
-
-private:
-    bench::ScopedEngine engine_;
-    bool started_ = false;
-};
+    FrontEnd_Update(frontEnd, bench::kFrame);
+    frontEnd->frameTime = bench::kFrame;
+    Camera_MainUpdate(1);
+    FrontEnd_Render(frontEnd);
+    Camera_MainUpdate(0);
+    Camera_Present();
+    RwEngineFinish();
+}
 
 // The main page's update and render, its backdrop scene turning behind it.
 void BM_FrontEndFrame(benchmark::State& state)
@@ -77,11 +44,11 @@ void BM_FrontEndFrame(benchmark::State& state)
     FrontEndData* data = FrontEnd_GetData();
     FrontEnd_GotoPage(FRONTEND_PAGE_MAIN, 0, 0);
     for (int i = 0; i < 60; ++i)
-        LoadedGame::Frame(frontEnd);
+        Frame(frontEnd);
     if (data->currentPage != FRONTEND_PAGE_MAIN || data->pages[FRONTEND_PAGE_MAIN].itemCount == 0)
         state.SkipWithError("the sample main page did not come");
     for (auto _ : state)
-        LoadedGame::Frame(frontEnd);
+        Frame(frontEnd);
     FrontEnd_Shutdown(frontEnd);
 }
 BENCHMARK(BM_FrontEndFrame)->Unit(benchmark::kMillisecond);

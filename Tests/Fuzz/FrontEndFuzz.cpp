@@ -71,10 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         App_InitGlobals();
         App_InitRecord();
         App_SetScreenSize(640, 480);
-        FileSys_Init();
-        Cache_Init(1);
-        Config_Init();
-        LocalText_Init();
+        fuzz::StartConfigFiles();
         // Nodes, scenes and sets for the pages' scenes and animations (none of their files exist here).
         Node_InitPool();
         Scene_Init();

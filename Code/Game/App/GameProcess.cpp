@@ -15,6 +15,7 @@
 #include "Game/Setup/Switches.h"
 #include "Game/Setup/VehicleList.h"
 #include "Interface/KiInterface.h"
+#include "MusicGame/Main/MusicMain.h"
 
 namespace
 {
@@ -72,6 +73,7 @@ int Game_CreateProcess()
     Game_PreInit();
     KiInterface_Init();
     FrontEndHybrid_RegisterCallbacks();
+    MusicMain_RegisterCallbacks();
     return 1;
 }
 
@@ -82,7 +84,7 @@ void Game_Init(Process*)
     Game_SetState(GAME_STATE_FRONT_END);
     // Named already; a type without a process ends the program in state 2.
     GameType_Register(0, "GAME_TYPE_TRUCKMAIN", nullptr);
-    GameType_Register(1, "GAME_TYPE_MUSICGAME", nullptr);
+    GameType_Register(1, "GAME_TYPE_MUSICGAME", MusicMain_Create);
     Progress_SetStars(0);
     GameData_Load();
     GameData_LoadVariables();
