@@ -39,12 +39,14 @@ protected:
 
     void SetUp() override
     {
-        width_ = 640;
-        height_ = 480;
+        width_ = windowWidth_;
+        height_ = windowHeight_;
         ShellTest::SetUp();
         StartShell();
         app_ = Process_GetCurrent();
         Game_Init(app_);
+        // Without the boot's memory-card screens, which would be pushed first.
+        MemCardUi_RequestMode(MEMCARD_MODE_NONE);
     }
 
     void TearDown() override
@@ -182,5 +184,7 @@ protected:
     Process* app_ = nullptr;
     Process* process_ = nullptr;
     FrontEndData* data_ = nullptr;
+    int windowWidth_ = 640; // a derived fixture may choose another window
+    int windowHeight_ = 480;
 };
 } // namespace test

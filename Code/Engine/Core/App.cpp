@@ -6,6 +6,7 @@
 #include "Engine/Core/VideoMode.h"
 #include "Engine/Input/DInput.h"
 #include "Kits/Graphics/Core/RwCore.h"
+#include "Platform/System/Shell.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -220,6 +221,11 @@ void App_GetTimeString(char* buffer)
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(buffer, 26, "%a %b %e %H:%M:%S %Y\n", &local);
+}
+
+int App_OpenAddress(const char* address)
+{
+    return Shell_OpenAddress(App_GetWindow(), address);
 }
 
 AppRecord* App_GetRecord() { return g_app; }

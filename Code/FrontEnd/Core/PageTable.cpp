@@ -4,6 +4,7 @@
 #include "FrontEnd/Core/FrontEndInternal.h"
 #include "FrontEnd/Hybrid/HybridPage.h"
 #include "FrontEnd/Launch/LaunchPage.h"
+#include "FrontEnd/Pages/Pages.h"
 
 namespace
 {
@@ -21,16 +22,44 @@ constexpr FrontEndPageCallbacks kHybrid1{FrontEnd_Hybrid1_Load,  FrontEnd_Hybrid
                                          FrontEnd_Hybrid1_Exit,  FrontEnd_Hybrid1_Update, FrontEnd_Hybrid1_Render,
                                          nullptr};
 
+// Slots in table order: load, unload, enter, exit, update, render, render2.
+constexpr FrontEndPageCallbacks kPlayGame{nullptr, nullptr, FrontEnd_PlayGame_Enter, FrontEnd_PlayGame_Exit,
+                                          FrontEnd_Options_Update, FrontEnd_PageNoop, FrontEnd_PageNoop};
+constexpr FrontEndPageCallbacks kOptions{nullptr, nullptr, FrontEnd_Options_Enter, FrontEnd_PageNoop,
+                                         FrontEnd_Options_Update, FrontEnd_PageNoop, FrontEnd_PageNoop};
+constexpr FrontEndPageCallbacks kControllerOptions{
+    nullptr, nullptr, FrontEnd_ControllerOptions_Enter, FrontEnd_ControllerOptions_Exit,
+    FrontEnd_ControllerOptions_Update, FrontEnd_ControllerOptions_Render, FrontEnd_ControllerOptions_Render2};
+constexpr FrontEndPageCallbacks kControllerOptions2{
+    nullptr, nullptr, FrontEnd_ControllerOptions2_Enter, FrontEnd_ControllerOptions2_Exit,
+    FrontEnd_ControllerOptions2_Update, FrontEnd_ControllerOptions2_Render, FrontEnd_PageNoop};
+constexpr FrontEndPageCallbacks kSoundOptions{nullptr, nullptr, FrontEnd_SoundOptions_Enter,
+                                              FrontEnd_SoundOptions_Exit, FrontEnd_SoundOptions_Update,
+                                              FrontEnd_SoundOptions_Render, FrontEnd_PageNoop};
+constexpr FrontEndPageCallbacks kVehicleSetup{nullptr, nullptr, FrontEnd_PageNoop, FrontEnd_PageNoop,
+                                              FrontEnd_VehicleSetup_Update, FrontEnd_PageNoop, FrontEnd_PageNoop};
+// The ten pages of the extras gallery share one set.
+constexpr FrontEndPageCallbacks kInformation{nullptr, nullptr, Information_Enter, FrontEnd_PageNoop,
+                                             Information_Update, nullptr, Information_Render2};
+constexpr FrontEndPageCallbacks kTimeGame{nullptr, nullptr, FrontEnd_PageNoop, FrontEnd_TimeGame_Exit,
+                                          nullptr, nullptr, nullptr};
+constexpr FrontEndPageCallbacks kMoneyGame{nullptr, nullptr, FrontEnd_PageNoop, FrontEnd_MoneyGame_Exit,
+                                           nullptr, nullptr, nullptr};
+constexpr FrontEndPageCallbacks kQuitGame{nullptr, nullptr, FrontEnd_PageNoop, nullptr,
+                                          FrontEnd_QuitGame_Update, nullptr, FrontEnd_PageNoop};
+
 // Pages without callbacks of their own: None, Title, Main, LoadSave, Credits
-// (its pad sequences are the core's) and Tutorial_Main; the others come with
-// their pages.
+// (its pad sequences are the core's) and Tutorial_Main; those of pages still
+// to come are empty too. The comments give the first id of each row.
 const FrontEndPageCallbacks* const kTable[kFrontEndPageCount] = {
-    &kNoCallbacks, &kLaunch,      &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks,
-    &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks,
-    &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks,
-    &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks,
-    &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks,
-    &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kNoCallbacks, &kHybrid1,
+    &kNoCallbacks,       &kLaunch,        &kNoCallbacks,  &kNoCallbacks, &kPlayGame,     &kOptions,     // 0
+    &kNoCallbacks,       &kNoCallbacks,   &kNoCallbacks,  &kNoCallbacks, &kNoCallbacks,  &kNoCallbacks, // 6
+    &kNoCallbacks,       &kNoCallbacks,   &kNoCallbacks,  &kNoCallbacks, &kNoCallbacks,  &kNoCallbacks, // 12
+    &kNoCallbacks,       &kNoCallbacks,   &kControllerOptions, &kControllerOptions2, &kNoCallbacks,     // 18
+    &kSoundOptions,      &kVehicleSetup,  &kInformation,  &kInformation, &kInformation,  &kInformation, // 23
+    &kInformation,       &kInformation,   &kInformation,  &kInformation, &kInformation,  &kInformation, // 29
+    &kNoCallbacks,       &kNoCallbacks,   &kTimeGame,     &kMoneyGame,   &kQuitGame,     &kNoCallbacks, // 35
+    &kHybrid1,                                                                                          // 41
 };
 
 // Callbacks a test has put in place of a page's own.

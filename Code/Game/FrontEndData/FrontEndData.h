@@ -197,6 +197,7 @@ struct FrontEndData
 
     float soundVolume; // 0..1
     float musicVolume;
+    uint32_t soundOptionsSwitch; // the sound options' third entry: 1 on, 0 off
 
     uint32_t chosenVehicle[kPlayerSlots]; // index into the chosen engine class's names
     uint32_t computerFlag[kPlayerSlots];  // 1 computer-driven, 0 human

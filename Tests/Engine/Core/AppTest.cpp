@@ -5,6 +5,7 @@
 #include "Engine/Input/Input.h"
 #include "Kits/Graphics/Core/RwCore.h"
 #include "Main/Main.h"
+#include "Platform/System/Shell.h"
 #include "Platform/Window/Instance.h"
 #include "Support/TestSupport.h"
 #include "Support/VirtualInput.h"
@@ -211,6 +212,23 @@ TEST(App, TimeStringHasTheCalendarForm)
     EXPECT_EQ(text[3], ' ');
     EXPECT_EQ(text[13], ':');
 }
+
+const char* g_opened = nullptr;
+
+TEST(App, WebAddressesGoToTheDesktopsOpener)
+{
+    Shell_SetOpener([](const char* address) {
+        g_opened = address;
+        return 1;
+    });
+    EXPECT_EQ(App_OpenAddress("https://example.org/kiln"), 1);
+    EXPECT_STREQ(g_opened, "https://example.org/kiln");
+    g_opened = nullptr;
+    EXPECT_EQ(App_OpenAddress("file:///etc/passwd"), 0);
+    EXPECT_EQ(g_opened, nullptr);
+    Shell_SetOpener(nullptr);
+}
+
 TEST(App, BackdropTakesTheKitsFocusWhileItIsUp)
 {
     App_InitGlobals();

@@ -235,10 +235,14 @@ TEST_F(FrontEndConfigTest, WithoutTheFileOnlyTheFadePictureIsMadeAndTheFrontEndR
 TEST_F(FrontEndConfigTest, TheSampleSetsUpItsPagesWithTheirPicturesAndScene)
 {
     StartFrontEnd();
-    for (int32_t id : {FRONTEND_PAGE_LAUNCH, FRONTEND_PAGE_TITLE, FRONTEND_PAGE_MAIN, FRONTEND_PAGE_CREDITS,
-                       FRONTEND_PAGE_QUIT_GAME, FRONTEND_PAGE_HYBRID1})
+    for (int32_t id : std::initializer_list<int32_t>{
+             FRONTEND_PAGE_LAUNCH, FRONTEND_PAGE_TITLE, FRONTEND_PAGE_MAIN, FRONTEND_PAGE_PLAY_GAME, FRONTEND_PAGE_OPTIONS,
+          FRONTEND_PAGE_CREDITS, FRONTEND_PAGE_CONTROLLER_OPTIONS, FRONTEND_PAGE_CONTROLLER_OPTIONS2,
+          FRONTEND_PAGE_SOUND_OPTIONS, FRONTEND_PAGE_VEHICLE_SETUP, FRONTEND_PAGE_INFORMATION_MAIN,
+          int32_t(FRONTEND_PAGE_INFORMATION_MAIN + 1), FRONTEND_PAGE_TIME_GAME, FRONTEND_PAGE_MONEY_GAME,
+          FRONTEND_PAGE_QUIT_GAME, FRONTEND_PAGE_HYBRID1})
         EXPECT_EQ(data_->pages[id].id, id) << FrontEnd_GetPageName(id);
-    EXPECT_EQ(data_->pages[FRONTEND_PAGE_OPTIONS].id, 0);
+    EXPECT_EQ(data_->pages[FRONTEND_PAGE_ENGINE].id, 0); // still to come
     ASSERT_NE(data_->backgroundScene, nullptr);
     EXPECT_NE(Scene_GetCameraNode(data_->backgroundScene, 0, nullptr), nullptr);
     for (Sprite* sprite :
@@ -268,8 +272,10 @@ TEST_F(FrontEndConfigTest, TheSampleSetsUpItsPagesWithTheirPicturesAndScene)
         EXPECT_STRNE(LocalText_GetByHash(item.text, 0, text, sizeof text), "") << i;
     }
     EXPECT_EQ(entries, 7);
-    EXPECT_EQ(locked, 4); // the pages still to come
+    EXPECT_EQ(locked, 0);
+    EXPECT_EQ(main.items[2].link, FRONTEND_PAGE_PLAY_GAME);
     EXPECT_EQ(main.items[4].link, FRONTEND_PAGE_HYBRID1);
+    EXPECT_EQ(main.items[6].link, FRONTEND_PAGE_OPTIONS);
     EXPECT_EQ(main.items[8].memCardMode, MEMCARD_MODE_LOAD);
     EXPECT_EQ(main.items[10].memCardMode, MEMCARD_MODE_SAVE);
     EXPECT_EQ(main.items[12].link, FRONTEND_PAGE_CREDITS);
