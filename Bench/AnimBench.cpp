@@ -1,15 +1,21 @@
 // Scenes and animation sets: loading the sample map scene from its text and
-// from its cache, posing a scene of 200 items, and advancing 16 vehicles' sets.
-#include "BenchFolder.h"
+// from its cache, posing a scene of 200 items, and advancing 16 vehicles' sets
+// with their triggers.
+#include "BenchEngine.h"
 
+#include "Engine/Base/Pool.h"
+#include "Engine/Core/Process.h"
 #include "Engine/Data/FileSys.h"
 #include "Scene/Anim/AnimSet.h"
 #include "Scene/Anim/Scene.h"
+#include "Scene/Batch/Particle.h"
+#include "Scene/Batch/QuadBatch.h"
 #include "Scene/Graph/Node.h"
 #include "Tools/AnimSetSource.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,13 +26,6 @@ namespace
 void WriteFile(const char* path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-void Ignore(AnimSet*, const char*, Node*, uint32_t, float, float, uint32_t) {}
-
-AnimTriggerFn Resolve(AnimSet*, const char*, uint32_t*)
-{
-    return Ignore;
 }
 
 const std::string kMapScene = std::string(KILN_SOURCE_DIR) + "/Data/DATA/Scenes/Tracks/SampleMap.lws";
@@ -120,11 +119,43 @@ void BM_SceneSetTime(benchmark::State& state)
 }
 BENCHMARK(BM_SceneSetTime);
 
+// The game's sound, glow texture and spark fountain copied into the working folder.
+void CopyTriggerResources()
+{
+    for (const char* file : {"DATA/Sounds/Anims/Horn.wav", "DATA/Textures/Anims/Glow.png"})
+    {
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        std::filesystem::copy_file(std::filesystem::path(KILN_GAME_DIR) / file, file);
+    }
+    bench::CopyGameCacheFile("Configs\\Particles\\Sparks.cfg", "cfb");
+}
+
+Process* Stay(Process* process, float)
+{
+    return process;
+}
+
+Process* Leave(Process*, float)
+{
+    return nullptr;
+}
+
+// 16 vehicles' sets on the started engine, one frame of each per iteration.
+// Each set: two clips of its chassis null and four wheel nulls, cross-fading
+// half a second, with live triggers: a looping engine sound following the
+// chassis speed, a head-lamp flare, sparks from a wheel and a rumble.
 void BM_AnimSetUpdate(benchmark::State& state)
 {
-    SceneFolder folder(false);
-    // Each vehicle's set: two clips of its chassis null and four wheel nulls,
-    // cross-fading half a second, with a trigger event on each.
+    const bool ownAudio = !std::getenv("SDL_AUDIODRIVER");
+    if (ownAudio)
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    bench::ScopedEngine engine;
+    if (!engine.Started())
+    {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    CopyTriggerResources();
     std::string clip = "LWSC\n3\n\nPreviewFirstFrame 0\nPreviewLastFrame 60\nFramesPerSecond 30\n\n"
                        "AddNullObject Chassis\nObjectMotion\nNumChannels 6\n";
     for (int c = 0; c < 6; ++c)
@@ -135,22 +166,36 @@ void BM_AnimSetUpdate(benchmark::State& state)
         clip += "AddNullObject Wheel\nObjectMotion\nNumChannels 4\nChannel 3\n{ Envelope\n  2\n  Key 0 0 0\n"
                 "  Key 12 2 0\n  Behaviors 1 1\n}\nEndMotion\nParentItem 10000000\n\n";
     WriteFile("DATA/bounce.lws", clip);
+    const std::string engineSound = "&Sound_Sounds\\Anims\\Horn.wav,Looping3D,0-10,5-20,20000-8000";
+    const std::string lamp = "&Flare_Textures\\Anims\\Glow.png,Lamp,0.5";
+    const std::string sparks = "&Particle_Configs\\Particles\\Sparks.cfg";
+    const std::string rumble = "&Rumble_0.5,0.8,0.3";
     std::string bytes, error;
-    AnimSetSource_CompileText("clip Drive bounce blend=0.5\nclip Jump bounce flags=8 blend=0.5\ntrigger Dust\n"
-                              "event Drive Dust 1 0.5 1.5\nevent Jump Dust 2 0.2 0.4\n",
+    AnimSetSource_CompileText("clip Drive bounce blend=0.5\nclip Jump bounce flags=8 blend=0.5\n"
+                              "trigger " + engineSound + "\ntrigger " + lamp + "\ntrigger " + sparks + "\ntrigger " +
+                                  rumble + "\n"
+                                  "event Drive " + engineSound + " 0 0 2\nevent Jump " + engineSound + " 0 0 2\n"
+                                  "event Drive " + lamp + " 0 0 2\nevent Jump " + lamp + " 0 0 2\n"
+                                  "event Drive " + sparks + " 1 0.5 1.5\nevent Jump " + rumble + " 2 0.2 0.4\n",
                               &bytes, &error);
     WriteFile("DATA/vehicle.atf", bytes);
-    std::vector<AnimSet*> sets{AnimSet_ReadFile(Resolve, "vehicle.atf", nullptr)};
-    if (!sets[0] || AnimSet_GetClipCount(sets[0]) != 2)
-    {
-        state.SkipWithError("the vehicle set did not load");
-        return;
-    }
-    for (int v = 1; v < 16; ++v)
-        sets.push_back(AnimSet_Clone(sets[0], nullptr));
+    Process* process = Process_Create();
+    Process_SetUpdate(process, Stay);
+    process->frameTime = 1.0f / 60.0f;
+    Node* root = Node_Create(nullptr);
+    std::vector<AnimSet*> sets{AnimSet_ReadFile(nullptr, "vehicle.atf", root)};
+    bool live = sets[0] && AnimSet_GetClipCount(sets[0]) == 2 && sets[0]->triggerCount == 4;
+    for (uint32_t t = 0; live && t < sets[0]->triggerCount; ++t)
+        live = sets[0]->triggers[t].callback != nullptr;
+    if (!live)
+        state.SkipWithError("the vehicle set or its triggers did not load");
+    for (int v = 1; live && v < 16; ++v)
+        sets.push_back(AnimSet_Clone(sets[0], root));
     uint32_t frame = 0;
     for (auto _ : state)
     {
+        if (!live)
+            break;
         ++frame;
         for (size_t v = 0; v < sets.size(); ++v)
         {
@@ -158,9 +203,20 @@ void BM_AnimSetUpdate(benchmark::State& state)
                 AnimSet_SwitchClip(sets[v], AnimSet_GetCurrentClipName(sets[v])[0] == 'D' ? 1 : 0);
             AnimSet_Advance(sets[v], 1.0f / 60.0f, kAnimEndWrap);
         }
+        // The rest of the game frame: the sparks age, the flares are drawn and go.
+        state.PauseTiming();
+        Particle_UpdateAll(1.0f / 60.0f);
+        QuadBatch_Reset();
+        state.ResumeTiming();
     }
+    state.counters["particles"] = static_cast<double>(Pool_GetCount(Particle_GetPool()));
     for (AnimSet*& set : sets)
         AnimSet_Destroy(&set);
+    Node_Destroy(&root);
+    Process_SetUpdate(process, Leave);
+    Process_Update(0.0f);
+    if (ownAudio)
+        unsetenv("SDL_AUDIODRIVER");
 }
 BENCHMARK(BM_AnimSetUpdate);
 } // namespace

@@ -18,12 +18,15 @@ const char* const kUsage =
     "Source lines:\n"
     "  clip NAME SCENE [flags=N] [nofade] [lights] [number=F] [blend=SECONDS]\n"
     "                   a clip playing the scene SCENE, loaded with the scene\n"
-    "                   load flags N; clips are numbered in order from 0\n"
+    "                   load flags N (a whole number); clips are numbered in\n"
+    "                   order from 0\n"
     "  trigger NAME     a trigger the events call, numbered in order from 0\n"
     "  event CLIP TRIGGER NODE START END\n"
     "                   calls the trigger for node NODE (its index in the clip's\n"
     "                   scene) from START to END seconds\n"
-    "  # comment        blank lines and comments are ignored\n";
+    "  # comment        blank lines and comments are ignored; a comment begins\n"
+    "                   at a '#' that begins a word\n"
+    "Names are at most 1023 characters and hold no '#'.\n";
 } // namespace
 
 int main(int argc, char** argv)

@@ -1,5 +1,6 @@
 #include "Tools/AnimSetSource.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -52,11 +53,48 @@ int Find(const std::vector<std::string>& names, const std::string& name)
     return -1;
 }
 
+// The engine reads counted texts of at most this many characters.
+constexpr size_t kMaxName = 1023;
+
+// A finite number.
 bool Number(const std::string& text, float* out)
 {
     char* end = nullptr;
     *out = std::strtof(text.c_str(), &end);
-    return !text.empty() && *end == '\0';
+    return !text.empty() && *end == '\0' && std::isfinite(*out);
+}
+
+// Decimal digits only, at most the given value.
+bool Whole(const std::string& text, uint64_t most, uint64_t* out)
+{
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    *out = std::stoull(text);
+    return *out <= most;
+}
+
+// The line's words; a comment begins at a '#' that begins a word.
+bool Words(const std::string& line, std::vector<std::string>* words, std::string* why)
+{
+    std::istringstream fields(line);
+    for (std::string word; fields >> word;)
+    {
+        if (word[0] == '#')
+            break;
+        if (word.find('#') != std::string::npos)
+        {
+            *why = "'#' inside '" + word + "': a comment begins a word";
+            return false;
+        }
+        if (word.size() > kMaxName)
+        {
+            *why = "a name of " + std::to_string(word.size()) + " characters; at most " + std::to_string(kMaxName) +
+                   " are read";
+            return false;
+        }
+        words->push_back(word);
+    }
+    return true;
 }
 } // namespace
 
@@ -69,16 +107,14 @@ bool AnimSetSource_CompileText(const std::string& text, std::string* bytes, std:
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number)
     {
-        if (const size_t hash = line.find('#'); hash != std::string::npos)
-            line.erase(hash);
-        std::istringstream fields(line);
-        std::vector<std::string> f;
-        for (std::string word; fields >> word;)
-            f.push_back(word);
         auto fail = [&](const std::string& why) {
             *error = "line " + std::to_string(number) + ": " + why;
             return false;
         };
+        std::vector<std::string> f;
+        std::string why;
+        if (!Words(line, &f, &why))
+            return fail(why);
         if (f.empty())
             continue;
         if (f[0] == "clip" && f.size() >= 3)
@@ -89,17 +125,24 @@ bool AnimSetSource_CompileText(const std::string& text, std::string* bytes, std:
             for (size_t i = 3; i < f.size(); ++i)
             {
                 const std::string& o = f[i];
-                float value = 0;
+                const size_t equals = o.find('=');
+                const std::string key = o.substr(0, equals), value = equals == std::string::npos ? "" : o.substr(equals + 1);
+                uint64_t flags = 0;
                 if (o == "nofade")
                     clip.clipFlags |= 1;
                 else if (o == "lights")
                     clip.clipFlags |= 2;
-                else if (!o.compare(0, 6, "flags=") && Number(o.substr(6), &value) && value >= 0)
-                    clip.loadFlags = static_cast<uint32_t>(value);
-                else if (!o.compare(0, 7, "number=") && Number(o.substr(7), &value))
-                    clip.number = value;
-                else if (!o.compare(0, 6, "blend=") && Number(o.substr(6), &value))
-                    clip.blend = value;
+                else if (key == "flags" && equals != std::string::npos)
+                {
+                    if (!Whole(value, 0xFFFFFFFFu, &flags))
+                        return fail("'" + o + "': the scene flags are a whole number below 4294967296");
+                    clip.loadFlags = static_cast<uint32_t>(flags);
+                }
+                else if ((key == "number" || key == "blend") && equals != std::string::npos)
+                {
+                    if (!Number(value, key == "number" ? &clip.number : &clip.blend))
+                        return fail("'" + o + "' is not a number");
+                }
                 else
                     return fail("unknown clip option '" + o + "'");
             }
@@ -110,18 +153,24 @@ bool AnimSetSource_CompileText(const std::string& text, std::string* bytes, std:
         }
         else if (f[0] == "trigger" && f.size() == 2)
             triggers.push_back(f[1]);
-        else if (f[0] == "event" && f.size() == 6)
+        else if (f[0] == "event")
         {
+            if (f.size() != 6)
+                return fail("an event is: event CLIP TRIGGER NODE START END");
             Event e{};
             const int clip = Find(clipNames, f[1]);
             const int trigger = Find(triggers, f[2]);
-            float node;
+            uint64_t node = 0;
             if (clip < 0)
                 return fail("no clip '" + f[1] + "'");
             if (trigger < 0)
                 return fail("no trigger '" + f[2] + "'");
-            if (!Number(f[3], &node) || node < 0 || !Number(f[4], &e.start) || !Number(f[5], &e.end))
-                return fail("an event is: event CLIP TRIGGER NODE START END");
+            if (!Whole(f[3], 0x7FFFFFFF, &node))
+                return fail("node '" + f[3] + "' is not an index of the clip's scene");
+            if (!Number(f[4], &e.start))
+                return fail("start '" + f[4] + "' is not a time in seconds");
+            if (!Number(f[5], &e.end))
+                return fail("end '" + f[5] + "' is not a time in seconds");
             e.clip = static_cast<uint32_t>(clip);
             e.trigger = static_cast<uint32_t>(trigger);
             e.node = static_cast<int32_t>(node);

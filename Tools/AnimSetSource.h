@@ -7,7 +7,8 @@
 //
 // Clips and triggers are numbered in the order they are declared; an event
 // names its clip and trigger, gives the node's index in the clip's scene and
-// its start and end in seconds.
+// its start and end in seconds. A comment begins at a '#' that begins a word;
+// names are at most 1023 characters and hold no '#'.
 #pragma once
 
 #include <string>

@@ -1,9 +1,42 @@
 #include "Tools/Bitmap.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
 {
+// 0..1 from a lattice point, the same for every run.
+float LatticeValue(uint32_t x, uint32_t y, uint32_t octave)
+{
+    uint32_t h = x * 374761393u + y * 668265263u + octave * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return float((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+}
+
+// Value noise of three octaves whose lattices wrap at the bitmap's edges.
+float Mottle(const BitmapDesc& bitmap, uint32_t x, uint32_t y)
+{
+    float sum = 0, weight = 0, amplitude = 1;
+    for (uint32_t octave = 0, cell = 16; octave < 3; ++octave, cell /= 2, amplitude *= 0.5f)
+    {
+        // At least two cells each way, so a small bitmap still varies.
+        const uint32_t cellsX = std::max(2u, bitmap.width / cell), cellsY = std::max(2u, bitmap.height / cell);
+        const float fx = float(x) * cellsX / bitmap.width, fy = float(y) * cellsY / bitmap.height;
+        const uint32_t x0 = uint32_t(fx), y0 = uint32_t(fy);
+        const float tx = fx - x0, ty = fy - y0;
+        const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+        const uint32_t x1 = (x0 + 1) % cellsX, y1 = (y0 + 1) % cellsY;
+        const float top = LatticeValue(x0, y0, octave) + (LatticeValue(x1, y0, octave) - LatticeValue(x0, y0, octave)) * sx;
+        const float bottom =
+            LatticeValue(x0, y1, octave) + (LatticeValue(x1, y1, octave) - LatticeValue(x0, y1, octave)) * sx;
+        sum += (top + (bottom - top) * sy) * amplitude;
+        weight += amplitude;
+    }
+    // Octaves gather about the middle: spread them over the two colours.
+    const float t = 0.5f + (sum / weight - 0.5f) * 2.0f;
+    return t < 0 ? 0 : t > 1 ? 1 : t;
+}
+
 void Put16(std::string& s, uint32_t v)
 {
     s += char(v & 0xFF);
@@ -25,6 +58,13 @@ void Bitmap_Pixel(const BitmapDesc& bitmap, uint32_t x, uint32_t y, uint8_t rgb[
     case BitmapPattern::Solid: break;
     case BitmapPattern::Checker: colour = ((x / 8 + y / 8) & 1) ? bitmap.second : bitmap.first; break;
     case BitmapPattern::Stripes: colour = ((y / 4) & 1) ? bitmap.second : bitmap.first; break;
+    case BitmapPattern::Noise:
+    {
+        const float t = Mottle(bitmap, x, y);
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = uint8_t(bitmap.first[c] + (bitmap.second[c] - bitmap.first[c]) * t + 0.5f);
+        return;
+    }
     case BitmapPattern::Gradient:
     {
         const uint32_t span = bitmap.height > 1 ? bitmap.height - 1 : 1;
@@ -81,7 +121,8 @@ bool Bitmap_Parse(const std::string& pattern, BitmapPattern* out)
     } kPatterns[] = {{"solid", BitmapPattern::Solid},
                      {"checker", BitmapPattern::Checker},
                      {"gradient", BitmapPattern::Gradient},
-                     {"stripes", BitmapPattern::Stripes}};
+                     {"stripes", BitmapPattern::Stripes},
+                     {"noise", BitmapPattern::Noise}};
     for (const auto& p : kPatterns)
         if (pattern == p.name)
         {

@@ -10,6 +10,7 @@ enum class BitmapPattern
     Checker,  // squares of eight pixels in the two colours
     Gradient, // the first colour at the top to the second at the bottom
     Stripes,  // four-pixel stripes across, the two colours
+    Noise,    // a mottle between the two colours that tiles across and down
 };
 
 struct BitmapDesc

@@ -1,6 +1,6 @@
 // kiln-imagegen: draws a picture from a short description: a size and four
-// corner colours blended across it, then rectangles, circles, lines and text
-// painted over in order.
+// corner colours blended across it (square, faded to a round edge or as a
+// round glow), then rectangles, circles, lines and text painted over in order.
 #include "Kits/Graphics/Image/RwImage.h"
 #include "Tools/TextRaster.h"
 
@@ -23,6 +23,11 @@ const char* const kUsage =
     "  size WIDTH HEIGHT                 1 to 4096 pixels each way (needed)\n"
     "  corners TL TR BL BR               r,g,b,a colours of the corner pixels (needed);\n"
     "                                    the pixels between blend across and down\n"
+    "  round                             alpha fades out towards a circle's edge\n"
+    "                                    (full inside 0.4 of the radius); the\n"
+    "                                    colour stays\n"
+    "  glow                              a round glow: colour and alpha fade from\n"
+    "                                    the centre to nothing at the rim\n"
     "  format png|bmp                    the file's format; else FILE's extension says\n"
     "  rect X Y W H COLOUR               a filled rectangle\n"
     "  circle X Y RADIUS COLOUR          a filled circle round X, Y\n"
@@ -63,6 +68,8 @@ struct Picture
     int width = 0, height = 0;
     Colour corners[4] = {};
     bool haveCorners = false;
+    bool round = false; // alpha faded to a circle
+    bool glow = false;  // colour and alpha faded from the centre
     std::string format; // "png", "bmp" or empty
     std::vector<Shape> shapes;
 };
@@ -187,6 +194,10 @@ bool Read(const std::string& source, Picture* picture)
                 ok = ok && words >> colour && ReadColour(colour, &corner);
             picture->haveCorners = ok;
         }
+        else if (verb == "round")
+            ok = picture->round = true;
+        else if (verb == "glow")
+            ok = picture->glow = true;
         else if (verb == "format")
             ok = words >> picture->format && (picture->format == "png" || picture->format == "bmp");
         else
@@ -228,7 +239,27 @@ struct Canvas
     }
 };
 
+// Of a round glow at a pixel: 1 at the centre, falling to 0 at the rim.
+float Glow(const Picture& picture, int x, int y)
+{
+    const float dx = (x + 0.5f) / picture.width * 2.0f - 1.0f;
+    const float dy = (y + 0.5f) / picture.height * 2.0f - 1.0f;
+    const float rest = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+    return rest * rest;
+}
+
+// Of a round picture's alpha at (u, v) across it: full inside 0.4 of the
+// radius, nothing at the edge and beyond, smooth between.
+float RoundEdge(float u, float v)
+{
+    const float dx = 2 * u - 1, dy = 2 * v - 1;
+    const float r = std::sqrt(dx * dx + dy * dy);
+    const float t = r <= 0.4f ? 1.0f : r >= 1.0f ? 0.0f : (1.0f - r) / 0.6f;
+    return t * t * (3 - 2 * t);
+}
+
 // The corner pixels hold their colours exactly; the rest blend between them.
+// A round glow scales every channel by its fall-off.
 void FillGradient(const Picture& picture, Canvas* canvas)
 {
     for (int y = 0; y < picture.height; ++y)
@@ -237,13 +268,16 @@ void FillGradient(const Picture& picture, Canvas* canvas)
             const float u = picture.width > 1 ? float(x) / (picture.width - 1) : 0.0f;
             const float v = picture.height > 1 ? float(y) / (picture.height - 1) : 0.0f;
             float* out = canvas->At(x, y);
+            const float glow = picture.glow ? Glow(picture, x, y) : 1.0f;
             for (int c = 0; c < 4; ++c)
             {
                 const float top = picture.corners[0].c[c] + (picture.corners[1].c[c] - picture.corners[0].c[c]) * u;
                 const float bottom =
                     picture.corners[2].c[c] + (picture.corners[3].c[c] - picture.corners[2].c[c]) * u;
-                out[c] = top + (bottom - top) * v;
+                out[c] = (top + (bottom - top) * v) * glow;
             }
+            if (picture.round)
+                out[3] *= RoundEdge(u, v);
         }
 }
 

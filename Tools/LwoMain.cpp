@@ -20,7 +20,7 @@ const char* const kUsage =
     "one generated shape with the surface \"Default\".\n"
     "\n"
     "Description lines (# starts a comment):\n"
-    "  bitmap NAME WIDTH HEIGHT solid|checker|gradient|stripes R G B [R G B]\n"
+    "  bitmap NAME WIDTH HEIGHT solid|checker|gradient|stripes|noise R G B [R G B]\n"
     "  clip FILE                            a still image\n"
     "  sequence PREFIX DIGITS FIRST LAST SUFFIX\n"
     "  surface NAME                         then, for that surface:\n"
@@ -31,10 +31,12 @@ const char* const kUsage =
     "  layer NUMBER [NAME]\n"
     "  point X Y Z, then uv MAP U V or rgb MAP R G B [A] for that point\n"
     "  tri A B C SURFACE                    the layer's points, from 0\n"
-    "Shapes (also in descriptions, after SURFACE an optional 'uv MAP'):\n"
+    "Shapes (also in descriptions, after SURFACE any of 'uv MAP',\n"
+    "'turn x|y|z DEGREES' and 'at X Y Z'):\n"
     "  box SX SY SZ SURFACE                 grid SX SZ CELLS SURFACE\n"
     "  track TRIANGLES WIDTH SURFACE        a banked ribbon road\n"
-    "  wheel RADIUS WIDTH SIDES SURFACE     sky RADIUS RINGS SEGMENTS SURFACE\n";
+    "  wheel RADIUS WIDTH SIDES SURFACE     cone RADIUS HEIGHT SIDES SURFACE\n"
+    "  sky RADIUS RINGS SEGMENTS SURFACE\n";
 
 int Usage(FILE* out, int code)
 {

@@ -1,23 +1,21 @@
 #include "Tools/LwoText.h"
 
 #include "Tools/LwoShapes.h"
+#include "Tools/ToolText.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 namespace
 {
-class Parser
+class Parser : public ToolWords
 {
 public:
     explicit Parser(LwoSource* out) : out_(out) {}
 
-    // False with the reason in why_.
-    bool Line(const std::vector<std::string>& words)
+    bool Line(const std::vector<std::string>& words) override
     {
-        words_ = words;
-        at_ = 1;
         const std::string& w = words[0];
         if (w == "bitmap")
             return Bitmap();
@@ -35,62 +33,72 @@ public:
             return Value(w);
         if (w == "tri")
             return Tri();
-        if (w == "box" || w == "grid" || w == "track" || w == "wheel" || w == "sky")
+        if (w == "box" || w == "grid" || w == "track" || w == "wheel" || w == "cone" || w == "sky")
             return Shape(w);
         if (surface_ >= 0)
             return SurfaceProperty(w);
         return Fail("unknown statement \"" + w + "\"");
     }
-    const std::string& Why() const { return why_; }
 
 private:
-    bool Fail(const std::string& why)
-    {
-        why_ = why;
-        return false;
-    }
-    bool More() const { return at_ < words_.size(); }
-    bool Word(std::string* out)
-    {
-        if (!More())
-            return Fail("\"" + words_[0] + "\" needs more values");
-        *out = words_[at_++];
-        return true;
-    }
-    bool Number(float* out)
-    {
-        std::string w;
-        if (!Word(&w))
-            return false;
-        char* end = nullptr;
-        *out = std::strtof(w.c_str(), &end);
-        return *end == '\0' || Fail("\"" + w + "\" is not a number");
-    }
-    bool Count(uint32_t* out, uint32_t maximum = 0xFFFFFF)
-    {
-        std::string w;
-        if (!Word(&w))
-            return false;
-        char* end = nullptr;
-        const unsigned long v = std::strtoul(w.c_str(), &end, 10);
-        if (*end != '\0' || w[0] == '-' || v > maximum)
-            return Fail("\"" + w + "\" is not a whole number up to " + std::to_string(maximum));
-        *out = uint32_t(v);
-        return true;
-    }
     bool Vec(LwoVec3* v) { return Number(&v->x) && Number(&v->y) && Number(&v->z); }
-    bool End() { return !More() || Fail("unexpected \"" + words_[at_] + "\""); }
-    bool Keyword(const char* keyword)
+    // What may follow a shape: "uv MAP", "at X Y Z" and "turn x|y|z DEGREES".
+    struct Placement
     {
-        std::string w;
-        return Word(&w) && (w == keyword || Fail("expected \"" + std::string(keyword) + "\", not \"" + w + "\""));
+        std::string uv;
+        LwoVec3 at{0, 0, 0};
+        int axis = -1;
+        float degrees = 0;
+    };
+    bool ShapeOptions(Placement* p)
+    {
+        while (More())
+        {
+            std::string w;
+            Word(&w);
+            if (w == "uv")
+            {
+                if (!Word(&p->uv))
+                    return false;
+            }
+            else if (w == "at")
+            {
+                if (!Vec(&p->at))
+                    return false;
+            }
+            else if (w == "turn")
+            {
+                std::string axis;
+                if (!Word(&axis) || !Number(&p->degrees))
+                    return false;
+                if (axis != "x" && axis != "y" && axis != "z")
+                    return Fail("the axis is x, y or z");
+                p->axis = axis[0] - 'x';
+            }
+            else
+                return Fail("unexpected \"" + w + "\"");
+        }
+        return true;
     }
-    // "[uv MAP]" at the end of a shape.
-    bool OptionalUv(std::string* map)
+    // Turns the points from the first, then moves them; a shape without either
+    // keeps its points as made, signs of zero included.
+    static void Place(LwoLayer& layer, size_t first, const Placement& p)
     {
-        if (!More())
-            return true;
-        return Keyword("uv") && Word(map) && End();
+        if (p.axis < 0 && p.at.x == 0 && p.at.y == 0 && p.at.z == 0)
+            return;
+        const float a = p.degrees * 3.14159265358979f / 180.0f, c = std::cos(a), s = std::sin(a);
+        for (size_t i = first; i < layer.points.size(); ++i)
+        {
+            LwoVec3& q = layer.points[i];
+            const LwoVec3 o = q;
+            if (p.axis == 0)
+                q.y = o.y * c - o.z * s, q.z = o.y * s + o.z * c;
+            else if (p.axis == 1)
+                q.x = o.x * c + o.z * s, q.z = -o.x * s + o.z * c;
+            else if (p.axis == 2)
+                q.x = o.x * c - o.y * s, q.y = o.x * s + o.y * c;
+            q.x += p.at.x, q.y += p.at.y, q.z += p.at.z;
+        }
     }
 
     bool Bitmap()
@@ -323,45 +331,39 @@ private:
         surface_ = -1;
         float a = 0, b = 0, c = 0;
         uint32_t n = 0, m = 0, surface = 0;
-        std::string uv;
+        bool read;
         if (kind == "box")
-        {
-            if (!Number(&a) || !Number(&b) || !Number(&c) || !SurfaceNamed(&surface) || !OptionalUv(&uv))
-                return false;
-            LwoShape_Box(&layer, {a, b, c}, surface, uv);
-        }
+            read = Number(&a) && Number(&b) && Number(&c);
         else if (kind == "grid")
-        {
-            if (!Number(&a) || !Number(&b) || !Count(&n, 1024) || !SurfaceNamed(&surface) || !OptionalUv(&uv))
-                return false;
-            LwoShape_Grid(&layer, a, b, n, surface, uv);
-        }
+            read = Number(&a) && Number(&b) && Count(&n, 1024);
         else if (kind == "track")
-        {
-            if (!Count(&n, 1000000) || !Number(&a) || !SurfaceNamed(&surface) || !OptionalUv(&uv))
-                return false;
-            LwoShape_Track(&layer, n, a, surface, uv);
-        }
-        else if (kind == "wheel")
-        {
-            if (!Number(&a) || !Number(&b) || !Count(&n, 4096) || !SurfaceNamed(&surface) || !OptionalUv(&uv))
-                return false;
-            LwoShape_Wheel(&layer, a, b, n, surface, uv);
-        }
+            read = Count(&n, 1000000) && Number(&a);
+        else if (kind == "wheel" || kind == "cone")
+            read = Number(&a) && Number(&b) && Count(&n, 4096);
         else
-        {
-            if (!Number(&a) || !Count(&n, 1024) || !Count(&m, 1024) || !SurfaceNamed(&surface) || !OptionalUv(&uv))
-                return false;
-            LwoShape_SkyDome(&layer, a, n, m, surface, uv);
-        }
+            read = Number(&a) && Count(&n, 1024) && Count(&m, 1024);
+        Placement p;
+        if (!read || !SurfaceNamed(&surface) || !ShapeOptions(&p))
+            return false;
+        const size_t first = layer.points.size();
+        if (kind == "box")
+            LwoShape_Box(&layer, {a, b, c}, surface, p.uv);
+        else if (kind == "grid")
+            LwoShape_Grid(&layer, a, b, n, surface, p.uv);
+        else if (kind == "track")
+            LwoShape_Track(&layer, n, a, surface, p.uv);
+        else if (kind == "wheel")
+            LwoShape_Wheel(&layer, a, b, n, surface, p.uv);
+        else if (kind == "cone")
+            LwoShape_Cone(&layer, a, b, n, surface, p.uv);
+        else
+            LwoShape_SkyDome(&layer, a, n, m, surface, p.uv);
+        Place(layer, first, p);
         return true;
     }
 
     LwoSource* out_;
-    std::vector<std::string> words_;
-    size_t at_ = 0;
     int32_t surface_ = -1; // the surface whose properties follow
-    std::string why_;
 };
 } // namespace
 
@@ -369,25 +371,5 @@ bool LwoText_Parse(const std::string& text, LwoSource* out, std::string* error)
 {
     *out = LwoSource{};
     Parser parser(out);
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number)
-    {
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.resize(hash);
-        std::istringstream in(line);
-        std::vector<std::string> words;
-        for (std::string w; in >> w;)
-            words.push_back(w);
-        if (words.empty())
-            continue;
-        if (!parser.Line(words))
-        {
-            if (error)
-                *error = std::to_string(number) + ": " + parser.Why();
-            return false;
-        }
-    }
-    return true;
+    return parser.Read(text, error);
 }

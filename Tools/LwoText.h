@@ -1,7 +1,7 @@
 // The readable description of a LightWave object, one statement a line, "#"
 // starting a comment:
 //   bitmap NAME WIDTH HEIGHT PATTERN R G B [R G B]   a texture written beside the object
-//                                                    (solid, checker, gradient, stripes)
+//                                                    (solid, checker, gradient, stripes, noise)
 //   clip FILE                                        a still image
 //   sequence PREFIX DIGITS FIRST LAST SUFFIX         numbered images PREFIX001SUFFIX ...
 //   surface NAME                                     a surface; the lines below set it:
@@ -17,7 +17,11 @@
 //   grid SX SZ CELLS SURFACE [uv MAP]
 //   track TRIANGLES WIDTH SURFACE [uv MAP]
 //   wheel RADIUS WIDTH SIDES SURFACE [uv MAP]
+//   cone RADIUS HEIGHT SIDES SURFACE [uv MAP]
 //   sky RADIUS RINGS SEGMENTS SURFACE [uv MAP]
+// After a shape's surface, in any order: "uv MAP"; "turn x|y|z DEGREES", which
+// turns it about that axis through the origin (y 90 turns +z to +x, x 90 +y to
+// +z, z 90 +x to +y); "at X Y Z", which then moves it there.
 // Clips are named by their file name (a sequence by its prefix); surfaces must
 // be described before geometry names them.
 #pragma once

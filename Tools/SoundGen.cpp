@@ -1,7 +1,10 @@
-// kiln-soundgen: synthesises a short sound from a list of tones.
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
+// kiln-soundgen: the project's sound generator. It synthesises lists of
+// tones, recipes and scores, and brings recorded speech to the game's format.
+#include "Tools/SoundRecipe.h"
+#include "Tools/SoundScore.h"
+#include "Tools/SoundVoice.h"
+
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,153 +17,156 @@ namespace
 {
 const char* const kUsage =
     "usage: kiln-soundgen SOURCE -o FILE.wav\n"
+    "       kiln-soundgen RECIPE.sound -d FOLDER\n"
+    "       kiln-soundgen --voice RECORDED.wav [--rate HZ] [--room MIX] -o FILE.wav\n"
     "\n"
-    "Writes a 16-bit mono PCM wave file from a list of tones, one a line:\n"
-    "  rate HZ                      sample rate (22050 unless given; first)\n"
-    "  tone HZ SECONDS [LEVEL]      a sine tone, LEVEL 0..1 (0.5 unless given)\n"
-    "  rest SECONDS                 silence\n"
-    "Each tone rises and falls over 5 ms, so notes join without clicks;\n"
-    "'#' starts a comment.\n";
+    "Writes 16-bit PCM wave files from readable sources, chosen by extension:\n"
+    "  X.tones   a list of tones: rate HZ, tone HZ SECONDS [LEVEL], rest SECONDS\n"
+    "  X.sound   a recipe of one or more sounds mixed from layers (tone, noise,\n"
+    "            ring, engine), loops of whole cycles or one-shot sounds, with\n"
+    "            seeded takes; -d writes each as FOLDER/NAME.wav (NAME_1.wav ...\n"
+    "            for takes), -o the recipe's only one\n"
+    "  X.score   a piece of music: a tempo map, instruments of oscillators,\n"
+    "            filters and envelopes, patterns of notes and where they play\n"
+    "--voice conditions recorded speech: mono, silence trimmed, DC removed,\n"
+    "resampled to --rate, a little room added by --room (0 to 1) and brought\n"
+    "to a steady peak. The same source always gives the same bytes; a\n"
+    "malformed one is refused with the line at fault. The source formats are\n"
+    "described in Tools/SoundRecipe.h and Tools/SoundScore.h.\n";
 
-struct Synth
+bool ReadAll(const std::string& path, std::string* text)
 {
-    uint32_t rate = 22050;
-    std::vector<int16_t> samples;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    *text = all.str();
+    return true;
+}
 
-    void Tone(double hz, double seconds, double level)
+bool EndsWith(const std::string& text, const char* ending)
+{
+    const size_t n = std::strlen(ending);
+    if (text.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != ending[i])
+            return false;
+    return true;
+}
+
+// "kiln-soundgen: SOURCE:LINE: what", or "SOURCE: what" for the whole file.
+int Refuse(const std::string& source, const std::string& error)
+{
+    const bool line = !error.empty() && std::isdigit(static_cast<unsigned char>(error[0]));
+    std::fprintf(stderr, "kiln-soundgen: %s:%s%s\n", source.c_str(), line ? "" : " ", error.c_str());
+    return 1;
+}
+
+int Save(const SoundWave& wave, const std::string& path)
+{
+    std::string error;
+    if (!SoundWave_Save(wave, path, &error))
     {
-        const size_t count = static_cast<size_t>(seconds * rate + 0.5);
-        const double ramp = 0.005 * rate;
-        for (size_t i = 0; i < count; ++i)
-        {
-            const double edge = std::min({1.0, (i + 1) / ramp, (count - i) / ramp});
-            const double value = level * edge * std::sin(2.0 * M_PI * hz * i / rate);
-            samples.push_back(static_cast<int16_t>(std::lround(value * 32767.0)));
-        }
+        std::fprintf(stderr, "kiln-soundgen: %s\n", error.c_str());
+        return 1;
     }
-    void Rest(double seconds) { samples.resize(samples.size() + static_cast<size_t>(seconds * rate + 0.5), 0); }
+    return 0;
+}
+
+struct Options
+{
+    std::string source, output, folder;
+    bool voice = false;
+    VoiceOptions voiceOptions;
 };
 
-bool Fail(const std::string& source, int line, const char* what)
+// 0 when the command line reads, else the exit code.
+int ParseOptions(int argc, char** argv, Options* o)
 {
-    std::fprintf(stderr, "kiln-soundgen: %s:%d: %s\n", source.c_str(), line, what);
-    return false;
-}
-
-bool Read(const std::string& source, Synth* synth)
-{
-    std::ifstream in(source);
-    if (!in)
+    for (int i = 1; i < argc; ++i)
     {
-        std::fprintf(stderr, "kiln-soundgen: cannot read %s\n", source.c_str());
-        return false;
-    }
-    std::string text;
-    for (int line = 1; std::getline(in, text); ++line)
-    {
-        text = text.substr(0, text.find('#'));
-        std::istringstream words(text);
-        std::string verb;
-        if (!(words >> verb))
-            continue;
-        double a = 0, b = 0, level = 0.5;
-        if (verb == "rate")
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        double number = 0;
+        if (a == "--help" || a == "-h")
         {
-            if (!(words >> a) || a < 1000 || a > 192000 || !synth->samples.empty())
-                return Fail(source, line, "rate takes 1000 to 192000 Hz, before any sound");
-            synth->rate = static_cast<uint32_t>(a);
+            std::fputs(kUsage, stdout);
+            return -1;
         }
-        else if (verb == "tone")
+        if (a == "-o" && hasValue)
+            o->output = argv[++i];
+        else if (a == "-d" && hasValue)
+            o->folder = argv[++i];
+        else if (a == "--voice" && hasValue)
         {
-            if (!(words >> a >> b) || a <= 0 || b <= 0 || b > 60)
-                return Fail(source, line, "tone takes a frequency and 0 to 60 seconds");
-            if (words >> level && (level < 0 || level > 1))
-                return Fail(source, line, "a tone's level is 0 to 1");
-            synth->Tone(a, b, level);
+            o->voice = true;
+            o->source = argv[++i];
         }
-        else if (verb == "rest")
+        else if (a == "--rate" && hasValue && std::sscanf(argv[i + 1], "%lf", &number) == 1 && number >= 8000 &&
+                 number <= 96000)
         {
-            if (!(words >> a) || a <= 0 || a > 60)
-                return Fail(source, line, "rest takes 0 to 60 seconds");
-            synth->Rest(a);
+            o->voiceOptions.rate = uint32_t(number);
+            ++i;
         }
+        else if (a == "--room" && hasValue && std::sscanf(argv[i + 1], "%lf", &number) == 1 && number >= 0 &&
+                 number <= 1)
+        {
+            o->voiceOptions.room = number;
+            ++i;
+        }
+        else if (o->source.empty() && a[0] != '-')
+            o->source = a;
         else
-            return Fail(source, line, "expected rate, tone or rest");
+            return 2;
     }
-    return true;
-}
-
-void PutU32(std::string* out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out->push_back(static_cast<char>(v >> (8 * i)));
-}
-void PutU16(std::string* out, uint16_t v)
-{
-    out->push_back(static_cast<char>(v));
-    out->push_back(static_cast<char>(v >> 8));
-}
-
-bool Write(const std::string& path, const Synth& synth)
-{
-    const uint32_t dataBytes = static_cast<uint32_t>(synth.samples.size() * 2);
-    std::string bytes = "RIFF";
-    PutU32(&bytes, 36 + dataBytes);
-    bytes += "WAVEfmt ";
-    PutU32(&bytes, 16);
-    PutU16(&bytes, 1); // PCM
-    PutU16(&bytes, 1); // mono
-    PutU32(&bytes, synth.rate);
-    PutU32(&bytes, synth.rate * 2);
-    PutU16(&bytes, 2);
-    PutU16(&bytes, 16);
-    bytes += "data";
-    PutU32(&bytes, dataBytes);
-    for (int16_t s : synth.samples)
-        PutU16(&bytes, static_cast<uint16_t>(s));
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush())
-    {
-        std::fprintf(stderr, "kiln-soundgen: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    const bool one = !o->output.empty(), many = !o->folder.empty();
+    if (o->source.empty() || one == many || (o->voice && many))
+        return 2;
+    return 0;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string source, output;
-    for (int i = 1; i < argc; ++i)
+    Options o;
+    if (const int code = ParseOptions(argc, argv, &o))
     {
-        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))
-        {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (!std::strcmp(argv[i], "-o") && i + 1 < argc)
-            output = argv[++i];
-        else if (source.empty())
-            source = argv[i];
-        else
-        {
+        if (code > 0)
             std::fputs(kUsage, stderr);
-            return 2;
-        }
+        return code > 0 ? code : 0;
     }
-    if (source.empty() || output.empty())
+    std::string text, error;
+    if (!ReadAll(o.source, &text))
     {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    Synth synth;
-    if (!Read(source, &synth))
-        return 1;
-    if (synth.samples.empty())
-    {
-        std::fprintf(stderr, "kiln-soundgen: %s holds no sound\n", source.c_str());
+        std::fprintf(stderr, "kiln-soundgen: cannot read %s\n", o.source.c_str());
         return 1;
     }
-    return Write(output, synth) ? 0 : 1;
+
+    std::vector<SoundWave> waves(1);
+    bool ok = false;
+    if (o.voice)
+        ok = SoundVoice_Condition(text.data(), text.size(), o.voiceOptions, &waves[0], &error);
+    else if (EndsWith(o.source, ".tones"))
+        ok = SoundTones_Render(text, &waves[0], &error);
+    else if (EndsWith(o.source, ".score"))
+        ok = SoundScore_Render(text, &waves[0], &error);
+    else if (EndsWith(o.source, ".sound"))
+        ok = SoundRecipe_Render(text, &waves, &error);
+    else
+        error = "not a .tones, .sound or .score source";
+    if (!ok)
+        return Refuse(o.source, error);
+
+    if (!o.folder.empty())
+    {
+        for (const SoundWave& wave : waves)
+            if (const int code = Save(wave, o.folder + "/" + wave.name + ".wav"))
+                return code;
+        return 0;
+    }
+    if (waves.size() != 1)
+        return Refuse(o.source, "holds several sounds: write them with -d FOLDER");
+    return Save(waves[0], o.output);
 }

@@ -18,6 +18,7 @@ void ShowInformation(const char* text)
     MessageBox_Show(nullptr, text, kInformation, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
 }
 
+// The quit message's code when the loop ends on one; 0 when the last process ended.
 int RunMainLoop()
 {
     MSG message{};
@@ -26,7 +27,7 @@ int RunMainLoop()
         if (Message_Peek(&message))
         {
             if (message.message == WM_QUIT)
-                break;
+                return static_cast<int>(message.wParam);
             Message_Dispatch(&message);
         }
         else if (App_IsActive())
@@ -39,7 +40,7 @@ int RunMainLoop()
         }
         App_PumpBackdrop();
     }
-    return static_cast<int>(message.wParam);
+    return 0;
 }
 } // namespace
 

@@ -1,7 +1,10 @@
-// Animation-set files of any bytes, over a small scene their clips may name ("a").
+// Animation-set files of any bytes, over a small scene their clips may name
+// ("a"); trigger names go to the trigger module first (rumble names need no
+// resources), the rest to a counting resolver.
 #include "Engine/Data/FileSys.h"
 #include "FuzzSupport.h"
 #include "Scene/Anim/AnimSet.h"
+#include "Scene/Anim/AnimTrigger.h"
 #include "Scene/Anim/Scene.h"
 #include "Scene/Graph/Node.h"
 
@@ -36,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Node_InitPool();
         Scene_Init();
         AnimSet_Init();
+        AnimTrigger_Init();
         ready = true;
     }
     fuzz::WriteInput("DATA/input.atf", data, size);

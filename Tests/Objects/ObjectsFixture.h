@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Engine/Base/Hash.h"
+#include "Engine/Base/Pool.h"
 #include "Engine/Data/Config.h"
 #include "Engine/Data/FileSys.h"
 #include "Objects/Core/NamedCallbacks.h"
@@ -43,6 +44,20 @@ inline void WriteConfigFile(const char* name, const std::string& source)
 inline void WriteDefinitionFile(const char* name, const std::string& lines)
 {
     WriteConfigFile(name, "Object {\nDescription {\n" + lines + "}\n}\n");
+}
+
+// The objects of a pool, in its order.
+inline std::vector<GameObject*> PoolObjects(Pool* pool)
+{
+    std::vector<GameObject*> all;
+    Pool_ForEach(
+        pool,
+        [](void* entry, void* data) {
+            static_cast<std::vector<GameObject*>*>(data)->push_back(static_cast<GameObject*>(entry));
+            return 0;
+        },
+        &all);
+    return all;
 }
 
 // A physics world and an object manager with one pool; the callback registry

@@ -11,6 +11,7 @@
 #include "Kits/Graphics/Immediate/RwIm3D.h"
 #include "Main/Main.h"
 #include "Platform/Window/Window.h"
+#include "Scene/Batch/QuadBatch.h"
 #include "Scene/Graph/Camera.h"
 #include "Scene/Graph/Node.h"
 
@@ -68,6 +69,19 @@ protected:
         std::vector<RwRGBA> pixels(static_cast<size_t>(width_) * height_);
         EXPECT_TRUE(RwRasterReadPixels(Camera_GetColourBuffer(), 0, 0, width_, height_, pixels.data()));
         return pixels;
+    }
+
+    // One view drawn as a process render draws it, the quad batch emptied
+    // after it, then presented and read back.
+    std::vector<RwRGBA> DrawView(Viewport* view, Node* root, Node* eye)
+    {
+        Camera_MainUpdate(1);
+        Camera_Clear(view, 1, 1);
+        Camera_RenderSceneNested(view, root, eye);
+        Camera_MainUpdate(0);
+        QuadBatch_Reset();
+        Camera_Present();
+        return Frame();
     }
 
     RwRGBA Pixel(int x, int y)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -191,13 +192,17 @@ TEST_F(LwoToolTest, ShapesAreTrianglesFacingTheirWay)
     {
         const char* shape;
         uint32_t triangles;
-        int facing; // 1 outwards from the origin, -1 inwards, 2 up
+        int facing; // 1 outwards from the inside point, -1 inwards, 2 up
+        Vector3d inside;
     } cases[] = {
-        {"box 2 1 3 S", 12, 1},
-        {"wheel 0.5 0.3 12 S", 48, 1},
-        {"sky 100 4 16 S", 16 + 3 * 2 * 16, -1},
-        {"grid 10 10 4 S", 32, 2},
-        {"track 20000 12 S", 20000, 2},
+        {"box 2 1 3 S", 12, 1, {0, 0, 0}},
+        {"wheel 0.5 0.3 12 S", 48, 1, {0, 0, 0}},
+        {"cone 0.5 2 12 S", 24, 1, {0, 0.5f, 0}},
+        {"box 4 1 1 S turn z 90 at 10 0 0", 12, 1, {10, 0, 0}},
+        {"wheel 0.5 0.3 12 S turn y 90 at 0 2 -3", 48, 1, {0, 2, -3}},
+        {"sky 100 4 16 S", 16 + 3 * 2 * 16, -1, {0, 0, 0}},
+        {"grid 10 10 4 S", 32, 2, {0, 0, 0}},
+        {"track 20000 12 S", 20000, 2, {0, 0, 0}},
     };
     for (const Case& c : cases)
     {
@@ -219,12 +224,63 @@ TEST_F(LwoToolTest, ShapesAreTrianglesFacingTheirWay)
                 centre = Vector3d{centre.x + q.x / 3, centre.y + q.y / 3, centre.z + q.z / 3};
             }
             const Vector3d& n = polygon.faceNormal;
-            const float outwards = n.x * centre.x + n.y * centre.y + n.z * centre.z;
+            const float outwards =
+                n.x * (centre.x - c.inside.x) + n.y * (centre.y - c.inside.y) + n.z * (centre.z - c.inside.z);
             const bool right = c.facing == 2 ? n.y > 0.9f : c.facing * outwards > 0;
             wrong += !right;
         }
         EXPECT_EQ(wrong, 0) << c.shape;
     }
+}
+
+TEST_F(LwoToolTest, PlacedShapesTurnAboutTheOriginThenMove)
+{
+    struct Case
+    {
+        const char* shape;
+        Vector3d low, high; // of the points
+    } cases[] = {
+        {"box 4 1 2 S", {-2, -0.5f, -1}, {2, 0.5f, 1}},
+        {"box 4 1 2 S at 10 0 -5", {8, -0.5f, -6}, {12, 0.5f, -4}},
+        {"box 4 1 2 S turn y 90", {-1, -0.5f, -2}, {1, 0.5f, 2}},
+        {"box 4 1 2 S turn z 90", {-0.5f, -2, -1}, {0.5f, 2, 1}},
+        {"box 4 1 2 S turn x 90 at 0 3 0", {-2, 2, -0.5f}, {2, 4, 0.5f}},
+        {"cone 1 2 8 S at 0 5 0 uv main", {-1, 5, -1}, {1, 7, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        LwoSource source;
+        std::string error;
+        ASSERT_TRUE(LwoText_Parse(std::string("surface S\n") + c.shape + "\n", &source, &error)) << error;
+        Vector3d low{1e9f, 1e9f, 1e9f}, high{-1e9f, -1e9f, -1e9f};
+        for (const LwoVec3& p : source.object.layers[0].points)
+        {
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        }
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR((&low.x)[k], (&c.low.x)[k], 1e-4f) << c.shape << " axis " << k;
+            EXPECT_NEAR((&high.x)[k], (&c.high.x)[k], 1e-4f) << c.shape << " axis " << k;
+        }
+    }
+}
+
+// The sample track (and the vehicle benchmark's road) is the track shape: its
+// bytes stay as they were, the signs of its zeros included.
+TEST_F(LwoToolTest, TheSampleTracksBytesStayAsTheyWere)
+{
+    LwoSource source;
+    std::string error;
+    ASSERT_TRUE(LwoText_Parse(test::ReadFile(std::string(KILN_DATA_SOURCE_DIR) + "/DATA/Tracks/Sample/Track.lwd"),
+                              &source, &error))
+        << error;
+    const std::string bytes = LwoWrite_Bytes(source.object);
+    uint64_t fnv = 14695981039346656037ull;
+    for (unsigned char b : bytes)
+        fnv = (fnv ^ b) * 1099511628211ull;
+    EXPECT_EQ(bytes.size(), 515378u);
+    EXPECT_EQ(fnv, 2513857600381073714ull);
 }
 
 TEST_F(LwoToolTest, MalformedDescriptionsNameTheirLine)
@@ -243,6 +299,9 @@ TEST_F(LwoToolTest, MalformedDescriptionsNameTheirLine)
         {"bitmap a.bmp 4 4 plaid 1 2 3\n", "1: unknown pattern \"plaid\""},
         {"sequence f 3 5 2 .bmp\n", "1: a sequence needs digits and its last frame at or after its first"},
         {"surface S\nbox 1 1 1 S uv\n", "2: \"box\" needs more values"},
+        {"surface S\nbox 1 1 1 S turn w 90\n", "2: the axis is x, y or z"},
+        {"surface S\ncone 1 1 8 S at 1 2\n", "2: \"cone\" needs more values"},
+        {"surface S\nwheel 1 1 8 S spin\n", "2: unexpected \"spin\""},
     };
     for (const Case& c : cases)
     {
@@ -280,6 +339,38 @@ TEST_F(LwoToolTest, BitmapsAreBottomUpTwentyFourBitFiles)
     Bitmap_Pixel(b, 0, 8, rgb);
     EXPECT_EQ(rgb[0], 0);
     EXPECT_EQ(rgb[2], 255);
+}
+
+// A mottle tiles: a texture's step from its last column to its first, and from
+// its last row to its first, is no bigger than its steps inside.
+TEST_F(LwoToolTest, NoiseBitmapsTileAndSpanTheirColours)
+{
+    for (uint32_t size : {16u, 64u, 256u})
+    {
+        const BitmapDesc b{"n.bmp", size, size, BitmapPattern::Noise, {40, 80, 20}, {200, 160, 100}};
+        const auto red = [&](uint32_t x, uint32_t y) {
+            uint8_t rgb[3];
+            Bitmap_Pixel(b, x % size, y % size, rgb);
+            EXPECT_GE(rgb[0], 40);
+            EXPECT_LE(rgb[0], 200);
+            return int(rgb[0]);
+        };
+        int inside = 0, wrap = 0, low = 255, high = 0;
+        for (uint32_t y = 0; y < size; ++y)
+            for (uint32_t x = 0; x < size; ++x)
+            {
+                const int step = std::max(std::abs(red(x + 1, y) - red(x, y)), std::abs(red(x, y + 1) - red(x, y)));
+                int& most = x + 1 == size || y + 1 == size ? wrap : inside;
+                most = std::max(most, step);
+                low = std::min(low, red(x, y));
+                high = std::max(high, red(x, y));
+            }
+        EXPECT_LE(wrap, inside + 1) << size;
+        EXPECT_GT(high - low, 60) << size; // of the 160 between the colours
+    }
+    BitmapPattern pattern;
+    EXPECT_TRUE(Bitmap_Parse("noise", &pattern));
+    EXPECT_EQ(pattern, BitmapPattern::Noise);
 }
 } // namespace
 

@@ -77,7 +77,8 @@ protected:
 
 TEST_F(ToolsTest, EachToolExplainsItself)
 {
-    for (const char* tool : {KILN_ATF, KILN_BWL, KILN_CFGC, KILN_CFGDUMP, KILN_WADPACK, KILN_FONTGEN, KILN_IMAGEGEN, KILN_SOUNDGEN, KILN_SPLASHGEN})
+    for (const char* tool : {KILN_ATF, KILN_BWL, KILN_CFGC, KILN_CFGDUMP, KILN_WADPACK, KILN_FONTGEN, KILN_IMAGEGEN, KILN_SOUNDGEN, KILN_SPLASHGEN,
+                             KILN_TRACKGEN})
     {
         const test::ProcessResult help = Run(tool, {"--help"});
         EXPECT_EQ(help.exitCode, 0) << tool;
@@ -504,8 +505,28 @@ TEST_F(ToolsTest, PicturesBlendBetweenTheirCorners)
     RwImageDestroy(image);
     RwEngineTerm();
 
+    // A round picture fades to nothing at its edge and keeps its middle.
+    test::WriteFile(dir / "Puff.image", "size 9 9\ncorners 200,100,50,255 200,100,50,255 200,100,50,255 200,100,50,255\nround\n");
+    ASSERT_EQ(Run(KILN_IMAGEGEN, {dir / "Puff.image", "-o", dir / "Puff.png"}).exitCode, 0);
+    RwEngineInit(nullptr, 0, 0);
+    RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite);
+    image = RwImageRead((dir / "Puff.png").c_str());
+    ASSERT_NE(image, nullptr);
+    p = RwImageGetPixels(image);
+    auto puff = [&](int x, int y) { return int((p + (y * 9 + x) * 4)[3]); };
+    EXPECT_EQ(puff(4, 4), 255);
+    EXPECT_EQ(puff(0, 0), 0);
+    EXPECT_EQ(puff(0, 4), 0);
+    EXPECT_GT(puff(2, 4), 0);
+    EXPECT_LT(puff(2, 4), 255);
+    EXPECT_EQ(puff(2, 4), puff(6, 4));
+    EXPECT_EQ((p + (2 * 9 + 2) * 4)[0], 200); // the colour stays
+    RwImageDestroy(image);
+    RwEngineTerm();
+
     for (const char* source : {"size 0 4\ncorners 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\n", "size 4 4\n",
-                               "size 4 4\ncorners 0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\n", "colour 1\n"})
+                               "size 4 4\ncorners 0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\n", "colour 1\n",
+                               "size 4 4\ncorners 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\nround 2\n"})
     {
         test::WriteFile(dir / "Bad.image", source);
         const test::ProcessResult bad = Run(KILN_IMAGEGEN, {dir / "Bad.image", "-o", dir / "Bad.png"});
@@ -597,4 +618,33 @@ TEST_F(ToolsTest, PicturesPaintShapesAndTextOverTheirCorners)
         EXPECT_EQ(bad.exitCode, 1) << line;
         EXPECT_FALSE(bad.err.empty()) << line;
     }
+}
+
+TEST_F(ToolsTest, ARoundGlowFadesFromItsCentreToNothing)
+{
+    test::WriteFile(dir / "Glow.image", "size 16 16\ncorners 200,100,50,255 200,100,50,255 200,100,50,255 200,100,50,255\n"
+                                        "glow\n");
+    ASSERT_EQ(Run(KILN_IMAGEGEN, {dir / "Glow.image", "-o", dir / "Glow.png"}).exitCode, 0);
+    RwEngineInit(nullptr, 0, 0);
+    RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite);
+    RwImage* image = RwImageRead((dir / "Glow.png").c_str());
+    ASSERT_NE(image, nullptr);
+    const RwUInt8* p = RwImageGetPixels(image);
+    auto at = [&](int x, int y) { return p + (y * 16 + x) * 4; };
+    // Bright at the centre, dimmer out along each axis, nothing at the corners.
+    EXPECT_GT(at(8, 8)[0], 150);
+    EXPECT_GT(at(8, 8)[3], 190);
+    for (int step = 1; step < 8; ++step)
+    {
+        EXPECT_LT(at(8 + step, 8)[3], at(8 + step - 1, 8)[3]) << step;
+        EXPECT_EQ(at(8 + step, 8)[3], at(7 - step, 8)[3]) << step; // the same each way
+        EXPECT_EQ(at(8, 8 + step)[0], at(8 + step, 8)[0]) << step;
+    }
+    for (auto [x, y] : {std::pair{0, 0}, {15, 0}, {0, 15}, {15, 15}, {2, 1}})
+        EXPECT_EQ(at(x, y)[0] + at(x, y)[1] + at(x, y)[2] + at(x, y)[3], 0) << x << "," << y;
+    RwImageDestroy(image);
+    RwEngineTerm();
+
+    test::WriteFile(dir / "Bad.image", "size 4 4\ncorners 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\nglow 2\n");
+    EXPECT_EQ(Run(KILN_IMAGEGEN, {dir / "Bad.image", "-o", dir / "Bad.png"}).exitCode, 1);
 }

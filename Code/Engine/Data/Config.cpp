@@ -368,6 +368,22 @@ const char* Config_GetSubSection(const ConfigEntry* handle)
     return file && file->subSection[0] ? file->subSection : nullptr;
 }
 
+ConfigScope::ConfigScope(ConfigEntry* handle, const char* section, const char* subSection) : handle_(handle)
+{
+    const char* oldSection = Config_GetSection(handle);
+    const char* oldSubSection = Config_GetSubSection(handle);
+    std::snprintf(section_, sizeof section_, "%s", oldSection ? oldSection : "");
+    std::snprintf(subSection_, sizeof subSection_, "%s", oldSubSection ? oldSubSection : "");
+    Config_SetSection(handle, section);
+    Config_SetSubSection(handle, subSection);
+}
+
+ConfigScope::~ConfigScope()
+{
+    Config_SetSection(handle_, section_[0] ? section_ : nullptr);
+    Config_SetSubSection(handle_, subSection_[0] ? subSection_ : nullptr);
+}
+
 const char* Config_Path(std::initializer_list<const char*> parts)
 {
     size_t length = 0;

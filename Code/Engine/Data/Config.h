@@ -61,6 +61,22 @@ void Config_SetSubSection(ConfigEntry* handle, const char* text);
 const char* Config_GetSection(const ConfigEntry* handle);
 const char* Config_GetSubSection(const ConfigEntry* handle);
 
+// Sets the handle's section and sub-section (none clears) for its lifetime,
+// then puts back the ones it found.
+class ConfigScope
+{
+public:
+    ConfigScope(ConfigEntry* handle, const char* section, const char* subSection);
+    ~ConfigScope();
+    ConfigScope(const ConfigScope&) = delete;
+    ConfigScope& operator=(const ConfigScope&) = delete;
+
+private:
+    ConfigEntry* handle_;
+    char section_[kConfigPrefixSize];
+    char subSection_[kConfigPrefixSize];
+};
+
 // The parts joined with "::" in one shared buffer (cut at 1,023 characters),
 // valid until the next call.
 const char* Config_Path(std::initializer_list<const char*> parts);

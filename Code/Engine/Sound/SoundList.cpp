@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -16,6 +17,8 @@ struct SoundListModule
 {
     Pool* entries;
     uint32_t nextGroup;
+    bool recording;
+    std::vector<SoundListPlay> plays;
 };
 
 SoundListModule g_lists;
@@ -177,6 +180,8 @@ Sound* SoundList_PlayEntry(SoundListEntry* entry, float volume, uint32_t frequen
 {
     if (!entry || !entry->sound)
         return nullptr;
+    if (g_lists.recording)
+        g_lists.plays.push_back({entry->nameHash, entry->group, entry->variant, volume, frequency});
     if (!(entry->flags & kSoundListLooping))
     {
         // Set on the loaded sound, so they stay for later plays that pass 0.
@@ -200,6 +205,22 @@ Sound* SoundList_PlayByName(const char* name, uint32_t group, uint32_t variant, 
                             float pan, Node* node)
 {
     return SoundList_Play(name ? Hash_String(name, 1, 1) : 0, group, variant, volume, frequency, pan, node);
+}
+
+void SoundList_RecordPlays(int on)
+{
+    g_lists.recording = on != 0;
+    g_lists.plays.clear();
+}
+
+uint32_t SoundList_GetPlayCount()
+{
+    return static_cast<uint32_t>(g_lists.plays.size());
+}
+
+const SoundListPlay* SoundList_GetPlay(uint32_t i)
+{
+    return i < g_lists.plays.size() ? &g_lists.plays[i] : nullptr;
 }
 
 void SoundList_FreeGroup(uint32_t* group)

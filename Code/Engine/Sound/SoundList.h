@@ -48,6 +48,22 @@ Sound* SoundList_Play(uint32_t nameHash, uint32_t group, uint32_t variant, float
 Sound* SoundList_PlayByName(const char* name, uint32_t group, uint32_t variant, float volume, uint32_t frequency,
                             float pan, Node* node);
 
+// A record of plays for tests, off unless one turns it on: each play of an
+// entry that has a sound, in order.
+struct SoundListPlay
+{
+    uint32_t nameHash;
+    uint32_t group;
+    uint32_t variant;
+    float volume;
+    uint32_t frequency;
+};
+// Turning it on or off empties it; the shut-down turns it off.
+void SoundList_RecordPlays(int on);
+uint32_t SoundList_GetPlayCount();
+// Play i below the count, or none.
+const SoundListPlay* SoundList_GetPlay(uint32_t i);
+
 // Frees the group's entries and sets it to 0; none is ignored.
 void SoundList_FreeGroup(uint32_t* group);
 // Ends every non-looping instance, frees every entry and numbers groups from 2 again.

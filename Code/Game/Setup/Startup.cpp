@@ -10,6 +10,7 @@
 #include "Game/FrontEndData/FrontEndData.h"
 #include "Game/Mode/GameMode.h"
 #include "Game/Pads/Pads.h"
+#include "Game/Random/GameRandom.h"
 #include "Game/RaceSetup/RaceSetup.h"
 #include "Game/Setup/Archive.h"
 #include "Game/Setup/Fonts.h"
@@ -24,6 +25,7 @@
 #include "Scene/Sprite/Sprite.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace
 {
@@ -71,6 +73,7 @@ void CreateMainView(FrontEndData* data)
 
 uint32_t Game_PreInit()
 {
+    GameRandom_Seed(static_cast<uint32_t>(std::time(nullptr)));
     ResetGlobals();
     Game_ReadSwitches();
     if (Game_IsSingleWadBuild())

@@ -1,35 +1,106 @@
-// Hinges and point-to-point constraints on Bullet's. Pivots and axes are
-// given in world space and turned into each body's frame whenever the
-// constraint is rebuilt. Strength is the error reduction; a ball's damping is
-// its own; a hinge's damping is a motor holding the turning speed at 0 (or at
-// the motor's value) with at most that impulse per sub-step.
+// Hinges and point-to-point constraints on Bullet's. Their frames are taken
+// from where the bodies are when the pivot or axis is given, in world space,
+// and kept in each body's frame from then on. Strength is the error
+// reduction. Damping resists turning at the joint with a torque (a hinge's
+// motor holding the turning speed at 0, or at the motor's value), so the
+// motion is the same whatever the sub-step.
 #include "Kits/Physics/KitInternal.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Havok
 {
 namespace
 {
-constexpr float kHingeMotorImpulse = 10.0f; // a motor's impulse per sub-step without a damping
+// Damping is given as the greatest impulse over a race sub-step of this length.
+constexpr btScalar kDampingStep = 0.02f;
+// A motor's greatest torque without a damping.
+constexpr btScalar kMotorTorque = 10.0f / kDampingStep;
 
-btVector3 ToLocal(const RigidBody* body, const Vector& point)
+btTransform PoseOf(const RigidBody* body)
 {
-    return body->bulletBody()->getWorldTransform().inverse() * ToBt(point);
+    return body ? body->bulletBody()->getWorldTransform() : btTransform::getIdentity();
 }
 
-btVector3 ToLocalAxis(const RigidBody* body, const Vector& axis)
+btRigidBody& BulletOf(RigidBody* body)
 {
-    return body->bulletBody()->getWorldTransform().getBasis().transpose() * ToBt(axis);
+    return body ? *body->bulletBody() : btTypedConstraint::getFixedBody();
+}
+
+// A hinge whose motor's greatest impulse follows the sub-step.
+class Hinge : public btHingeConstraint
+{
+  public:
+    using btHingeConstraint::btHingeConstraint;
+    btScalar torque = 0;
+
+    void getInfo2(btConstraintInfo2* info) override
+    {
+        setMaxMotorImpulse(torque / info->fps);
+        btHingeConstraint::getInfo2(info);
+    }
+};
+
+// A point-to-point constraint that also resists turning about its pivot
+// with a torque, one row an axis, when it has one.
+class Ball : public btPoint2PointConstraint
+{
+  public:
+    using btPoint2PointConstraint::btPoint2PointConstraint;
+    btScalar torque = 0;
+
+    void getInfo1(btConstraintInfo1* info) override
+    {
+        btPoint2PointConstraint::getInfo1(info);
+        if (torque > 0)
+            info->m_numConstraintRows += 3;
+    }
+
+    void getInfo2(btConstraintInfo2* info) override
+    {
+        btPoint2PointConstraint::getInfo2(info);
+        if (!(torque > 0))
+            return;
+        btScalar impulse = torque / info->fps;
+        for (int k = 0; k < 3; ++k)
+        {
+            int row = (3 + k) * info->rowskip;
+            info->m_J1angularAxis[row + k] = 1;
+            if (info->m_J2angularAxis)
+                info->m_J2angularAxis[row + k] = -1;
+            info->m_lowerLimit[row] = -impulse;
+            info->m_upperLimit[row] = impulse;
+        }
+    }
+};
+
+// A frame at the pivot whose z is the axis, in world space.
+btTransform WorldFrame(const Vector& pivot, const Vector& axis)
+{
+    btVector3 z = ToBt(axis);
+    z = z.length2() > 0 && std::isfinite(z.length2()) ? z.normalized() : btVector3(0, 0, 1);
+    btVector3 x, y;
+    btPlaneSpace1(z, x, y);
+    return btTransform(btMatrix3x3(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z()), ToBt(pivot));
 }
 } // namespace
 
 Constraint::Constraint(uint32_t type, RigidBody* a, RigidBody* b) : m_type(type), m_a(a), m_b(b)
 {
-    Vector position;
-    a->getTransform(&position, nullptr);
-    m_pivot = position;
-    rebuild();
+    a->getTransform(&m_pivot, nullptr);
+    const btTransform frame = WorldFrame(m_pivot, m_axis);
+    if (type == kConstraintHinge)
+        m_constraint = new Hinge(BulletOf(a), BulletOf(b), PoseOf(a).inverse() * frame, PoseOf(b).inverse() * frame);
+    else
+    {
+        // Bullet's velocity damping of the rows: the joint always holds.
+        auto* ball = new Ball(BulletOf(a), BulletOf(b), PoseOf(a).invXform(frame.getOrigin()),
+                              PoseOf(b).invXform(frame.getOrigin()));
+        ball->m_setting.m_damping = 1;
+        m_constraint = ball;
+    }
+    setStrength(m_strength);
 }
 
 Constraint::~Constraint()
@@ -39,58 +110,18 @@ Constraint::~Constraint()
     delete m_constraint;
 }
 
-void Constraint::rebuild()
-{
-    Toolkit* toolkit = m_toolkit;
-    if (toolkit)
-        toolkit->removeConstraint(this);
-    delete m_constraint;
-    m_constraint = nullptr;
-    btRigidBody& a = *m_a->bulletBody();
-    if (m_type == kConstraintHinge)
-    {
-        btVector3 axis = ToBt(m_axis);
-        if (axis.length2() == 0)
-            axis = btVector3(0, 0, 1);
-        axis.normalize();
-        Vector unit = FromBt(axis);
-        btHingeConstraint* hinge =
-            m_b ? new btHingeConstraint(a, *m_b->bulletBody(), ToLocal(m_a, m_pivot), ToLocal(m_b, m_pivot),
-                                        ToLocalAxis(m_a, unit), ToLocalAxis(m_b, unit))
-                : new btHingeConstraint(a, ToLocal(m_a, m_pivot), ToLocalAxis(m_a, unit));
-        if (m_limits)
-            hinge->setLimit(m_first, m_second);
-        if (m_motor != 0 || m_dampingSet)
-            hinge->enableAngularMotor(true, m_motor,
-                                      m_dampingSet ? m_damping : kHingeMotorImpulse);
-        hinge->setParam(BT_CONSTRAINT_ERP, m_strength);
-        hinge->setParam(BT_CONSTRAINT_STOP_ERP, m_strength);
-        m_constraint = hinge;
-    }
-    else
-    {
-        btPoint2PointConstraint* ball =
-            m_b ? new btPoint2PointConstraint(a, *m_b->bulletBody(), ToLocal(m_a, m_pivot), ToLocal(m_b, m_pivot))
-                : new btPoint2PointConstraint(a, ToLocal(m_a, m_pivot));
-        ball->m_setting.m_tau = m_strength;
-        ball->m_setting.m_damping = m_damping;
-        m_constraint = ball;
-    }
-    if (toolkit)
-        toolkit->addConstraint(this);
-}
-
 void Constraint::setStrength(float s)
 {
     m_strength = std::clamp(s, 0.0f, 1.0f);
-    rebuild();
+    m_constraint->setParam(BT_CONSTRAINT_ERP, m_strength);
+    m_constraint->setParam(BT_CONSTRAINT_STOP_ERP, m_strength);
 }
 
 void Constraint::setDamping(float d)
 {
-    m_damping = std::max(d, 0.0f);
-    m_dampingSet = m_type == kConstraintHinge;
-    rebuild();
+    m_damping = d > 0 ? d : 0.0f;
+    m_dampingSet = true;
+    applyTorque();
 }
 
 void Constraint::setPivot(const Vector& pivot)
@@ -98,7 +129,9 @@ void Constraint::setPivot(const Vector& pivot)
     if (m_type != kConstraintBall)
         return;
     m_pivot = pivot;
-    rebuild();
+    auto* ball = static_cast<Ball*>(m_constraint);
+    ball->setPivotA(PoseOf(m_a).invXform(ToBt(pivot)));
+    ball->setPivotB(PoseOf(m_b).invXform(ToBt(pivot)));
 }
 
 void Constraint::setHingeAxis(const Vector& pivot, const Vector& axis)
@@ -107,7 +140,8 @@ void Constraint::setHingeAxis(const Vector& pivot, const Vector& axis)
         return;
     m_pivot = pivot;
     m_axis = axis;
-    rebuild();
+    const btTransform frame = WorldFrame(pivot, axis);
+    static_cast<Hinge*>(m_constraint)->setFrames(PoseOf(m_a).inverse() * frame, PoseOf(m_b).inverse() * frame);
 }
 
 void Constraint::setHingeLimits(float first, float second)
@@ -117,7 +151,7 @@ void Constraint::setHingeLimits(float first, float second)
     m_limits = true;
     m_first = first;
     m_second = second;
-    rebuild();
+    static_cast<Hinge*>(m_constraint)->setLimit(std::min(first, second), std::max(first, second));
 }
 
 void Constraint::setHingeMotor(float value)
@@ -125,7 +159,20 @@ void Constraint::setHingeMotor(float value)
     if (m_type != kConstraintHinge)
         return;
     m_motor = value;
-    rebuild();
+    applyTorque();
+}
+
+void Constraint::applyTorque()
+{
+    btScalar torque = m_dampingSet ? m_damping / kDampingStep : kMotorTorque;
+    if (m_type == kConstraintBall)
+    {
+        static_cast<Ball*>(m_constraint)->torque = m_dampingSet ? torque : 0;
+        return;
+    }
+    auto* hinge = static_cast<Hinge*>(m_constraint);
+    hinge->torque = torque;
+    hinge->enableAngularMotor(m_motor != 0 || m_dampingSet, m_motor, 0);
 }
 
 bool Constraint::hingeLimits(float* first, float* second) const
@@ -157,5 +204,9 @@ void Toolkit::removeConstraint(Constraint* constraint)
         return;
     m_impl->world->removeConstraint(constraint->m_constraint);
     constraint->m_toolkit = nullptr;
+    // What it held at rest moves on.
+    for (RigidBody* body : {constraint->m_a, constraint->m_b})
+        if (body)
+            body->setActive(true);
 }
 } // namespace Havok

@@ -1,7 +1,12 @@
 // Events of a sub-step: one collision event per new contact point, and the
 // beginning and end of each overlap between a phantom and another body.
 // They are copied out of Bullet's manifolds first and raised afterwards, so
-// a listener may change the world.
+// a listener may change the world. A contact starts when Bullet first keeps
+// its point, which may be before the bodies touch: its impact speed is the
+// speed they close with then, before the solve slows them. Bullet keeps a
+// point that slides over a body as the same point; once it has slid farther
+// than the manifold's breaking distance it counts as new, as a rolling
+// point does.
 #include "Kits/Physics/KitInternal.h"
 
 #include <cmath>
@@ -10,8 +15,18 @@ namespace Havok
 {
 namespace
 {
-// Marks a manifold point that has had its event.
-char s_reported;
+// Where a manifold point was, in each body's frame, at its last event; kept
+// by Bullet with the point and freed with it.
+struct Reported
+{
+    btVector3 onA, onB;
+};
+
+bool Slid(const Reported& r, const btManifoldPoint& point, btScalar distance)
+{
+    return (point.m_localPointA - r.onA).length2() > distance * distance ||
+           (point.m_localPointB - r.onB).length2() > distance * distance;
+}
 
 bool SamePair(const PrimitivePair& p, const Primitive* a, const Primitive* b)
 {
@@ -84,6 +99,12 @@ void EventRegistry::raise(const Event* event) const
             m_entries[i].fn(event, m_entries[i].data);
 }
 
+bool ForgetReported(void* reported)
+{
+    Free(reported);
+    return true;
+}
+
 EventRegistry& Toolkit::eventRegistry()
 {
     return m_impl->registry;
@@ -112,24 +133,31 @@ void Toolkit::Impl::dispatchEvents()
         bool phantom = a->isPhantom() || b->isPhantom();
         if (a->isPhantom() && b->isPhantom())
             continue;
+        bool predicted = predictive && predictive->findLinearSearch(manifold) < predictive->size();
         for (int i = 0; i < manifold->getNumContacts(); ++i)
         {
             btManifoldPoint& point = manifold->getContactPoint(i);
-            if (point.getDistance() > 0)
-                continue;
             Primitive* pa = PrimitiveOf(objectA, point.m_index0);
             Primitive* pb = PrimitiveOf(objectB, point.m_index1);
             if (!pa || !pb || !(pa->events || pb->events))
                 continue;
             if (phantom)
             {
-                if (!Holds(now, pa, pb))
+                // An overlap is an interpenetration, not a near miss.
+                if (point.getDistance() <= 0 && !Holds(now, pa, pb))
                     now.push_back(PutFirst(pa, pb) ? PrimitivePair{pa, pb} : PrimitivePair{pb, pa});
                 continue;
             }
-            if (point.m_userPersistentData)
+            auto* reported = static_cast<Reported*>(point.m_userPersistentData);
+            if (reported && !Slid(*reported, point, manifold->getContactBreakingThreshold()))
                 continue;
-            point.m_userPersistentData = &s_reported;
+            if (!reported)
+            {
+                reported = new (Alloc(sizeof(Reported))) Reported();
+                point.m_userPersistentData = reported;
+            }
+            reported->onA = point.m_localPointA;
+            reported->onB = point.m_localPointB;
 
             // Bullet's normal points from B towards A.
             btVector3 normal = point.m_normalWorldOnB;
@@ -143,7 +171,10 @@ void Toolkit::Impl::dispatchEvents()
                 e.second = pa;
                 normal = -normal;
             }
-            btVector3 at = (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
+            // A predicted point holds the swept sphere's centre where it meets B.
+            btVector3 at = predicted ? point.getPositionWorldOnB() -
+                                           point.m_normalWorldOnB * objectA->getCcdSweptSphereRadius()
+                                     : (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
             e.point = FromBt(at);
             e.normal = FromBt(normal);
             e.separation = float(point.getDistance());

@@ -46,6 +46,7 @@ void Toolkit::excludePair(RigidBody* a, RigidBody* b, bool excluded)
     {
         pairs.push_back(a);
         pairs.push_back(b);
+        m_impl->wakeParted(a);
     }
 }
 
@@ -62,6 +63,21 @@ void Toolkit::Impl::forget(const RigidBody* body)
     for (int i = overlaps.size() - 1; i >= 0; --i)
         if (overlaps[i].first->body == body || overlaps[i].second->body == body)
             overlaps.removeAtIndex(i);
+}
+
+void Toolkit::Impl::wakeParted(RigidBody* body)
+{
+    for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
+    {
+        const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+        RigidBody* a = BodyOf(manifold->getBody0());
+        RigidBody* b = BodyOf(manifold->getBody1());
+        if (a && b && (a == body || b == body) && manifold->getNumContacts() > 0 && !owner->mayCollide(a, b))
+        {
+            a->setActive(true);
+            b->setActive(true);
+        }
+    }
 }
 
 bool Toolkit::mayCollide(const RigidBody* a, const RigidBody* b) const

@@ -27,6 +27,7 @@ Geometry::~Geometry()
         delete m_data->movingShape;
     delete m_data->shape;
     delete m_data->meshArray;
+    delete m_data->edges;
     m_data->~Data();
     Free(m_data);
 }
@@ -93,8 +94,11 @@ btCollisionShape* Geometry::shape(bool moving)
         mesh.m_vertexType = PHY_FLOAT;
         d.meshArray = new btTriangleIndexVertexArray();
         d.meshArray->addIndexedMesh(mesh, PHY_INTEGER);
-        d.shape = new btBvhTriangleMeshShape(d.meshArray, true);
-        d.shape->setMargin(kHullMargin);
+        auto* triangles = new btBvhTriangleMeshShape(d.meshArray, true);
+        triangles->setMargin(kHullMargin);
+        d.edges = new btTriangleInfoMap();
+        btGenerateInternalEdgeInfo(triangles, d.edges);
+        d.shape = triangles;
     }
     return d.shape;
 }

@@ -163,9 +163,11 @@ class RigidBody : public BaseObject
     Vector centreOfMassShift() const { return m_comShift; }
     // Over every geometry, in world space.
     void getBoundingBox(Vector* min, Vector* max) const;
-    // Moving farther than the radius in a sub-step, the body is swept as a
-    // sphere of that radius so it cannot pass through thin geometry; 0 stops it.
-    void setSweptRadius(float radius);
+    // Moving farther than this in a sub-step, the body is swept with its
+    // shapes so it cannot pass through thin geometry or sink far into it:
+    // 0.1 m, or less for a body thinner than 0.2 m (its shapes' smallest
+    // half extent).
+    float sweepReach() const { return m_sweepReach; }
 
     float restitution() const;
     float friction() const;
@@ -201,10 +203,12 @@ class RigidBody : public BaseObject
     struct Primitives;
     Primitives* m_primitives = nullptr;
     Toolkit* m_toolkit = nullptr; // the world it is in
+    Toolkit* m_joining = nullptr; // the world it joins when that world's hold ends
     void* m_user = nullptr;
     Vector m_comShift = {0, 0, 0};
     Vector m_angularFactor = {1, 1, 1};
     float m_mass = 0;
+    float m_sweepReach = 0;
     int32_t m_awake = 0;
     uint32_t m_group = 0;
     bool m_fixed = false;
@@ -385,8 +389,10 @@ enum ConstraintType : uint32_t
 };
 
 // A hinge or a point-to-point constraint between A and B, or A and the
-// world. Strength is the error reduction (0..1); the ball's damping is its
-// velocity damping; a hinge's damping is a motor's resistance to turning.
+// world, held where the bodies are when its pivot or axis is given (the
+// hinge's angle is 0 there). Strength is the error reduction (0..1). Damping
+// resists turning at the joint: the greatest impulse over a sub-step of
+// 0.02 s, a torque the same at any sub-step; a hinge's is its motor's.
 class Constraint : public BaseObject
 {
   public:
@@ -400,6 +406,7 @@ class Constraint : public BaseObject
     // World space.
     void setPivot(const Vector& pivot);
     void setHingeAxis(const Vector& pivot, const Vector& axis);
+    // The angles either way round.
     void setHingeLimits(float first, float second);
     // On exactly when the value (a target turning speed, rad/s) is not 0.
     void setHingeMotor(float value);
@@ -408,7 +415,7 @@ class Constraint : public BaseObject
 
   private:
     friend class Toolkit;
-    void rebuild();
+    void applyTorque();
     uint32_t m_type;
     RigidBody* m_a;
     RigidBody* m_b;
@@ -417,7 +424,7 @@ class Constraint : public BaseObject
     Vector m_pivot = {0, 0, 0};
     Vector m_axis = {0, 0, 1};
     float m_strength = 0.2f;
-    float m_damping = 1.0f;
+    float m_damping = 0;
     float m_first = 0, m_second = 0;
     float m_motor = 0;
     bool m_limits = false;
@@ -460,12 +467,16 @@ class Toolkit : public BaseObject
     void step(double time, int n);
     void setGravity(const Vector& g);
 
+    // While the toolkit holds deletes (during a step, or between
+    // holdDeletes(true) and (false)) a body new to the world joins it when
+    // the hold ends; one taken out during the hold goes back at once.
     void addBody(RigidBody* body);
     // Out of the world at once; event listeners and actions may do it mid-step.
     void removeBody(RigidBody* body);
-    // Removes (when in a world) and deletes; while the toolkit holds deletes
-    // (during a step, or between holdDeletes(true) and (false)) the delete waits.
-    static void destroyBody(RigidBody* body);
+    // Forgets the body's pairs, takes it out of the world and deletes it.
+    // While the toolkit holds deletes the delete waits until the hold ends,
+    // whether or not the body was taken out of the world first.
+    void destroyBody(RigidBody* body);
     void holdDeletes(bool on);
     void addAction(Action* action);
     void removeAction(Action* action);
@@ -487,6 +498,11 @@ class Toolkit : public BaseObject
     Impl* impl() const { return m_impl; }
 
   private:
+    friend class RigidBody;
+    // Drops the body from the hold's lists.
+    void release(RigidBody* body);
+    // At the end of the outermost hold: the joining bodies join, the doomed go.
+    void endHold();
     Impl* m_impl;
 };
 } // namespace Havok

@@ -2,6 +2,8 @@
 // world reads (fixed, pinned, phantom, group word, activation count).
 #include "Kits/Physics/KitInternal.h"
 
+#include <algorithm>
+
 namespace Havok
 {
 RigidBody* BodyOf(const btCollisionObject* object)
@@ -27,13 +29,19 @@ RigidBody::RigidBody(Geometry* geometry, float mass)
     btRigidBody::btRigidBodyConstructionInfo info(m_mass, nullptr, nullptr);
     m_body = new btRigidBody(info);
     m_body->setUserPointer(this);
+    m_body->setSleepingThresholds(kSleepSpeed, kSleepTurning);
     addGeometry(geometry, mass);
 }
 
 RigidBody::~RigidBody()
 {
-    if (m_toolkit)
-        m_toolkit->removeBody(this);
+    if (Toolkit* toolkit = m_toolkit)
+    {
+        toolkit->removeBody(this);
+        toolkit->release(this);
+    }
+    if (m_joining)
+        m_joining->release(this);
     delete m_body;
     delete m_compound;
     for (int i = 0; i < m_primitives->list.size(); ++i)
@@ -105,17 +113,21 @@ void RigidBody::rebuildShape()
     bool moving = !m_fixed;
     bool shifted = m_comShift.x != 0 || m_comShift.y != 0 || m_comShift.z != 0;
     if (primitiveCount() == 1 && !shifted)
-    {
         m_body->setCollisionShape(primitive(0)->geometry->shape(moving));
-        return;
+    else
+    {
+        auto* compound = new btCompoundShape(false, int(primitiveCount()));
+        compound->setMargin(0); // the children carry their own
+        btTransform child(btQuaternion::getIdentity(), -ToBt(m_comShift));
+        for (uint32_t i = 0; i < primitiveCount(); ++i)
+            compound->addChildShape(child, primitive(i)->geometry->shape(moving));
+        m_compound = compound;
+        m_body->setCollisionShape(compound);
     }
-    auto* compound = new btCompoundShape(false, int(primitiveCount()));
-    compound->setMargin(0); // the children carry their own
-    btTransform child(btQuaternion::getIdentity(), -ToBt(m_comShift));
-    for (uint32_t i = 0; i < primitiveCount(); ++i)
-        compound->addChildShape(child, primitive(i)->geometry->shape(moving));
-    m_compound = compound;
-    m_body->setCollisionShape(compound);
+    btVector3 lo, hi;
+    m_body->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+    btVector3 half = (hi - lo) * 0.5f;
+    m_sweepReach = lo.x() <= hi.x() ? std::min(float(half[half.minAxis()]), kSweepReach) : 0.0f;
 }
 
 // Each primitive's inertia about the body's origin; products of inertia are dropped.
@@ -152,10 +164,13 @@ void RigidBody::rebuildMass(float inertiaScale)
 
 void RigidBody::applyFlags()
 {
-    int flags = m_body->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
-                                                btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    int flags = m_body->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                  btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     if (m_fixed)
         flags |= btCollisionObject::CF_STATIC_OBJECT;
+    if (m_body->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+        flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK; // its inner edges are smoothed
     if (m_phantom)
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     m_body->setCollisionFlags(flags);
@@ -262,8 +277,8 @@ void RigidBody::setMass(float mass)
         m_fixed = true;
         m_body->setLinearVelocity(btVector3(0, 0, 0));
         m_body->setAngularVelocity(btVector3(0, 0, 0));
-        m_body->setMassProps(0, btVector3(0, 0, 0));
-        m_body->updateInertiaTensor();
+        rebuildShape(); // a triangle mesh collides as itself once fixed
+        rebuildMass(1.0f);
         applyFlags();
         if (toolkit)
             toolkit->addBody(this);
@@ -293,12 +308,6 @@ void RigidBody::getInverseInertiaWorld(Vector rows[3]) const
     const btMatrix3x3& m = m_body->getInvInertiaTensorWorld();
     for (int i = 0; i < 3; ++i)
         rows[i] = FromBt(m.getRow(i));
-}
-
-void RigidBody::setSweptRadius(float radius)
-{
-    m_body->setCcdMotionThreshold(radius);
-    m_body->setCcdSweptSphereRadius(radius);
 }
 
 void RigidBody::setAngularFactor(const Vector& factors)
@@ -400,6 +409,10 @@ void RigidBody::setPhantom(bool on)
 
 void RigidBody::setCollisionGroup(uint32_t group)
 {
+    if (group == m_group)
+        return;
     m_group = group;
+    if (m_toolkit)
+        m_toolkit->impl()->wakeParted(this);
 }
 } // namespace Havok

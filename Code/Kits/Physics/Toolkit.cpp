@@ -7,12 +7,13 @@ namespace Havok
 {
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
-class StepWorld : public btDiscreteDynamicsWorld
+class StepWorld : public SweptWorld
 {
   public:
     StepWorld(Toolkit::Impl* impl)
-        : btDiscreteDynamicsWorld(impl->dispatcher, impl->broadphase, impl->solver, impl->configuration), m_impl(impl)
+        : SweptWorld(impl->dispatcher, impl->broadphase, impl->solver, impl->configuration), m_impl(impl)
     {
+        impl->predictive = &m_predictiveManifolds;
     }
 
     void begin(btScalar dt)
@@ -22,6 +23,24 @@ class StepWorld : public btDiscreteDynamicsWorld
     }
 
     void singleStep(btScalar dt) { internalSingleStepSimulation(dt); }
+
+    // Released before the world goes, so their points' data is freed.
+    void releasePredictive() { releasePredictiveContacts(); }
+
+    // A body taken out mid-step takes its predictive contacts with it, as
+    // Bullet's removal does with the others.
+    void forgetPredictive(const btCollisionObject* object)
+    {
+        for (int i = m_predictiveManifolds.size() - 1; i >= 0; --i)
+        {
+            btPersistentManifold* manifold = m_predictiveManifolds[i];
+            if (manifold->getBody0() == object || manifold->getBody1() == object)
+            {
+                m_dispatcher1->releaseManifold(manifold);
+                m_predictiveManifolds.removeAtIndex(i);
+            }
+        }
+    }
 
   protected:
     void internalSingleStepSimulation(btScalar dt) override
@@ -51,14 +70,14 @@ Toolkit::Toolkit() : m_impl(new (Alloc(sizeof(Impl))) Impl())
 {
     Impl& d = *m_impl;
     d.owner = this;
-    d.configuration = new btDefaultCollisionConfiguration();
+    d.configuration = new ContactConfiguration();
     d.dispatcher = new btCollisionDispatcher(d.configuration);
     d.dispatcher->setNearCallback(NearCallback);
     d.broadphase = new btDbvtBroadphase();
     d.solver = new btSequentialImpulseConstraintSolver();
     d.world = new StepWorld(m_impl);
+    gContactDestroyedCallback = ForgetReported;
     d.world->setGravity(btVector3(0, -9.81f, 0));
-    d.world->getDispatchInfo().m_allowedCcdPenetration = kPenetrationDepth;
     d.world->setWorldUserInfo(m_impl);
 }
 
@@ -76,6 +95,9 @@ Toolkit::~Toolkit()
             body->m_toolkit = nullptr;
         d.world->removeCollisionObject(object);
     }
+    static_cast<StepWorld*>(d.world)->releasePredictive();
+    for (int i = 0; i < d.joining.size(); ++i)
+        d.joining[i]->m_joining = nullptr;
     for (int i = 0; i < d.doomed.size(); ++i)
         delete d.doomed[i];
     delete d.world;
@@ -114,36 +136,81 @@ void Toolkit::holdDeletes(bool on)
     if (d.holds > 0)
         return;
     d.holds = 0;
+    endHold();
+}
+
+void Toolkit::endHold()
+{
+    Impl& d = *m_impl;
+    while (d.joining.size() > 0)
+    {
+        RigidBody* body = d.joining[d.joining.size() - 1];
+        d.joining.pop_back();
+        body->m_joining = nullptr;
+        addBody(body);
+    }
+    d.departed.clear();
     for (int i = 0; i < d.doomed.size(); ++i)
         delete d.doomed[i];
     d.doomed.clear();
 }
 
+void Toolkit::release(RigidBody* body)
+{
+    Impl& d = *m_impl;
+    d.departed.remove(body);
+    d.joining.remove(body);
+    if (body->m_joining == this)
+        body->m_joining = nullptr;
+}
+
 void Toolkit::setGravity(const Vector& g)
 {
-    m_impl->world->setGravity(ToBt(g));
+    btDiscreteDynamicsWorld& world = *m_impl->world;
+    world.setGravity(ToBt(g));
+    // Bullet gives it to awake bodies only; sleeping ones have it when they wake.
+    btAlignedObjectArray<btRigidBody*>& bodies = world.getNonStaticRigidBodies();
+    for (int i = 0; i < bodies.size(); ++i)
+        if (!(bodies[i]->getFlags() & BT_DISABLE_WORLD_GRAVITY))
+            bodies[i]->setGravity(ToBt(g));
 }
 
 void Toolkit::addBody(RigidBody* body)
 {
-    if (body->m_toolkit == this || body->m_removePending)
+    Impl& d = *m_impl;
+    if (body->m_toolkit == this || body->m_joining == this || body->m_removePending)
         return;
+    if (body->m_joining)
+        body->m_joining->release(body);
     if (body->m_toolkit)
         body->m_toolkit->removeBody(body);
+    if (d.holds > 0 && d.departed.findLinearSearch(body) == d.departed.size())
+    {
+        // Events and actions of the step may be walking the world.
+        body->m_joining = this;
+        d.joining.push_back(body);
+        return;
+    }
+    d.departed.remove(body);
     body->m_toolkit = this;
-    m_impl->world->addRigidBody(body->m_body);
+    d.world->addRigidBody(body->m_body);
     // Bullet sets the world's gravity on every body it takes in.
     body->applyFlags();
 }
 
 void Toolkit::removeBody(RigidBody* body)
 {
+    Impl& d = *m_impl;
+    if (body->m_joining == this)
+        release(body);
     if (body->m_toolkit != this)
         return;
-    m_impl->world->removeRigidBody(body->m_body);
+    static_cast<StepWorld*>(d.world)->forgetPredictive(body->m_body);
+    d.world->removeRigidBody(body->m_body);
     body->m_toolkit = nullptr;
+    if (d.holds > 0)
+        d.departed.push_back(body);
     // A pair that began while it was in the world ends unreported.
-    Impl& d = *m_impl;
     for (int i = d.overlaps.size() - 1; i >= 0; --i)
         if (d.overlaps[i].first->body == body || d.overlaps[i].second->body == body)
             d.overlaps.removeAtIndex(i);
@@ -151,20 +218,23 @@ void Toolkit::removeBody(RigidBody* body)
 
 void Toolkit::destroyBody(RigidBody* body)
 {
-    if (!body)
+    if (!body || body->m_removePending)
         return;
-    Toolkit* toolkit = body->m_toolkit;
-    if (toolkit)
+    if (body->m_toolkit && body->m_toolkit != this)
     {
-        toolkit->m_impl->forget(body);
-        toolkit->removeBody(body);
-        if (toolkit->m_impl->holds > 0)
-        {
-            // Events still to be raised may name it.
-            body->m_removePending = true;
-            toolkit->m_impl->doomed.push_back(body);
-            return;
-        }
+        body->m_toolkit->destroyBody(body);
+        return;
+    }
+    Impl& d = *m_impl;
+    d.forget(body);
+    removeBody(body);
+    release(body);
+    if (d.holds > 0)
+    {
+        // Events still to be raised may name it.
+        body->m_removePending = true;
+        d.doomed.push_back(body);
+        return;
     }
     delete body;
 }

@@ -331,6 +331,7 @@ void AnimPath_Register()
 
 void AnimPath_Constructor(GameObject* object, void* sharedValues, uintptr_t argument)
 {
+    object->typeData = nullptr; // a clone's is its source's
     if (!g_settings)
         return;
     auto* data = static_cast<AnimPathData*>(Mem_Calloc(sizeof(AnimPathData), alignof(AnimPathData)));

@@ -64,6 +64,7 @@ GameObject* ParentObject()
 template <typename Data>
 Data* CreateData(GameObject* object, int32_t type)
 {
+    object->typeData = nullptr; // a clone's is its source's
     GameObject* parent = ParentObject();
     KhWorld* world = Objects_GetWorld();
     if (!parent || !world)

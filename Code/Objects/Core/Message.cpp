@@ -15,9 +15,47 @@ struct MessageSystem
 {
     Pool* receivers;
     float clock;
+    uint32_t open; // 0 once shut down: its receivers live on, inert, until their owners go
 };
 
 MessageSystem* g_system;
+
+// A delivery to one receiver, whose handlers may destroy it with its owner.
+struct Delivery;
+Delivery* g_deliveries; // the innermost
+
+struct Delivery
+{
+    MessageReceiver* receiver; // none once destroyed
+    Delivery* outer;
+
+    explicit Delivery(MessageReceiver* r) : receiver(r), outer(g_deliveries) { g_deliveries = this; }
+    ~Delivery() { g_deliveries = outer; }
+    Delivery(const Delivery&) = delete;
+    Delivery& operator=(const Delivery&) = delete;
+};
+
+void Deliver(Message* message, Delivery* delivery)
+{
+    for (uint32_t i = 0; delivery->receiver && i < delivery->receiver->handlerCount; ++i)
+    {
+        const MessageHandler handler = delivery->receiver->handlers[i];
+        if (handler.nameHash == message->nameHash)
+            handler.fn(message, delivery->receiver->owner, delivery->receiver);
+    }
+}
+
+MessageSystem* OpenSystem()
+{
+    return g_system && g_system->open ? g_system : nullptr;
+}
+
+void CloseSystem()
+{
+    Pool_Release(&g_system->receivers);
+    Mem_Free(g_system);
+    g_system = nullptr;
+}
 
 void AppendHandler(MessageHandler** array, uint32_t* count, uint32_t hash, MessageFn fn)
 {
@@ -34,25 +72,32 @@ void AppendHandler(MessageHandler** array, uint32_t* count, uint32_t hash, Messa
 void Message_Init()
 {
     if (g_system)
+    {
+        g_system->open = 1;
         return;
+    }
     g_system = static_cast<MessageSystem*>(Mem_Calloc(sizeof(MessageSystem), alignof(MessageSystem)));
-    if (g_system)
-        g_system->receivers = Pool_Create(sizeof(MessageReceiver), alignof(MessageReceiver));
+    if (!g_system)
+        return;
+    g_system->receivers = Pool_Create(sizeof(MessageReceiver), alignof(MessageReceiver));
+    g_system->open = 1;
 }
 
 void Message_Shutdown()
 {
     if (!g_system)
         return;
-    Pool_Release(&g_system->receivers);
-    Mem_Free(g_system);
-    g_system = nullptr;
+    g_system->clock = 0.0f;
+    g_system->open = 0;
+    // Receivers still held by objects go with them, the system with the last.
+    if (Pool_GetCount(g_system->receivers) == 0)
+        CloseSystem();
 }
 
 void Message_AdvanceClock(float dt)
 {
-    if (g_system)
-        g_system->clock += dt;
+    if (MessageSystem* system = OpenSystem())
+        system->clock += dt;
 }
 
 uint32_t Message_HashName(const char* name)
@@ -128,9 +173,10 @@ uint32_t* MessageList_Find(const MessageList* list, uint32_t hash)
 
 MessageReceiver* Message_CreateReceiver(const char* accepted, GameObject* owner)
 {
-    if (!g_system)
+    MessageSystem* system = OpenSystem();
+    if (!system)
         return nullptr;
-    auto* receiver = static_cast<MessageReceiver*>(Pool_Alloc(g_system->receivers));
+    auto* receiver = static_cast<MessageReceiver*>(Pool_Alloc(system->receivers));
     if (!receiver)
         return nullptr;
     receiver->owner = owner;
@@ -142,9 +188,10 @@ MessageReceiver* Message_CreateReceiver(const char* accepted, GameObject* owner)
 
 MessageReceiver* Message_CloneReceiver(const MessageReceiver* receiver, GameObject* owner)
 {
-    if (!receiver || !g_system)
+    MessageSystem* system = OpenSystem();
+    if (!receiver || !system)
         return nullptr;
-    auto* clone = static_cast<MessageReceiver*>(Pool_Alloc(g_system->receivers));
+    auto* clone = static_cast<MessageReceiver*>(Pool_Alloc(system->receivers));
     if (!clone)
         return nullptr;
     clone->owner = owner;
@@ -158,10 +205,16 @@ void Message_DestroyReceiver(MessageReceiver** receiver)
         return;
     MessageReceiver* r = *receiver;
     *receiver = nullptr;
+    for (Delivery* d = g_deliveries; d; d = d->outer)
+        if (d->receiver == r)
+            d->receiver = nullptr;
     Mem_Free(r->handlers);
     MessageList_Release(&r->accepted);
-    if (g_system)
-        Pool_Free(g_system->receivers, r);
+    if (!g_system)
+        return;
+    Pool_Free(g_system->receivers, r);
+    if (!g_system->open && Pool_GetCount(g_system->receivers) == 0)
+        CloseSystem();
 }
 
 int Message_Accepts(const MessageReceiver* receiver, uint32_t key)
@@ -175,9 +228,8 @@ void Message_DispatchToReceiver(Message* message, MessageReceiver* receiver)
 {
     if (!message || !receiver)
         return;
-    for (uint32_t i = 0; i < receiver->handlerCount; ++i)
-        if (receiver->handlers[i].nameHash == message->nameHash)
-            receiver->handlers[i].fn(message, receiver->owner, receiver);
+    Delivery delivery(receiver);
+    Deliver(message, &delivery);
 }
 
 MessageHandlerTable* Message_CreateHandlerTable()
@@ -253,12 +305,14 @@ Variable* Message_GetArg(const Message* message, uint32_t i)
 int Message_Send(MessageReceiver* receiver, uint32_t nameHash, uint32_t acceptKey, MessageReceiver* sender,
                  VariableList* args, uint32_t firstArg, MessageHandlerTable* table, void* word)
 {
-    if (!g_system || !receiver || acceptKey == 0 || !Message_Accepts(receiver, acceptKey))
+    MessageSystem* system = OpenSystem();
+    if (!system || !receiver || acceptKey == 0 || !Message_Accepts(receiver, acceptKey))
         return 0;
-    Message message = {nameHash, nullptr, g_system->clock, args, firstArg, sender, acceptKey};
+    Message message = {nameHash, nullptr, system->clock, args, firstArg, sender, acceptKey};
+    Delivery delivery(receiver); // the sender's handler may destroy it too
     if (table)
         Message_CallHandler(&message, table, word);
-    Message_DispatchToReceiver(&message, receiver);
+    Deliver(&message, &delivery);
     Message_FreePayload(&message);
     return 1;
 }

@@ -57,7 +57,9 @@ struct Message
     uint32_t acceptKey;
 };
 
-// The receiver pool and the message clock; none until Message_Init.
+// The receiver pool and the message clock; none until Message_Init. Shut
+// down, the system makes and delivers nothing; receivers still held by
+// objects stay valid until they are destroyed.
 void Message_Init();
 void Message_Shutdown();
 void Message_AdvanceClock(float dt);

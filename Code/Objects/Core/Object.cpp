@@ -123,8 +123,8 @@ KhRigidBody* CreateBody(const ObjectDef* def)
     if (def->body)
         return def->body;
     const char* text = def->physicalModel;
-    if (!text)
-        return nullptr;
+    if (!text || !World())
+        return nullptr; // bodies live in the world's pools
     if (std::strstr(text, "SPHERE"))
         return CreateSphere(text, def);
     if (std::strstr(text, ".lwo"))
@@ -257,11 +257,19 @@ void DrawShadow(GameObject* object)
 
 GameObject* Object_Create(Pool* pool, const ObjectDef* def)
 {
+    int taken = 0;
+    return Object_CreateRecord(pool, def, &taken);
+}
+
+GameObject* Object_CreateRecord(Pool* pool, const ObjectDef* def, int* taken)
+{
+    *taken = 0;
     if (!pool || !def)
         return nullptr;
     auto* object = static_cast<GameObject*>(Pool_Alloc(pool));
     if (!object)
         return nullptr;
+    *taken = 1;
     object->serial = NextSerial();
     object->pool = pool;
 
@@ -353,7 +361,7 @@ GameObject* Object_Clone(Node* node, GameObject* source, uintptr_t constructorAr
         object->node = Node_Create(parent);
 
     CloneVisual(object, source);
-    if (source->body)
+    if (source->body && World())
         object->body = KhRigidBody_WrapKitBody(World(), source->body);
     if (source->shadowTexture)
         object->shadowTexture = QuadBatch_CopyTexture(source->shadowTexture);

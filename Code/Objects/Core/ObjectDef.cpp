@@ -239,14 +239,15 @@ GameObject* ObjectDef_CreateObject(const char* path, Node* node, Pool* pool)
         def->callbacks.readSharedValues(config, &def->sharedValues, path);
         if (def->sharedValues)
             NameTable_Add(Objects_GetSharedValueTable(), path, def->sharedValues, 0);
-        object = Object_Create(pool, def);
+        int taken = 0;
+        object = Object_CreateRecord(pool, def, &taken);
         if (object && g_cache)
         {
             auto* entry = static_cast<DefinitionEntry*>(Pool_Alloc(g_cache->entries));
             if (entry)
                 *entry = {PathHash(path), object};
         }
-        else if (!object)
+        else if (!taken)
             DropSharedValues(def->sharedValues, def->callbacks.removeSharedValues);
     }
     Mem_Free(texts);

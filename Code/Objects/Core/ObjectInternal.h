@@ -16,6 +16,10 @@ struct ObjectManager
 };
 
 ObjectManager* Objects_GetManager();
+// Object_Create; taken is 1 once a record was taken, from when the object
+// holds the definition's shared values (its destruction releases them, even
+// by its own constructor).
+GameObject* Object_CreateRecord(Pool* pool, const ObjectDef* def, int* taken);
 // Drops the definition cache's entries whose prototype the object is.
 void ObjectDefs_ForgetPrototype(const GameObject* object);
 // Scale of a scalable definition's collision: the lengths of the current

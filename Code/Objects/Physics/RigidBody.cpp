@@ -71,7 +71,7 @@ void KhRigidBody_Destroy(KhWorld* world, KhRigidBody* body)
     KhWorld_SetFrameSync(world, body, 0);
     KhPick_RemoveRigidBody(body);
     KhConstraint_DestroyAllOf(world, body);
-    Havok::Toolkit::destroyBody(body->kitBody);
+    world->toolkit->destroyBody(body->kitBody);
     Pool_Free(world->rigidBodies, body);
 }
 

@@ -10,7 +10,6 @@
 #include "Objects/Core/Message.h"
 #include "Objects/Core/NamedCallbacks.h"
 #include "Objects/Core/Object.h"
-#include "Scene/Anim/AnimTrigger.h"
 
 #include <cmath>
 #include <cstdio>
@@ -135,12 +134,10 @@ void ReadModes(ConfigEntry* config, ProjectileDef* def)
     }
 }
 
-// Triggers of a projectile's own animation without a trigger definition fire
-// further projectiles.
-AnimTriggerFn ResolveTrigger(AnimSet* set, const char* name, uint32_t* data)
+// Triggers of an object's animation that the trigger module does not know
+// (it is asked first) fire projectiles.
+AnimTriggerFn ResolveTrigger(AnimSet*, const char*, uint32_t*)
 {
-    if (AnimTriggerFn callback = AnimTrigger_LoadDefinition(set, name, data))
-        return callback;
     return Projectile_Fire;
 }
 

@@ -11,6 +11,7 @@
 #include "Scene/Anim/Scene.h"
 #include "Scene/Graph/Node.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -143,6 +144,25 @@ void AddEvent(AnimSet* set, const AnimEvent& event)
     set->events = static_cast<AnimEvent*>(Mem_Realloc(set->events, 8, (set->eventCount + 1) * sizeof(AnimEvent)));
     set->events[set->eventCount++] = event;
 }
+
+// Calls the events of the current clip whose start or end lies in (from, to],
+// timed from the clock's time at the crossing's end.
+void FireCrossed(AnimSet* set, float length, float from, float to, float clock)
+{
+    for (uint32_t e = 0; e < set->eventCount; ++e)
+    {
+        const AnimEvent& event = set->events[e];
+        const AnimSetTrigger& trigger = set->triggers[event.trigger];
+        if (event.clip != static_cast<uint32_t>(set->currentClip) || !trigger.callback || SpansClip(event, length))
+            continue;
+        const char* name = set->triggerNames + trigger.name;
+        if (from < event.start && event.start <= to)
+            trigger.callback(set, name, event.node, kAnimStart, clock - event.start, event.end - event.start,
+                             trigger.data);
+        else if (from < event.end && event.end <= to)
+            trigger.callback(set, name, event.node, kAnimStop, clock - event.end, 0.0f, trigger.data);
+    }
+}
 } // namespace
 
 void AnimSet_Init()
@@ -257,7 +277,10 @@ AnimSet* AnimSet_ReadFile(AnimResolverFn resolver, const char* path, Node* paren
             break;
         AnimSetTrigger* trigger = &set->triggers[set->triggerCount++];
         trigger->name = AddName(&set->triggerNames, &set->triggerNamesUsed, clipName);
-        trigger->callback = resolver ? resolver(set, clipName, &trigger->data) : nullptr;
+        // The trigger module knows sounds, fountains, flares and rumble; the caller the rest.
+        trigger->callback = AnimTrigger_LoadDefinition(set, clipName, &trigger->data);
+        if (!trigger->callback && resolver)
+            trigger->callback = resolver(set, clipName, &trigger->data);
     }
     // Events to the end of the file; those naming no clip, trigger or node are dropped.
     while (ok)
@@ -316,12 +339,11 @@ AnimSet* AnimSet_Clone(AnimSet* source, Node* parent)
     }
     set->events = nullptr;
     set->eventCount = 0;
-    char name[256];
     for (uint32_t e = 0; e < source->eventCount; ++e)
     {
         AnimEvent event = source->events[e];
-        Node_GetName(event.node, name, sizeof name);
-        event.node = Node_FindByName(set->clips[event.clip].root, name);
+        const Scene* scene = set->clips[event.clip].scene;
+        event.node = scene ? Scene_GetNode(scene, event.nodeIndex) : nullptr;
         if (event.node)
             AddEvent(set, event);
     }
@@ -442,32 +464,32 @@ void AnimSet_SetTime(AnimSet* set, float time)
     Scene* scene = clip->scene;
     if (!set->started)
     {
+        // The clip current since the load (or a switch before this) is entered once more.
+        const int32_t current = set->currentClip;
         set->currentClip = -1;
-        AnimSet_PlayClip(set, 0);
+        AnimSet_PlayClip(set, static_cast<uint32_t>(current));
         set->started = 1;
-        clip = Current(set);
     }
     const float now = Scene_GetTime(scene);
-    if (now < time)
+    const float length = Scene_GetLength(scene);
+    if (now < time && time >= length && length > 0.0f && (scene->flags & kSceneLoop))
     {
-        const float length = Scene_GetLength(scene);
-        for (uint32_t e = 0; e < set->eventCount; ++e)
-        {
-            const AnimEvent& event = set->events[e];
-            const AnimSetTrigger& trigger = set->triggers[event.trigger];
-            if (event.clip != static_cast<uint32_t>(set->currentClip) || !trigger.callback || SpansClip(event, length))
-                continue;
-            const char* name = set->triggerNames + trigger.name;
-            if (now < event.start && event.start <= time)
-                trigger.callback(set, name, event.node, kAnimStart, time - event.start, event.end - event.start,
-                                 trigger.data);
-            else if (now < event.end && event.end <= time)
-                trigger.callback(set, name, event.node, kAnimStop, time - event.end, 0.0f, trigger.data);
-        }
+        // The clip wraps: to its end, then from just before its start to the wrapped time.
+        const float wrapped = std::fmod(time, length);
+        FireCrossed(set, length, now, length, time);
+        FireCrossed(set, length, std::nextafter(0.0f, -1.0f), wrapped, wrapped);
     }
+    else if (now < time)
+        FireCrossed(set, length, now, time, time);
     Scene_SetTime(scene, time);
     set->lastClip = set->currentClip;
-    if (g_blending && clip->blendSource >= 0 && clip->blendDuration != 0.0f)
+    // The blend starts from the clip's own pose, also of the nodes the scene
+    // never moves, and a clip whose blend ended takes that pose back.
+    const bool blend = g_blending && clip->blendSource >= 0 && clip->blendDuration != 0.0f;
+    if (blend || clip->blended)
+        Scene_PoseUnkeyed(scene);
+    clip->blended = blend;
+    if (blend)
     {
         BlendPass pass{clip->root, clip->blendPosition / clip->blendDuration};
         Node_ForAll(set->clips[clip->blendSource].root, BlendNode, &pass);
@@ -495,6 +517,7 @@ bool AnimSet_Advance(AnimSet* set, float dt, uint32_t endMode)
         }
         AnimSet_SetTime(set, time);
         scene->flags = flags;
+        AnimTrigger_UpdateSet(set);
     }
     clip = Current(set);
     if (clip && clip->blendMode == 0 && clip->blendSource >= 0 && clip->blendDuration != 0.0f)

@@ -51,6 +51,7 @@ struct AnimClip
     int32_t blendSource;
     uint32_t noFade;
     uint32_t lights;
+    uint32_t blended; // its nodes hold a cross-fade's pose since the last time set
 };
 
 struct AnimEvent
@@ -98,6 +99,7 @@ void AnimSet_Init();
 void AnimSet_Shutdown();
 // The set of "%s%s" (name, suffix) from its "atf" cache file, or another instance of it.
 AnimSet* AnimSet_Load(const char* name, const char* suffix, Node* parent, AnimResolverFn resolver);
+// Trigger names go to the trigger module first, then to the resolver (may be none).
 AnimSet* AnimSet_ReadFile(AnimResolverFn resolver, const char* path, Node* parent);
 AnimSet* AnimSet_Clone(AnimSet* source, Node* parent);
 void AnimSet_Destroy(AnimSet** set);
@@ -110,7 +112,8 @@ bool AnimSet_SwitchClip(AnimSet* set, uint32_t index);
 bool AnimSet_SwitchClipByName(AnimSet* set, const char* name);
 void AnimSet_FireEvents(AnimSet* set, uint32_t selector);
 void AnimSet_SetTime(AnimSet* set, float time);
-// False when the clip reached its end in this call.
+// Moves the clip and then the set's trigger instances (neither with
+// kAnimEndHold); false when the clip reached its end in this call.
 bool AnimSet_Advance(AnimSet* set, float dt, uint32_t endMode);
 void AnimSet_SetManualBlend(AnimSet* set, uint32_t mode, uint32_t clip, float weight);
 void AnimSet_GetBlend(const AnimSet* set, int32_t* source, float* position);

@@ -26,6 +26,11 @@ constexpr size_t kTokenSize = 256;
 Pool* g_definitions = nullptr;
 NameTable* g_cache = nullptr;
 
+Pool* ListOf(const AnimSet* set)
+{
+    return static_cast<Pool*>(AnimSet_GetTriggerData(set));
+}
+
 struct Tokens
 {
     char text[kMaxTokens][kTokenSize];
@@ -379,18 +384,45 @@ void EmitParticles(AnimTrigger* def, const Vector3d& previous, const Vector3d& p
     }
 }
 
-int UpdateEach(void* entry, void*)
+void Stop(AnimTrigger* def, AnimTriggerInstance* instance)
 {
-    AnimTrigger_UpdateInstance(static_cast<AnimTriggerInstance*>(entry));
+    Sound_Release(&instance->voice);
+    Pool_Free(def->instances, instance);
+}
+
+// Runs the visit on each instance of the set's definitions that the set started.
+struct Visit
+{
+    const AnimSet* set;
+    void (*each)(AnimTrigger* def, AnimTriggerInstance* instance, const void* data);
+    const void* data;
+    AnimTrigger* def;
+};
+
+int VisitInstance(void* entry, void* data)
+{
+    auto* visit = static_cast<Visit*>(data);
+    auto* instance = static_cast<AnimTriggerInstance*>(entry);
+    if (instance->set == visit->set)
+        visit->each(visit->def, instance, visit->data);
     return 0;
 }
 
-int UpdateDefinition(void* entry, void*)
+int VisitDefinition(void* entry, void* data)
 {
-    AnimTrigger* def = static_cast<AnimTriggerEntry*>(entry)->definition;
-    if (def->instances)
-        Pool_ForEach(def->instances, UpdateEach, nullptr);
+    auto* visit = static_cast<Visit*>(data);
+    visit->def = static_cast<AnimTriggerEntry*>(entry)->definition;
+    if (visit->def->instances)
+        Pool_ForEach(visit->def->instances, VisitInstance, visit);
     return 0;
+}
+
+void VisitSet(const AnimSet* set, void (*each)(AnimTrigger*, AnimTriggerInstance*, const void*), const void* data)
+{
+    Pool* list = set ? ListOf(set) : nullptr;
+    Visit visit{set, each, data, nullptr};
+    if (list)
+        Pool_ForEach(list, VisitDefinition, &visit);
 }
 
 struct Enable
@@ -399,22 +431,12 @@ struct Enable
     int enable;
 };
 
-int EnableEach(void* entry, void* data)
+void EnableEach(AnimTrigger*, AnimTriggerInstance* instance, const void* data)
 {
-    auto* instance = static_cast<AnimTriggerInstance*>(entry);
-    const auto* enable = static_cast<Enable*>(data);
+    const auto* enable = static_cast<const Enable*>(data);
     if (instance->nodeHash == enable->hash)
         instance->flags = enable->enable ? (instance->flags & ~kAnimTriggerDisabled) | kAnimTriggerRestart
                                          : instance->flags | kAnimTriggerDisabled | kAnimTriggerRestart;
-    return 0;
-}
-
-int EnableDefinition(void* entry, void* data)
-{
-    AnimTrigger* def = static_cast<AnimTriggerEntry*>(entry)->definition;
-    if (def->instances)
-        Pool_ForEach(def->instances, EnableEach, data);
-    return 0;
 }
 
 struct CloneData
@@ -445,11 +467,6 @@ int FreeEach(void* entry, void*)
 {
     FreeDefinition(static_cast<AnimTrigger*>(entry));
     return 0;
-}
-
-Pool* ListOf(const AnimSet* set)
-{
-    return static_cast<Pool*>(AnimSet_GetTriggerData(set));
 }
 } // namespace
 
@@ -577,10 +594,7 @@ void AnimTrigger_Fire(AnimSet* set, const char*, Node* node, uint32_t phase, flo
     if (phase == kAnimStop)
     {
         if (instance)
-        {
-            Sound_Release(&instance->voice);
-            Pool_Free(def->instances, instance);
-        }
+            Stop(def, instance);
         return;
     }
     if (!instance)
@@ -588,6 +602,7 @@ void AnimTrigger_Fire(AnimSet* set, const char*, Node* node, uint32_t phase, flo
         instance = static_cast<AnimTriggerInstance*>(Pool_Alloc(def->instances));
         if (!instance)
             return;
+        instance->set = set;
         instance->node = node;
         instance->definition = def;
         instance->nodeHash = NodeHash(node);
@@ -671,15 +686,16 @@ void AnimTrigger_UpdateInstance(AnimTriggerInstance* instance)
 
 void AnimTrigger_UpdateSet(AnimSet* set)
 {
-    if (Pool* list = set ? ListOf(set) : nullptr)
-        Pool_ForEach(list, UpdateDefinition, nullptr);
+    VisitSet(set, [](AnimTrigger*, AnimTriggerInstance* instance, const void*) { AnimTrigger_UpdateInstance(instance); },
+             nullptr);
 }
 
 void AnimTrigger_EnableByName(AnimSet* set, const char* nodeName, int enable)
 {
-    Enable data{Hash_String(nodeName, 0, 1), enable};
-    if (Pool* list = set && nodeName ? ListOf(set) : nullptr)
-        Pool_ForEach(list, EnableDefinition, &data);
+    if (!nodeName)
+        return;
+    const Enable data{Hash_String(nodeName, 0, 1), enable};
+    VisitSet(set, EnableEach, &data);
 }
 
 void AnimTrigger_CloneForSet(AnimSet* source, AnimSet* clone)
@@ -703,8 +719,8 @@ void AnimTrigger_DestroyForSet(AnimSet* set)
     Pool* list = set ? ListOf(set) : nullptr;
     if (!list)
         return;
-    // Instances of the set's nodes stop first: a clone shares its definitions.
-    AnimSet_FireEvents(set, kAnimLeave);
+    // The set's instances stop first, of every clip: a clone shares the definitions.
+    VisitSet(set, [](AnimTrigger* def, AnimTriggerInstance* instance, const void*) { Stop(def, instance); }, nullptr);
     if (g_cache)
         Pool_ForEach(list, DestroyEach, nullptr);
     Pool_Release(&list);

@@ -1,7 +1,8 @@
 // Animation triggers: trigger nodes of animation sets whose names say what
 // their events do (play a sound, emit a particle fountain, show a flare,
-// carry rumble values). Names become shared definitions; each node that fires
-// one gets a running instance, updated every frame from the node's motion.
+// carry rumble values). Names become definitions shared by a set's instances;
+// each node that fires one gets a running instance, owned by the node's set
+// and updated by that set's advance from the node's motion.
 #pragma once
 
 #include "Engine/Base/Maths.h"
@@ -77,6 +78,7 @@ struct AnimTrigger
 struct AnimTriggerInstance
 {
     uint32_t flags;
+    AnimSet* set; // whose event started it
     Node* node;
     uint32_t nodeHash; // Hash_String of the node name less its last three characters, upper-cased
     AnimTrigger* definition;
@@ -111,10 +113,15 @@ AnimTriggerFn AnimTrigger_LoadDefinition(AnimSet* set, const char* name, uint32_
 // Starts (kAnimStart) or stops (kAnimStop) the node's instance; data is the name hash.
 void AnimTrigger_Fire(AnimSet* set, const char* name, Node* node, uint32_t phase, float sinceCrossed,
                       float duration, uint32_t data);
+// One frame of each instance the set's events started; instances of other
+// sets sharing the definitions are theirs to move.
 void AnimTrigger_UpdateSet(AnimSet* set);
 void AnimTrigger_UpdateInstance(AnimTriggerInstance* instance);
+// The set's instances on nodes of that name (less the "_NN" index).
 void AnimTrigger_EnableByName(AnimSet* set, const char* nodeName, int enable);
 void AnimTrigger_CloneForSet(AnimSet* source, AnimSet* clone);
+// Stops every instance the set started, whichever clip it belongs to, and
+// releases the set's definitions.
 void AnimTrigger_DestroyForSet(AnimSet* set);
 void AnimTrigger_Destroy(AnimTriggerEntry* entry);
 // 1 when the name begins with a trigger prefix (without case); *prefix gets

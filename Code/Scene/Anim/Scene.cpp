@@ -208,9 +208,7 @@ bool BuildHierarchy(Scene* scene, const uint32_t* boneParents)
             Node_SetParent(node, p ? scene->nodes[scene->itemCount + p - 1] : scene->nodes[item->node]);
             bone->ownerNode = item->node;
             bone->skinIndex = n;
-            Matrix m;
-            Scene_BuildItemMatrix(&m, bone->restPosition, bone->restDirection, bone->pivot, kUnit, bone->pivotRotation);
-            Node_SetLocalMatrix(node, &m);
+            Scene_PoseBoneAtRest(node, bone);
         }
         // The chain becomes a tree: each bone goes to the front of its parent's children.
         std::vector<SceneBone*> roots;

@@ -156,6 +156,9 @@ float Scene_GetTime(const Scene* scene);
 float Scene_GetLength(const Scene* scene);
 // The time of key n of the first item with more than one and more than n keys.
 void Scene_SetTimeToKey(Scene* scene, uint16_t n);
+// Poses the items and bones that Scene_SetTime never moves (one key or none)
+// as at load, over whatever was written into their nodes since.
+void Scene_PoseUnkeyed(Scene* scene);
 
 Node* Scene_GetNode(const Scene* scene, uint32_t index);
 // The first item node of that name hash; bones are not searched.

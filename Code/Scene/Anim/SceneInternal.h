@@ -61,3 +61,5 @@ void Scene_InterpolateKeys(Node* node, const MotionKey* keys, uint32_t k, float 
                            const float pivotRotation[3]);
 // Poses a node at one key.
 void Scene_PoseAtKey(Node* node, const MotionKey* key, const float pivot[3], const float pivotRotation[3]);
+// The bone's rest pose, at unit scale.
+void Scene_PoseBoneAtRest(Node* node, const SceneBone* bone);

@@ -186,3 +186,29 @@ void Scene_SetTimeToKey(Scene* scene, uint16_t n)
         }
     }
 }
+
+void Scene_PoseBoneAtRest(Node* node, const SceneBone* bone)
+{
+    static const float kUnit[3] = {1, 1, 1};
+    Matrix rest;
+    Scene_BuildItemMatrix(&rest, bone->restPosition, bone->restDirection, bone->pivot, kUnit, bone->pivotRotation);
+    Node_SetLocalMatrix(node, &rest);
+}
+
+void Scene_PoseUnkeyed(Scene* scene)
+{
+    Matrix identity;
+    Matrix_Identity(&identity);
+    for (uint32_t i = 0; i < scene->itemCount; ++i)
+    {
+        const SceneItem* item = &scene->items[i];
+        Node* node = scene->nodes[item->node];
+        if (item->keyCount == 1)
+            Scene_PoseAtKey(node, &item->keys[0], item->pivot, item->pivotRotation);
+        else if (item->keyCount == 0)
+            Node_SetLocalMatrix(node, &identity);
+    }
+    for (uint32_t b = 0; b < scene->boneCount; ++b)
+        if (scene->bones[b].keyCount <= 1)
+            Scene_PoseBoneAtRest(scene->nodes[scene->itemCount + b], &scene->bones[b]);
+}

@@ -108,6 +108,36 @@ TEST(App, CommandLineIsSharedAndWindowTakesItsSize)
     test::PumpMessages();
 }
 
+TEST(App, ExitCodeIsZeroUnlessAQuitMessageGivesOne)
+{
+    // A window system's messages (activation, size) carry parameters; only a
+    // quit message's parameter is an exit code.
+    struct Case
+    {
+        uint32_t message;
+        uintptr_t wParam;
+        int exitCode;
+    } cases[] = {
+        {WM_ACTIVATE, WA_ACTIVE, 0},
+        {WM_SIZE, 0x01E00280, 0},
+        {WM_QUIT, 3, 3},
+    };
+    for (const Case& c : cases)
+    {
+        test::TempDir dir;
+        std::filesystem::create_directory(dir / "DATA");
+        test::ScopedWorkingDir cwd(dir.Path());
+        test::ScopedEnv lock("KILN_INSTANCE_LOCK", (dir / "lock").c_str());
+        if (c.message == WM_QUIT)
+            Message_PostQuit(static_cast<int>(c.wParam));
+        else
+            ASSERT_TRUE(Message_Post(nullptr, c.message, c.wParam, 0));
+        EXPECT_EQ(WinMain(nullptr, nullptr, "-quiet", SW_SHOWNORMAL), c.exitCode) << c.message;
+        Input_ResetForTests();
+        test::PumpMessages(); // the quit message the main window left
+    }
+}
+
 TEST(App, WindowProcedure)
 {
     App_InitGlobals();

@@ -230,4 +230,49 @@ TEST_F(SoundListTest, ClearStartsTheGroupsAgain)
     SoundList_Add("Sounds\\Horn.wav", "Horn", 0, &c);
     EXPECT_EQ(c, 2u);
 }
+TEST_F(SoundListTest, RecordHoldsEachPlayOnlyWhileOn)
+{
+    uint32_t group = 0;
+    SoundList_Add("Sounds\\Horn.wav", "Horn", 0, &group);
+    SoundList_Add("Sounds\\Skid.wav", "Skid", kSoundListLooping, &group);
+    SoundList_Add("Sounds\\Horn.wav", "Horn", 0, &group);
+    SoundList_PlayByName("Horn", group, 0, 1.0f, 0, 0.0f, nullptr);
+    EXPECT_EQ(SoundList_GetPlayCount(), 0u);
+
+    SoundList_RecordPlays(1);
+    Sound* skid = SoundList_PlayByName("Skid", group, 0, 0.25f, 30600, 0.0f, nullptr);
+    SoundList_PlayByName("Horn", group, 1, 0.5f, 0, 1.0f, nullptr);
+    SoundList_PlayByName("Hooter", group, 0, 1.0f, 0, 0.0f, nullptr); // not in the group: no play
+    SoundList_PlayByName("Horn", group, 2, 1.0f, 0, 0.0f, nullptr);
+    ASSERT_EQ(SoundList_GetPlayCount(), 2u);
+    const SoundListPlay* first = SoundList_GetPlay(0);
+    EXPECT_EQ(first->nameHash, Hash("Skid"));
+    EXPECT_EQ(first->group, group);
+    EXPECT_EQ(first->variant, 0u);
+    EXPECT_EQ(first->volume, 0.25f);
+    EXPECT_EQ(first->frequency, 30600u);
+    const SoundListPlay* second = SoundList_GetPlay(1);
+    EXPECT_EQ(second->nameHash, Hash("Horn"));
+    EXPECT_EQ(second->variant, 1u);
+    EXPECT_EQ(second->volume, 0.5f);
+    EXPECT_EQ(SoundList_GetPlay(2), nullptr);
+    Sound_Release(&skid);
+
+    // Turning it on again starts an empty record; off empties and stops it.
+    SoundList_RecordPlays(1);
+    EXPECT_EQ(SoundList_GetPlayCount(), 0u);
+    SoundList_PlayByName("Horn", group, 0, 1.0f, 0, 0.0f, nullptr);
+    EXPECT_EQ(SoundList_GetPlayCount(), 1u);
+    SoundList_RecordPlays(0);
+    SoundList_PlayByName("Horn", group, 0, 1.0f, 0, 0.0f, nullptr);
+    EXPECT_EQ(SoundList_GetPlayCount(), 0u);
+
+    // The shut-down leaves it off.
+    SoundList_RecordPlays(1);
+    SoundList_Shutdown();
+    SoundList_Init();
+    SoundList_Add("Sounds\\Horn.wav", "Horn", 0, &group);
+    SoundList_PlayByName("Horn", group, 0, 1.0f, 0, 0.0f, nullptr);
+    EXPECT_EQ(SoundList_GetPlayCount(), 0u);
+}
 } // namespace

@@ -157,6 +157,22 @@ TEST_F(AnimPathTest, AFarFerrySleepsOnItsRouteAndWakesToFollowIt)
     EXPECT_LT(Vec3_Distance(&now, &target), 3.0f);
 }
 
+// Made once the settings are gone, a ferry cloned from the first one has no
+// data of its own rather than the first one's.
+TEST_F(AnimPathTest, AFerryMadeWithoutTheSettingsHasNoRouteData)
+{
+    GameObject* first = Ferry({0, 0, 0});
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(Data(first), nullptr);
+    AnimPath_Shutdown();
+    GameObject* second = Ferry({10, 0, 0});
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Data(second), nullptr);
+    Run(0.1f);
+    Object_Destroy(second);
+    Object_Destroy(first);
+}
+
 TEST_F(AnimPathTest, AHardKnockFromARacerTakesTheFerryOffItsRouteUntilItSleeps)
 {
     GameObject* ferry = Ferry({0, 1, 20});

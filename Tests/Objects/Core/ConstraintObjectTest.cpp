@@ -150,6 +150,29 @@ TEST_F(ConstraintObjectTest, WithoutAPhysicalParentThereIsNoConstraint)
     Object_Destroy(pin);
 }
 
+// A later node of the same definition is a clone of the first object: without
+// a physics object above it, it has no constraint, not the first one's.
+TEST_F(ConstraintObjectTest, AConstraintObjectClonedWithoutAPhysicalParentHasNoConstraint)
+{
+    for (const char* name : {"Hinge_01", "Pin_01"})
+    {
+        SCOPED_TRACE(name);
+        GameObject* door = nullptr;
+        GameObject* first = DoorWith(name, &door);
+        ASSERT_NE(first->typeData, nullptr);
+        GameObject* loose = ObjectDefs_CreateForNode(SceneNode(scene, name, {9, 0, 0}), directories, pool);
+        ASSERT_NE(loose, nullptr);
+        EXPECT_EQ(loose->typeData, nullptr);
+        const float dt = 0.02f;
+        Object_Update(loose, &dt);
+        Object_Destroy(loose);
+        ASSERT_NE(first->typeData, nullptr);
+        Object_Update(first, &dt);
+        Object_Destroy(first);
+        Object_Destroy(door);
+    }
+}
+
 TEST_F(ConstraintObjectTest, ConstraintObjectsOutliveTheirParentSafely)
 {
     GameObject* door = nullptr;

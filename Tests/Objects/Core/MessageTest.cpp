@@ -1,8 +1,14 @@
+#include "../ObjectsFixture.h"
+
+#include "Engine/Base/Memory.h"
+#include "Engine/Base/Pool.h"
+#include "Engine/Data/VariableList.h"
 #include "Objects/Core/Message.h"
 
-#include "Engine/Data/VariableList.h"
-
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <initializer_list>
 
 namespace
 {
@@ -101,6 +107,115 @@ TEST_F(MessageSystemTest, SendingRunsTheFirstMatchingHandlerOfTheTableOnly)
     Message_DestroyReceiver(&receiver);
     Message_DestroyHandlerTable(&table);
     EXPECT_EQ(table, nullptr);
+}
+
+// Objects that take messages, with the message system on.
+class ObjectMessageTest : public test::ObjectsTest
+{
+  protected:
+    void SetUp() override
+    {
+        ObjectsTest::SetUp();
+        Message_Init();
+    }
+
+    void TearDown() override
+    {
+        Objects_DestroyAll();
+        Message_Shutdown();
+        ObjectsTest::TearDown();
+    }
+
+    GameObject* Receiver(const char* name)
+    {
+        ObjectDef def{};
+        std::snprintf(def.name, sizeof def.name, "%s", name);
+        def.receiveMessages = 1;
+        GameObject* object = Object_Create(pool, &def);
+        EXPECT_NE(Object_GetMessageReceiver(object), nullptr);
+        return object;
+    }
+
+    // Gives the receiver its handlers for the name, in this order.
+    static void Handle(MessageReceiver* receiver, const char* name, std::initializer_list<MessageFn> fns)
+    {
+        receiver->handlers = static_cast<MessageHandler*>(
+            Mem_Alloc(sizeof(MessageHandler) * fns.size(), alignof(MessageHandler)));
+        receiver->handlerCount = 0;
+        for (MessageFn fn : fns)
+            receiver->handlers[receiver->handlerCount++] = {Message_HashName(name), fn};
+    }
+};
+
+int g_handled;
+
+void DestroyOwner(Message*, void* owner, void*)
+{
+    ++g_handled;
+    Object_Destroy(static_cast<GameObject*>(owner));
+}
+
+void Count(Message*, void*, void*)
+{
+    ++g_handled;
+}
+
+TEST_F(ObjectMessageTest, AHandlerThatDestroysItsOwnerEndsTheDelivery)
+{
+    GameObject* crate = Receiver("Crate");
+    const uint32_t serial = crate->serial;
+    Handle(Object_GetMessageReceiver(crate), "MSG_APPLY_DAMAGE", {DestroyOwner, Count, Count});
+    g_handled = 0;
+    EXPECT_EQ(Message_Send(Object_GetMessageReceiver(crate), Message_HashName("MSG_APPLY_DAMAGE"),
+                           Message_HashName("Crate"), nullptr, nullptr, 0, nullptr, nullptr),
+              1);
+    EXPECT_EQ(g_handled, 1);
+    EXPECT_FALSE(Object_IsAlive(crate, serial));
+
+    // Another receiver, made in the destroyed one's place, is not confused with it.
+    GameObject* barrel = Receiver("Barrel");
+    Handle(Object_GetMessageReceiver(barrel), "MSG_APPLY_DAMAGE", {Count, Count});
+    g_handled = 0;
+    Message_Send(Object_GetMessageReceiver(barrel), Message_HashName("MSG_APPLY_DAMAGE"), Message_HashName("Barrel"),
+                 nullptr, nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(g_handled, 2);
+
+    // A sender's handler that destroys the receiver's object: its handlers do not run.
+    MessageHandlerTable* table = Message_CreateHandlerTable();
+    Message_SetHandlerContext(table, barrel);
+    Message_RegisterHandler(table, "MSG_APPLY_DAMAGE", DestroyOwner);
+    g_handled = 0;
+    EXPECT_EQ(Message_Send(Object_GetMessageReceiver(barrel), Message_HashName("MSG_APPLY_DAMAGE"),
+                           Message_HashName("Barrel"), nullptr, nullptr, 0, table, nullptr),
+              1);
+    EXPECT_EQ(g_handled, 1);
+    Message_DestroyHandlerTable(&table);
+}
+
+TEST_F(ObjectMessageTest, ReceiversOutliveTheShutdownUntilTheirObjectsGo)
+{
+    GameObject* crate = Receiver("Crate");
+    MessageReceiver* receiver = Object_GetMessageReceiver(crate);
+    Handle(receiver, "MSG_APPLY_DAMAGE", {Count});
+    Message_Shutdown();
+    // Shut down, the system delivers nothing and makes no receivers.
+    g_handled = 0;
+    EXPECT_EQ(Message_Send(receiver, Message_HashName("MSG_APPLY_DAMAGE"), Message_HashName("Crate"), nullptr, nullptr,
+                           0, nullptr, nullptr),
+              0);
+    EXPECT_EQ(g_handled, 0);
+    EXPECT_EQ(Message_CreateReceiver("Crate", nullptr), nullptr);
+    EXPECT_TRUE(Message_Accepts(receiver, Message_HashName("Crate")));
+    Object_Destroy(crate);
+
+    // Started again, it works as before.
+    Message_Init();
+    GameObject* again = Receiver("Crate");
+    Handle(Object_GetMessageReceiver(again), "MSG_APPLY_DAMAGE", {Count});
+    EXPECT_EQ(Message_Send(Object_GetMessageReceiver(again), Message_HashName("MSG_APPLY_DAMAGE"),
+                           Message_HashName("Crate"), nullptr, nullptr, 0, nullptr, nullptr),
+              1);
+    EXPECT_EQ(g_handled, 1);
 }
 
 TEST(MessageArgsTest, ArgumentsCountFromTheFirstIndex)

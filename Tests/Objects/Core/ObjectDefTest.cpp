@@ -1,5 +1,6 @@
 #include "../ObjectsFixture.h"
 
+#include "Engine/Base/Memory.h"
 #include "Engine/Base/Pool.h"
 #include "Objects/Core/ObjectInternal.h"
 
@@ -131,6 +132,46 @@ TEST_F(ObjectDefTest, ADestroyedPrototypeLeavesTheCache)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(ObjectDef_Find("Objects\\Crate.cfg"), again);
     EXPECT_FLOAT_EQ(Object_GetSharedValues(again)->floats[2], 1.5f);
+}
+
+// A constructor that replaces its object by a copy of it and by an object of
+// another file, then destroys it.
+GameObject* g_copy;
+GameObject* g_replacement;
+bool g_swapping;
+
+void Swap_Constructor(GameObject* object, void*, uintptr_t)
+{
+    if (g_swapping)
+        return; // the copy's own construction
+    g_swapping = true;
+    g_copy = Object_Clone(nullptr, object, 0, nullptr, nullptr);
+    Object_Destroy(object);
+    g_replacement = ObjectDef_CreateObject("Objects\\Stone.cfg", nullptr, g_copy->pool);
+}
+
+TEST_F(ObjectDefTest, AConstructorMayDestroyItsObjectAndMakeOthers)
+{
+    NamedCallbacks_Register("Swap_Constructor", &Swap_Constructor);
+    WriteDefinition("Objects\\Swap.cfg", "PhysicalModel = SPHERE 1\nConstructor = Swap_Constructor\n"
+                                          "RemoveSharedValues = Crate_RemoveSharedValues\nFPVal0 = 3\n");
+    WriteDefinition("Objects\\Stone.cfg", "PhysicalModel = SPHERE 1\nFPVal0 = 7\n");
+    g_copy = g_replacement = nullptr;
+    g_swapping = false;
+    EXPECT_EQ(ObjectDef_CreateObject("Objects\\Swap.cfg", nullptr, pool), nullptr);
+    EXPECT_EQ(ObjectDef_Find("Objects\\Swap.cfg"), nullptr);
+    ASSERT_NE(g_copy, nullptr);
+    ASSERT_NE(g_replacement, nullptr);
+    // The copy holds the file's block; the other file's object has its own.
+    EXPECT_EQ(g_removed, 0);
+    ASSERT_NE(Object_GetSharedValues(g_copy), nullptr);
+    EXPECT_FLOAT_EQ(Object_GetSharedValues(g_copy)->floats[0], 3.0f);
+    EXPECT_EQ(ObjectDef_Find("Objects\\Stone.cfg"), g_replacement);
+    ASSERT_NE(Object_GetSharedValues(g_replacement), nullptr);
+    EXPECT_FLOAT_EQ(Object_GetSharedValues(g_replacement)->floats[0], 7.0f);
+    Object_Destroy(g_copy);
+    EXPECT_EQ(g_removed, 1);
+    Object_Destroy(g_replacement);
 }
 
 TEST(ObjectDefBaseName, CutsAtTheLastUnderscoreWithTwoCharactersAfterIt)

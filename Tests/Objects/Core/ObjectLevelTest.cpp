@@ -31,19 +31,6 @@ protected:
         AnimPath_Shutdown();
         GameFolderTest::TearDown();
     }
-
-    static std::vector<GameObject*> Objects(Pool* pool)
-    {
-        std::vector<GameObject*> all;
-        Pool_ForEach(
-            pool,
-            [](void* entry, void* data) {
-                static_cast<std::vector<GameObject*>*>(data)->push_back(static_cast<GameObject*>(entry));
-                return 0;
-            },
-            &all);
-        return all;
-    }
 };
 
 TEST_F(ObjectLevelTest, TheSampleLevelsNodesBecomeItsObjects)
@@ -59,7 +46,7 @@ TEST_F(ObjectLevelTest, TheSampleLevelsNodesBecomeItsObjects)
     // Three crates from one file read, each where its node was.
     std::vector<float> crates;
     int hinges = 0, pins = 0;
-    for (GameObject* object : Objects(pool))
+    for (GameObject* object : test::PoolObjects(pool))
     {
         Vector3d at;
         Object_GetPosition(object, &at, nullptr, nullptr);

@@ -192,6 +192,27 @@ TEST_F(ObjectsTest, ClonesCopyTheSourceWithANewNodeAndBody)
     EXPECT_EQ(Pool_GetCount(pool), 1);
 }
 
+TEST_F(ObjectsTest, BeforeTheWorldIsSetObjectsAreMadeWithoutBodies)
+{
+    GameObject* source = BoxObject({0, 0, 0}, 0.5f, 1.0f);
+    Objects_SetWorld(nullptr);
+    ObjectDef def{};
+    def.mass = 1.0f;
+    for (const char* model : {"SPHERE 1", "Objects\\Crate.lwo"})
+    {
+        def.physicalModel = model;
+        GameObject* object = Object_Create(pool, &def);
+        ASSERT_NE(object, nullptr) << model;
+        EXPECT_EQ(object->body, nullptr) << model;
+        Object_Destroy(object);
+    }
+    GameObject* clone = Object_Clone(nullptr, source, 0, nullptr, nullptr);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->body, nullptr);
+    Object_Destroy(clone);
+    Objects_SetWorld(world);
+}
+
 TEST_F(ObjectsTest, PoolsAreLimitedToTenAndOnlyHeldPoolsAreDestroyed)
 {
     std::vector<Pool*> pools;

@@ -235,4 +235,72 @@ TEST_F(PhysicsTest, ARestingBodySleepsUnlessKeptAwake)
     KhRigidBody_SetActive(sleeper, 1);
     EXPECT_EQ(KhRigidBody_IsActive(sleeper), 1);
 }
+
+TEST_F(PhysicsTest, OnlyABodyAtRestSleeps)
+{
+    // A box sliding slowly without friction, and one drifting slowly with no
+    // gravity: neither stops while it moves.
+    Floor();
+    KhRigidBody* slider = Box({0, 0.5f, 0});
+    KhRigidBody_SetFriction(slider, 0.0f);
+    Run(1.0f);
+    const Vector3d slow = {0.5f, 0, 0}, zero = {0, 0, 0}, drift = {0, 0, 0.1f};
+    KhRigidBody_SetLinearVelocity(slider, &slow);
+    KhWorld_SetGravity(world, &zero);
+    KhRigidBody* drifter = Box({0, 10, 0});
+    KhRigidBody_SetLinearVelocity(drifter, &drift);
+    Run(6.0f);
+    Vector3d v;
+    KhRigidBody_GetLinearVelocity(slider, &v);
+    EXPECT_NEAR(v.x, 0.5f, 0.01f);
+    EXPECT_NEAR(Position(slider).x, 3.0f, 0.1f);
+    KhRigidBody_GetLinearVelocity(drifter, &v);
+    EXPECT_NEAR(v.z, 0.1f, 1e-3f);
+    EXPECT_NEAR(Position(drifter).z, 0.6f, 0.01f);
+}
+
+TEST_F(PhysicsTest, ASleepingBodyLeavesWhatItMayNoLongerTouchAndKeepsNewGravity)
+{
+    // Boxes asleep on a floor: a new group word, the floor's new word or an
+    // excluded pair drops them through it at once; a box left touching its
+    // floor sleeps on.
+    KhRigidBody* floor = Floor();
+    KhRigidBody* boxes[3];
+    for (int i = 0; i < 3; ++i)
+        boxes[i] = Box({-6.0f + 3.0f * float(i), 0.5f, 0});
+    KhRigidBody* lower = Floor(-5.0f);
+    KhRigidBody* below = Box({2.5f, -4.5f, 2.5f});
+    Run(4.0f);
+    for (KhRigidBody* box : boxes)
+        ASSERT_EQ(KhRigidBody_IsActive(box), 0);
+    ASSERT_EQ(KhRigidBody_IsActive(below), 0);
+    KhRigidBody_SetCollisionGroup(boxes[0], 2);
+    KhRigidBody_SetCollisionGroup(floor, 4); // 2 and 4 do not meet
+    KhWorld_DisableCollisionPair(world, boxes[1], floor);
+    KhRigidBody_SetCollisionGroup(lower, 8); // the box on it has no word: it still rests
+    Run(0.5f);
+    EXPECT_LT(Position(boxes[0]).y, 0.0f) << "its new word";
+    EXPECT_LT(Position(boxes[1]).y, 0.0f) << "the excluded pair";
+    EXPECT_EQ(KhRigidBody_IsActive(boxes[2]), 0);
+    EXPECT_EQ(KhRigidBody_IsActive(below), 0);
+
+    // Gravity turned upwards while it sleeps lifts it once it wakes.
+    const Vector3d lift = {0, 9.81f, 0};
+    KhWorld_SetGravity(world, &lift);
+    KhRigidBody_SetActive(boxes[2], 1);
+    Run(0.5f);
+    EXPECT_GT(Position(boxes[2]).y, 1.0f);
+}
+
+TEST_F(PhysicsTest, AMovingMeshFixedByMassZeroCollidesAsItsTriangles)
+{
+    // A trough of two slopes, its hull a prism with a lid at the rim, made
+    // moving and fixed in the world: a ball dropped into it rests at the
+    // bottom, not on the lid.
+    KhRigidBody* trough = KhRigidBody_CreateFromMesh(world, &test::kTrough.layer, 5.0f, 0, 1, 1, 1);
+    const Vector3d origin = {0, 0, 0};
+    KhWorld_AddRigidBody(world, trough, &origin, nullptr, nullptr);
+    KhRigidBody_SetMass(trough, 0.0f);
+    EXPECT_LT(test::DropBall(world, 0.3f), 0.6f);
+}
 } // namespace

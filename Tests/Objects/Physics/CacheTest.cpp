@@ -83,6 +83,23 @@ TEST_F(CacheTest, ATriangleMeshRecordHoldsItsVerticesAndSixteenBitTriangles)
     EXPECT_EQ(bytes.substr(64), std::string("\0\0\1\0\2\0", 6));
 }
 
+TEST_F(CacheTest, AMeshCachedMovingAndPlacedFixedCollidesAsItsTriangles)
+{
+    // First built moving, the trough's cache holds its mass; placed fixed
+    // later, it is read from the cache moving and fixed by mass 0, as an
+    // object's set-up does.
+    KhModel model = {&test::kTrough.layer, 1};
+    KhRigidBody* moving = KhRigidBody_CreateFromModelData("Trough", &model, world, 5.0f, kKhModelMesh, 1, 1, 1);
+    ASSERT_NE(moving, nullptr);
+    KhRigidBody_Destroy(world, moving);
+    KhRigidBody* fixed = KhRigidBody_CreateFromModelData("Trough", nullptr, world, 0.0f, kKhModelMesh, 1, 1, 1);
+    ASSERT_NE(fixed, nullptr);
+    const Vector3d origin = {0, 0, 0};
+    KhWorld_AddRigidBody(world, fixed, &origin, nullptr, nullptr);
+    KhRigidBody_SetMass(fixed, 0.0f);
+    EXPECT_LT(test::DropBall(world, 0.3f), 0.6f);
+}
+
 TEST_F(CacheTest, LayerHullsAreStoredInOrderAndReadAsOneBody)
 {
     const Vector3d far[] = {{5, 0, 0}, {6, 0, 0}, {5, 1, 0}, {5, 0, 1}};

@@ -85,6 +85,177 @@ TEST_F(PhysicsTest, AHingeMotorTurnsItsBody)
     EXPECT_NEAR(std::fabs(w.y), 5.0f, 0.2f);
 }
 
+constexpr float kDegree = kTwoPi / 360;
+
+// A gate 2 m long hinged at its back end about the axis, facing the heading.
+struct Gate
+{
+    KhRigidBody* body;
+    KhConstraint* hinge;
+    Vector3d axis, forward; // the forward it was placed with
+};
+
+Gate HangGate(KhWorld* world, Vector3d pivot, float heading, Vector3d axis)
+{
+    Gate g;
+    g.axis = axis;
+    g.forward = {std::sin(heading), 0, std::cos(heading)};
+    const Vector3d half = {0.1f, 0.5f, 1.0f}, up = {0, 1, 0};
+    g.body = KhRigidBody_CreateBox(world, &half, 10.0f);
+    const Vector3d at = {pivot.x + g.forward.x, pivot.y, pivot.z + g.forward.z};
+    KhWorld_AddRigidBody(world, g.body, &at, &g.forward, &up);
+    g.hinge = KhConstraint_Create(world, g.body, nullptr, kKhConstraintHinge);
+    KhConstraint_SetHingeAxis(g.hinge, &pivot, &axis);
+    KhWorld_AddConstraint(world, g.hinge, 0);
+    return g;
+}
+
+// How far the gate has turned about its axis from where it was placed.
+float Angle(const Gate& g)
+{
+    Vector3d forward, turn;
+    KhRigidBody_GetTransform(g.body, &forward, nullptr);
+    Vec3_Cross(&turn, &g.forward, &forward);
+    return std::atan2(Vec3_Dot(&turn, &g.axis), Vec3_Dot(&g.forward, &forward));
+}
+
+TEST_F(PhysicsTest, AHingeMeasuresItsAngleFromWhereItsBodyWasPlaced)
+{
+    // The sample barrier's vertical hinge with limits of 60 degrees, placed
+    // at any heading: nothing turns it, so it stays where it was put.
+    const Vector3d up = {0, 1, 0};
+    for (float heading : {0.0f, 90.0f, 180.0f, 270.0f, -135.0f})
+    {
+        Gate g = HangGate(world, {0, 1, 0}, heading * kDegree, up);
+        KhConstraint_SetHingeLimits(g.hinge, 60 * kDegree, -60 * kDegree);
+        Run(1.0f);
+        EXPECT_NEAR(Angle(g), 0.0f, 1 * kDegree) << heading;
+        KhRigidBody_Destroy(world, g.body);
+    }
+}
+
+TEST_F(PhysicsTest, HingeLimitsHoldGivenEitherWayRoundAndAfterLaterSettings)
+{
+    // A gate on a level axis falls until its limit stops it, 60 degrees down,
+    // whichever order the limits come in; settings given after it has swung
+    // keep the angle it is measured from.
+    const Vector3d side = {1, 0, 0};
+    for (float first : {60.0f, -60.0f})
+    {
+        Gate g = HangGate(world, {0, 5, 0}, 0, side);
+        KhConstraint_SetHingeLimits(g.hinge, first * kDegree, -first * kDegree);
+        Run(2.0f);
+        EXPECT_NEAR(Angle(g), 60 * kDegree, 3 * kDegree) << first;
+        KhConstraint_SetStrength(g.hinge, 0.3f);
+        KhConstraint_SetDamping(g.hinge, 0.01f);
+        KhConstraint_SetHingeMotor(g.hinge, 0.5f);
+        KhConstraint_SetHingeLimits(g.hinge, first * kDegree, -first * kDegree);
+        Run(1.0f);
+        EXPECT_NEAR(Angle(g), 60 * kDegree, 3 * kDegree) << first;
+        KhRigidBody_Destroy(world, g.body);
+    }
+}
+
+TEST_F(PhysicsTest, HingeDampingAndMotorsMoveAlikeAtAnyFrameLength)
+{
+    // A damped gate falling on its level hinge, and a wheel spun up by a weak
+    // motor, after a second of frames of 0.01 s and of 0.02 s.
+    const Vector3d side = {1, 0, 0}, up = {0, 1, 0}, zero = {0, 0, 0};
+    float fallen[2], spun[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        const float frame = k ? 0.02f : 0.01f;
+        Gate gate = HangGate(world, {0, 5, 0}, 0, side);
+        KhConstraint_SetDamping(gate.hinge, 0.15f);
+        Run(1.0f, frame);
+        fallen[k] = Angle(gate);
+        KhRigidBody_Destroy(world, gate.body);
+
+        KhWorld_SetGravity(world, &zero);
+        Gate wheel = HangGate(world, {0, 5, 0}, 0, up);
+        KhConstraint_SetHingeMotor(wheel.hinge, 20.0f);
+        KhConstraint_SetDamping(wheel.hinge, 0.5f);
+        Run(1.0f, frame);
+        Vector3d w;
+        KhRigidBody_GetAngularVelocity(wheel.body, &w);
+        spun[k] = w.y;
+        KhRigidBody_Destroy(world, wheel.body);
+        const Vector3d gravity = {0, -9.81f, 0};
+        KhWorld_SetGravity(world, &gravity);
+    }
+    EXPECT_GT(fallen[1], 10 * kDegree) << "the damping is a brake, not a lock";
+    EXPECT_NEAR(fallen[0], fallen[1], 2 * kDegree);
+    EXPECT_GT(spun[1], 1.0f);
+    EXPECT_LT(spun[1], 15.0f) << "still spinning up";
+    EXPECT_NEAR(spun[0], spun[1], 0.05f * spun[1]);
+}
+
+TEST_F(PhysicsTest, ABallJointHoldsItsLengthAndItsStrengthAndDampingTakeEffect)
+{
+    // The sample lantern (a ball of 0.4 m and 2 kg) on its pin with a damping
+    // of 0, as a 1 m pendulum let go level.
+    const Vector3d pivot = {0, 5, 0}, level = {1, 5, 0};
+    KhRigidBody* bob = KhRigidBody_CreateSphere(world, 0.4f, 2.0f);
+    KhWorld_AddRigidBody(world, bob, &level, nullptr, nullptr);
+    KhConstraint* pin = KhConstraint_Create(world, bob, nullptr, kKhConstraintBall);
+    KhConstraint_SetPivot(pin, &pivot);
+    KhConstraint_SetStrength(pin, 0.5f);
+    KhConstraint_SetDamping(pin, 0.0f);
+    KhWorld_AddConstraint(world, pin, 0);
+    float longest = 0, lowest = 5;
+    for (int i = 0; i < 150; ++i)
+    {
+        KhWorld_Step(world, 0.02f);
+        Vector3d p = Position(bob);
+        longest = std::max(longest, Vec3_Distance(&p, &pivot));
+        lowest = std::min(lowest, p.y);
+    }
+    EXPECT_LT(longest, 1.01f);
+    EXPECT_LT(lowest, 4.05f) << "it swings";
+    KhRigidBody_Destroy(world, bob);
+
+    // Put 0.3 m off its pivot, a strong joint pulls it back within a few
+    // sub-steps, a weak one slowly.
+    const Vector3d zero = {0, 0, 0};
+    KhWorld_SetGravity(world, &zero);
+    float error[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        KhRigidBody* held = Box({0, 5, 0}, 0.1f);
+        KhConstraint* c = KhConstraint_Create(world, held, nullptr, kKhConstraintBall);
+        KhConstraint_SetPivot(c, &pivot);
+        KhConstraint_SetStrength(c, k ? 1.0f : 0.05f);
+        KhWorld_AddConstraint(world, c, 0);
+        const Vector3d off = {0.3f, 5, 0};
+        KhRigidBody_SetPosition(held, &off);
+        Run(0.1f, 0.02f);
+        Vector3d p = Position(held);
+        error[k] = Vec3_Distance(&p, &pivot);
+        KhRigidBody_Destroy(world, held);
+    }
+    EXPECT_GT(error[0], 0.15f);
+    EXPECT_LT(error[1], 0.02f);
+
+    // Spun about its pin, an undamped body keeps turning; a damped one slows.
+    float spin[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        KhRigidBody* wheel = Box({0, 5, 0});
+        KhConstraint* c = KhConstraint_Create(world, wheel, nullptr, kKhConstraintBall);
+        KhConstraint_SetDamping(c, k ? 0.05f : 0.0f);
+        KhWorld_AddConstraint(world, c, 0);
+        const Vector3d w = {0, 4, 0};
+        KhRigidBody_SetAngularVelocity(wheel, &w);
+        Run(1.0f);
+        Vector3d after;
+        KhRigidBody_GetAngularVelocity(wheel, &after);
+        spin[k] = after.y;
+        KhRigidBody_Destroy(world, wheel);
+    }
+    EXPECT_NEAR(spin[0], 4.0f, 0.01f);
+    EXPECT_LT(spin[1], 2.0f);
+}
+
 TEST_F(PhysicsTest, OtherTypesGiveNoneAndDestroyingABodyTakesItsConstraints)
 {
     KhRigidBody* box = Box({0, 5, 0});

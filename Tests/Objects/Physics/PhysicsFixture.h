@@ -35,6 +35,28 @@ struct GridModel
     }
 };
 
+// A trough of two slopes meeting at the bottom along z, 4 m wide and 1 m deep.
+struct TroughModel
+{
+    Vector3d points[6] = {{-2, 1, -2}, {-2, 1, 2}, {0, 0, -2}, {0, 0, 2}, {2, 1, -2}, {2, 1, 2}};
+    uint32_t triangles[12] = {0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5};
+    KhModelLayer layer = {points, 6, triangles, 4};
+};
+inline const TroughModel kTrough{};
+
+// Where a ball of 0.25 m dropped 3 m above the origin, off by x, rests after 3 s.
+inline float DropBall(KhWorld* world, float x)
+{
+    KhRigidBody* ball = KhRigidBody_CreateSphere(world, 0.25f, 1.0f);
+    const Vector3d above = {x, 3, 0};
+    KhWorld_AddRigidBody(world, ball, &above, nullptr, nullptr);
+    for (int i = 0; i < 75; ++i)
+        KhWorld_Step(world, 0.04f);
+    Vector3d p;
+    KhRigidBody_GetPosition(ball, &p);
+    return p.y;
+}
+
 class PhysicsTest : public ::testing::Test
 {
   protected:

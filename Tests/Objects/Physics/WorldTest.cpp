@@ -3,6 +3,7 @@
 #include "Engine/Base/Pool.h"
 #include "Scene/Graph/Node.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -94,6 +95,40 @@ TEST_F(PhysicsTest, ABoxDroppedOnATriangleMeshFloorComesToRestOnIt)
     KhWorld_AddRigidBody(world, mesh, &at, nullptr, nullptr);
     Run(3.0f);
     EXPECT_NEAR(Position(mesh).y, 0.0f, 0.1f);
+}
+
+TEST_F(PhysicsTest, BodiesSlideAndRollOverAMeshsInnerEdgesWithoutJumping)
+{
+    // A floor of 1 m cells; a box sliding and a ball rolling across it at
+    // 10 m/s from several places between the edges, each resting on it.
+    test::GridModel grid(60, 30.0f, 0.0f);
+    KhRigidBody* floor = KhRigidBody_CreateFromMesh(world, &grid.layer, 0.0f, 0, 1, 1, 1);
+    const Vector3d origin = {0, 0, 0};
+    KhWorld_AddRigidBody(world, floor, &origin, nullptr, nullptr);
+    for (bool ball : {false, true})
+        for (int start = 0; start < 8; ++start)
+        {
+            // The box's hull and the floor each have a margin of 1 cm; a ball has none.
+            const Vector3d at = {-20.0f + 0.125f * float(start), ball ? 0.5f : 0.52f, 0.3f + 0.1f * float(start)};
+            KhRigidBody* body = ball ? KhRigidBody_CreateSphere(world, 0.5f, 1.0f) : Box(at, 0.5f, 1.0f);
+            if (ball)
+                KhWorld_AddRigidBody(world, body, &at, nullptr, nullptr);
+            KhRigidBody_SetFriction(body, ball ? 1.0f : 0.1f);
+            const Vector3d v = {10, 0, 0}, spin = {0, 0, -20};
+            KhRigidBody_SetLinearVelocity(body, &v);
+            if (ball)
+                KhRigidBody_SetAngularVelocity(body, &spin);
+            float upwards = 0;
+            for (int frame = 0; frame < 50; ++frame)
+            {
+                KhWorld_Step(world, 0.02f);
+                Vector3d now;
+                KhRigidBody_GetLinearVelocity(body, &now);
+                upwards = std::max(upwards, now.y);
+            }
+            EXPECT_LT(upwards, 0.2f) << (ball ? "ball " : "box ") << start;
+            KhRigidBody_Destroy(world, body);
+        }
 }
 
 struct NodeScene : PhysicsTest

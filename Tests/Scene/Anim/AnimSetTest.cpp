@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,13 +64,6 @@ protected:
     {
         AnimSet_Shutdown();
         SceneFiles::TearDown();
-    }
-    // Compiles the source into the file AnimSet_Load finds for the name.
-    void WriteSet(const std::string& name, const std::string& source)
-    {
-        std::string bytes, error;
-        ASSERT_TRUE(AnimSetSource_CompileText(source, &bytes, &error)) << error;
-        test::WriteFile(CacheFile(name, "atf"), bytes);
     }
     static float ArmX(AnimSet* set) { return Scene_GetNode(AnimSet_GetCurrentScene(set), 1)->local.pos.x; }
 
@@ -143,6 +137,118 @@ TEST_F(AnimSetTest, SwitchingCrossFadesFromTheOldPose)
     int32_t source;
     AnimSet_GetBlend(set, &source, nullptr);
     EXPECT_EQ(source, -1);
+    AnimSet_Destroy(&set);
+}
+
+TEST_F(AnimSetTest, NodesOfOneKeyBlendIntoTheNewClipsPose)
+{
+    // A flag keyed once at x 5 in one clip and at -5 in the other, beside the keyed arm.
+    for (auto [name, x] : {std::pair<const char*, float>{"FlagOut", 5.0f}, {"FlagIn", -5.0f}})
+        Write(name, 3,
+              "PreviewFirstFrame 0\nPreviewLastFrame 90\nFramesPerSecond 30\n\nAddNullObject Flag\n" +
+                  Motion("ObjectMotion", 1, Channel(0, {{x, 0}})) + "\nAddNullObject Arm\n" +
+                  Motion("ObjectMotion", 1, Channel(0, {{0, 0}, {3, 3}})) + "\n");
+    WriteSet("Flags", "clip Out FlagOut blend=0.5\nclip In FlagIn blend=0.5\n");
+    AnimSet* set = AnimSet_Load("Flags", "", nullptr, nullptr);
+    ASSERT_NE(set, nullptr);
+    const auto flagX = [set] { return Scene_GetNode(AnimSet_GetCurrentScene(set), 0)->local.pos.x; };
+    AnimSet_SetTime(set, 1.0f);
+    ASSERT_TRUE(AnimSet_SwitchClip(set, 1));
+    EXPECT_NEAR(flagX(), 5.0f, 1e-4f);
+    // The fade's weights 0, 0.2 ... 0.8, then the clip's own pose for good.
+    const float expected[] = {5, 3, 1, -1, -3, -5, -5, -5};
+    for (float x : expected)
+    {
+        AnimSet_Advance(set, 0.1f, kAnimEndStop);
+        EXPECT_NEAR(flagX(), x, 1e-4f);
+    }
+    // A manual blend held half way stays half way.
+    AnimSet_SetManualBlend(set, 1, 0, 0.5f);
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        AnimSet_Advance(set, 0.1f, kAnimEndStop);
+        EXPECT_NEAR(flagX(), 0.0f, 1e-4f) << frame;
+    }
+    AnimSet_Destroy(&set);
+}
+
+TEST_F(AnimSetTest, SwitchingBeforeTheFirstTimePlaysTheNewClip)
+{
+    WriteSet("Early", kClips + "trigger Hum\nevent Raise Hum 1 0 3\nevent Lower Hum 1 0 3\n");
+    Node* parent = Node_Create(nullptr);
+    AnimSet* set = AnimSet_Load("Early", "", parent, Resolve);
+    ASSERT_NE(set, nullptr);
+    g_calls.clear();
+    ASSERT_TRUE(AnimSet_SwitchClip(set, 1));
+    EXPECT_STREQ(AnimSet_GetCurrentClipName(set), "Lower");
+    EXPECT_EQ(Node_GetParent(AnimSet_GetClipNode(set, 0)), nullptr);
+    EXPECT_EQ(Node_GetParent(AnimSet_GetClipNode(set, 1)), parent);
+    int32_t source = -1;
+    AnimSet_GetBlend(set, &source, nullptr);
+    EXPECT_EQ(source, 0); // fading from Raise
+    // Raise's hum stopped, Lower's started (once more at the first time).
+    EXPECT_EQ(g_calls, (std::vector<Call>{{"Hum", kAnimStop, 0, 0}, {"Hum", kAnimStart, 0, 0}, {"Hum", kAnimStart, 0, 0}}));
+    g_calls.clear();
+    ASSERT_TRUE(AnimSet_SwitchClip(set, 0));
+    EXPECT_EQ(g_calls, (std::vector<Call>{{"Hum", kAnimStop, 0, 0}, {"Hum", kAnimStart, 0, 0}}));
+    EXPECT_EQ(Node_GetParent(AnimSet_GetClipNode(set, 1)), nullptr);
+    AnimSet_Destroy(&set);
+    Node_Destroy(&parent);
+}
+
+TEST_F(AnimSetTest, LoopingEventsFireOnEveryLoop)
+{
+    // An event from 0.125 to 1.5 s of a clip of 3 s; steps of sixteenths add
+    // up exactly, so the crossings can be counted on the unwrapped clock.
+    WriteSet("Loop", kClips + "trigger Beep\nevent Raise Beep 1 0.125 1.5\n");
+    for (float dt : {0.0625f, 0.1875f, 0.3125f, 0.4375f, 0.6875f, 1.0625f})
+    {
+        AnimSet* set = AnimSet_Load("Loop", "", nullptr, Resolve);
+        ASSERT_NE(set, nullptr);
+        AnimSet_SetTime(set, 0.0f);
+        g_calls.clear();
+        std::vector<uint32_t> expected;
+        double clock = 0;
+        for (int step = 0; step < int(30.0f / dt); ++step, clock += dt)
+        {
+            AnimSet_Advance(set, dt, kAnimEndWrap);
+            for (int loop = 0; loop < 12; ++loop)
+                for (auto [at, state] : {std::pair<double, uint32_t>{0.125, kAnimStart}, {1.5, kAnimStop}})
+                    if (clock < 3.0 * loop + at && 3.0 * loop + at <= clock + dt)
+                        expected.push_back(state);
+        }
+        std::vector<uint32_t> states;
+        for (const Call& call : g_calls)
+            states.push_back(call.state);
+        EXPECT_GE(expected.size(), 18u);
+        EXPECT_EQ(states, expected) << "steps of " << dt;
+        AnimSet_Destroy(&set);
+    }
+}
+
+TEST_F(AnimSetTest, ClonedEventsKeepTheirNodeByIndex)
+{
+    // A null and an object both called Crate: both nodes are "Crate_00".
+    Write("Crates", 3,
+          "PreviewFirstFrame 0\nPreviewLastFrame 30\nFramesPerSecond 30\n\nAddNullObject Crate\n\n"
+          "LoadObjectLayer 1 Crate.lwo\n");
+    WriteSet("Crates", "clip Stack Crates flags=16\ntrigger Beep\nevent Stack Beep 0 0.5 0.6\nevent Stack Beep 1 0.5 0.6\n");
+    AnimSet* set = AnimSet_Load("Crates", "", nullptr, Resolve);
+    AnimSet* clone = AnimSet_Load("Crates", "", nullptr, Resolve);
+    ASSERT_TRUE(set && clone);
+    for (AnimSet* s : {set, clone})
+    {
+        Scene* scene = AnimSet_GetClipScene(s, 0);
+        char names[2][32];
+        Node_GetName(Scene_GetNode(scene, 0), names[0], sizeof names[0]);
+        Node_GetName(Scene_GetNode(scene, 1), names[1], sizeof names[1]);
+        ASSERT_STREQ(names[0], "Crate_00");
+        ASSERT_STREQ(names[1], "Crate_00");
+        ASSERT_EQ(s->eventCount, 2u);
+        for (uint32_t e = 0; e < 2; ++e)
+            EXPECT_EQ(s->events[e].node, Scene_GetNode(scene, e)) << (s == set ? "the set " : "the clone ") << e;
+    }
+    AnimSet_Destroy(&clone);
     AnimSet_Destroy(&set);
 }
 
@@ -223,26 +329,64 @@ TEST_F(AnimSetTest, BadClipsAndEventsAreDropped)
 
 TEST(AnimSetSource, LinesThatCannotBeReadAreNamed)
 {
+    // What the engine would misread or refuse is refused here.
+    const std::string longName(1024, 'n');
+    const std::string events = "clip A s\ntrigger T\n";
     struct Case
     {
-        const char* source;
+        std::string source;
         const char* error;
     } cases[] = {
         {"clip A s\nclip A s\n", "line 2: clip 'A' declared twice"},
         {"clip A s bounce\n", "line 1: unknown clip option 'bounce'"},
         {"event A T 0 0 1\n", "line 1: no clip 'A'"},
         {"clip A s\nevent A T 0 0 1\n", "line 2: no trigger 'T'"},
-        {"clip A s\ntrigger T\nevent A T x 0 1\n", "line 3: an event is: event CLIP TRIGGER NODE START END"},
+        {events + "event A T 0 1\n", "line 3: an event is: event CLIP TRIGGER NODE START END"},
         {"play\n", "line 1: cannot read 'play'"},
+        {"clip A s flags=1e10\n", "line 1: 'flags=1e10': the scene flags are a whole number below 4294967296"},
+        {"clip A s flags=4294967296\n", "line 1: 'flags=4294967296': the scene flags are a whole number below 4294967296"},
+        {"clip A s flags=-1\n", "line 1: 'flags=-1': the scene flags are a whole number below 4294967296"},
+        {"clip A s blend=nan\n", "line 1: 'blend=nan' is not a number"},
+        {"clip A s number=inf\n", "line 1: 'number=inf' is not a number"},
+        {"clip " + longName + " s\n", "line 1: a name of 1024 characters; at most 1023 are read"},
+        {"clip A " + longName + "\n", "line 1: a name of 1024 characters; at most 1023 are read"},
+        {"trigger " + longName + "\n", "line 1: a name of 1024 characters; at most 1023 are read"},
+        {"clip A s\ntrigger &Sound_Horn#2\n", "line 2: '#' inside '&Sound_Horn#2': a comment begins a word"},
+        {events + "event A T x 0 1\n", "line 3: node 'x' is not an index of the clip's scene"},
+        {events + "event A T 1.7 0 1\n", "line 3: node '1.7' is not an index of the clip's scene"},
+        {events + "event A T -1 0 1\n", "line 3: node '-1' is not an index of the clip's scene"},
+        {events + "event A T 2147483648 0 1\n", "line 3: node '2147483648' is not an index of the clip's scene"},
+        {events + "event A T 1 nan 1\n", "line 3: start 'nan' is not a time in seconds"},
+        {events + "event A T 1 0 -inf\n", "line 3: end '-inf' is not a time in seconds"},
     };
     for (const Case& c : cases)
     {
         std::string bytes, error;
-        EXPECT_FALSE(AnimSetSource_CompileText(c.source, &bytes, &error));
+        EXPECT_FALSE(AnimSetSource_CompileText(c.source, &bytes, &error)) << c.source.substr(0, 40);
         EXPECT_EQ(error, c.error);
     }
     std::string bytes, error;
     ASSERT_TRUE(AnimSetSource_CompileText("# nothing\n\n", &bytes, &error));
     EXPECT_EQ(bytes, std::string(8, '\0'));
+    // The longest names, the largest flags and node, and comments after words.
+    const std::string longest(1023, 'n');
+    ASSERT_TRUE(AnimSetSource_CompileText("clip " + longest + " " + longest + " flags=4294967295 # a clip\n"
+                                          "trigger T #a trigger\nevent " + longest + " T 2147483647 0.5 1e1\n",
+                                          &bytes, &error))
+        << error;
+    auto word = [&bytes](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    const size_t text = 4 * (1024 / 4 + 1) + 4;
+    EXPECT_EQ(word(4), 0xFFFFFFFFu);
+    EXPECT_EQ(word(12), 1023u);
+    const size_t event = 4 + 8 + 2 * text + 8 + 4 + (4 + 4 * (2 / 4 + 1));
+    ASSERT_EQ(bytes.size(), event + 20);
+    EXPECT_EQ(word(event + 8), 2147483647u);
+    float end;
+    std::memcpy(&end, bytes.data() + event + 16, 4);
+    EXPECT_EQ(end, 10.0f);
 }
 } // namespace

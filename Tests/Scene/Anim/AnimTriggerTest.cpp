@@ -13,7 +13,6 @@
 #include "Scene/SceneFixture.h"
 #include "SceneFiles.h"
 #include "Support/Png.h"
-#include "Tools/AnimSetSource.h"
 #include "Tools/ConfigSource.h"
 
 #include <gtest/gtest.h>
@@ -27,16 +26,6 @@
 
 namespace
 {
-Process* Stay(Process* process, float)
-{
-    return process;
-}
-
-Process* Leave(Process*, float)
-{
-    return nullptr;
-}
-
 class AnimTriggerTest : public test::SceneFiles
 {
 protected:
@@ -51,8 +40,7 @@ protected:
         Particle_Init();
         AnimSet_Init();
         AnimTrigger_Init();
-        process_ = Process_Create();
-        Process_SetUpdate(process_, Stay);
+        process_.Start();
         node_ = Node_Create(nullptr);
         Node_SetName(node_, "Lamp_01");
     }
@@ -65,8 +53,7 @@ protected:
         QuadBatch_Shutdown();
         Sound_Shutdown();
         Audio_SetPulledByCaller(0);
-        Process_SetUpdate(process_, Leave);
-        Process_Update(0.0f);
+        process_.End();
         SceneFiles::TearDown();
     }
     // The set's definition of the name, or none.
@@ -107,7 +94,7 @@ protected:
     }
     void Frame(AnimTriggerInstance* instance, float dt)
     {
-        process_->frameTime = dt;
+        process_.SetFrameTime(dt);
         AnimTrigger_UpdateInstance(instance);
     }
     static void WriteWave(const std::string& path)
@@ -117,7 +104,7 @@ protected:
     }
 
     AnimSet set_{};
-    Process* process_ = nullptr;
+    test::StayingProcess process_;
     Node* node_ = nullptr;
 };
 
@@ -312,15 +299,11 @@ TEST_F(AnimTriggerTest, SetEventsReachTheTriggers)
     Write("Raise", 3,
           "PreviewFirstFrame 0\nPreviewLastFrame 90\nFramesPerSecond 30\n\nAddNullObject Base\n\n"
           "AddNullObject Arm\nParentItem 10000000\n");
-    std::string bytes, error;
-    ASSERT_TRUE(AnimSetSource_CompileText("clip Raise Raise\ntrigger &Rumble_5,6,7\ntrigger &Nothing_1\n"
-                                          "event Raise &Rumble_5,6,7 1 1 2\nevent Raise &Nothing_1 1 1 2\n",
-                                          &bytes, &error))
-        << error;
-    test::WriteFile(CacheFile("Rumbles", "atf"), bytes);
-    AnimSet* set = AnimSet_Load("Rumbles", "", nullptr, AnimTrigger_LoadDefinition);
+    WriteSet("Rumbles", "clip Raise Raise\ntrigger &Rumble_5,6,7\ntrigger &Nothing_1\n"
+                        "event Raise &Rumble_5,6,7 1 1 2\nevent Raise &Nothing_1 1 1 2\n");
+    AnimSet* set = AnimSet_Load("Rumbles", "", nullptr, nullptr);
     ASSERT_NE(set, nullptr);
-    AnimSet* clone = AnimSet_Load("Rumbles", "", nullptr, AnimTrigger_LoadDefinition);
+    AnimSet* clone = AnimSet_Load("Rumbles", "", nullptr, nullptr);
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(set->triggers[1].callback, nullptr);
     EXPECT_EQ(Pool_GetCount(AnimTrigger_GetDefinitionPool()), 1);
@@ -346,6 +329,106 @@ TEST_F(AnimTriggerTest, SetEventsReachTheTriggers)
     EXPECT_EQ(Pool_GetCount(AnimTrigger_GetDefinitionPool()), 1); // the first set still holds it
     AnimTrigger_UpdateSet(set);
     AnimSet_Destroy(&set);
+    EXPECT_EQ(Pool_GetCount(AnimTrigger_GetDefinitionPool()), 0);
+}
+
+std::vector<std::string> g_asked;
+
+void Ignore(AnimSet*, const char*, Node*, uint32_t, float, float, uint32_t) {}
+
+AnimTriggerFn AskedFor(AnimSet*, const char* name, uint32_t*)
+{
+    g_asked.push_back(name);
+    return Ignore;
+}
+
+// The instance of the set's definition of that name on one of the set's event nodes, or none.
+AnimTriggerInstance* InstanceOf(AnimSet* set, const char* name)
+{
+    Pool* list = static_cast<Pool*>(set->triggerData);
+    int32_t count = 0;
+    void** entries = Pool_ToArray(list, &count);
+    AnimTriggerInstance* found = nullptr;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        AnimTrigger* def = static_cast<AnimTriggerEntry*>(entries[i])->definition;
+        if (def->nameHash != Hash_String(name, 1, 1) || !def->instances)
+            continue;
+        int32_t n = 0;
+        void** instances = Pool_ToArray(def->instances, &n);
+        for (int32_t k = 0; k < n; ++k)
+            for (uint32_t e = 0; e < set->eventCount; ++e)
+                if (static_cast<AnimTriggerInstance*>(instances[k])->node == set->events[e].node)
+                    found = static_cast<AnimTriggerInstance*>(instances[k]);
+        Mem_Free(instances);
+    }
+    Mem_Free(entries);
+    return found;
+}
+
+TEST_F(AnimTriggerTest, SetsResolveTriggersFirstAndAdvanceTheirOwnInstances)
+{
+    // The arm moves from x 0 to 3 over three seconds.
+    Write("Slide", 3,
+          "PreviewFirstFrame 0\nPreviewLastFrame 90\nFramesPerSecond 30\n\nAddNullObject Base\n\nAddNullObject Arm\n"
+          "ParentItem 10000000\n" +
+              test::Motion("ObjectMotion", 1, test::Channel(0, {{0, 0}, {3, 3}})));
+    WriteSet("Slide", "clip Slide Slide\ntrigger &Rumble_5\ntrigger Beep\n"
+                      "event Slide &Rumble_5 1 1 2.5\nevent Slide Beep 1 0.5 1\n");
+    g_asked.clear();
+    AnimSet* set = AnimSet_Load("Slide", "", nullptr, AskedFor);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(g_asked, std::vector<std::string>{"Beep"}); // the trigger module knew the other
+    EXPECT_EQ(set->triggers[0].callback, AnimTrigger_Fire);
+    AnimSet* clone = AnimSet_Clone(set, nullptr);
+    ASSERT_NE(clone, nullptr);
+
+    process_.SetFrameTime(0.1f);
+    AnimSet_SetTime(set, 0.0f);
+    AnimSet_SetTime(clone, 0.0f);
+    for (int step = 0; step < 15; ++step)
+        AnimSet_Advance(set, 0.1f, kAnimEndStop);
+    AnimTriggerInstance* instance = InstanceOf(set, "&Rumble_5");
+    ASSERT_NE(instance, nullptr);
+    EXPECT_NEAR(instance->previous.x, 1.5f, 1e-4f); // updated by each advance since the start
+    EXPECT_NEAR(instance->lastSpeed, 0.1f, 1e-4f);  // 0.1 units in 0.1 s
+    EXPECT_EQ(InstanceOf(clone, "&Rumble_5"), nullptr);
+    AnimSet_Advance(set, 0.5f, kAnimEndHold); // neither the scene nor the triggers move
+    EXPECT_NEAR(instance->previous.x, 1.5f, 1e-4f);
+
+    // The clone moves its own instance, not the set's.
+    for (int step = 0; step < 12; ++step)
+        AnimSet_Advance(clone, 0.1f, kAnimEndStop);
+    AnimTriggerInstance* cloned = InstanceOf(clone, "&Rumble_5");
+    ASSERT_NE(cloned, nullptr);
+    EXPECT_NEAR(cloned->previous.x, 1.2f, 1e-4f);
+    EXPECT_NEAR(instance->previous.x, 1.5f, 1e-4f);
+    EXPECT_NEAR(instance->lastSpeed, 0.1f, 1e-4f);
+    AnimSet_Destroy(&clone);
+    AnimSet_Destroy(&set);
+}
+
+TEST_F(AnimTriggerTest, ASetGoneBeforeItsFirstTimeStopsTheInstancesItStarted)
+{
+    Write("Still", 3, "PreviewFirstFrame 0\nPreviewLastFrame 90\nFramesPerSecond 30\n\nAddNullObject Arm\n");
+    WriteSet("Shakes", "clip Wait Still\nclip Shake Still\ntrigger &Rumble_5\n"
+                       "event Shake &Rumble_5 0 0 3\n");
+    AnimSet* set = AnimSet_Load("Shakes", "", nullptr, nullptr);
+    AnimSet* clone = AnimSet_Load("Shakes", "", nullptr, nullptr);
+    ASSERT_TRUE(set && clone);
+    ASSERT_TRUE(AnimSet_SwitchClip(set, 1)); // before the set's first time
+    EXPECT_STREQ(AnimSet_GetCurrentClipName(set), "Shake");
+    AnimTriggerInstance* instance = InstanceOf(set, "&Rumble_5");
+    ASSERT_NE(instance, nullptr);
+    AnimTrigger* def = instance->definition;
+    AnimSet_Destroy(&set);
+    EXPECT_EQ(Pool_GetCount(def->instances), 0);
+    // The clone goes on with the definition and its own instance.
+    process_.SetFrameTime(0.1f);
+    ASSERT_TRUE(AnimSet_SwitchClip(clone, 1));
+    AnimSet_Advance(clone, 0.1f, kAnimEndStop);
+    EXPECT_EQ(Pool_GetCount(def->instances), 1);
+    AnimSet_Destroy(&clone);
     EXPECT_EQ(Pool_GetCount(AnimTrigger_GetDefinitionPool()), 0);
 }
 } // namespace
@@ -376,23 +459,21 @@ protected:
         Cache_PathForName(cache, sizeof cache, "Configs\\Spark.cfg", 0, "cfb");
         FsPath_Resolve((std::string("DATA\\") + cache).c_str(), path, sizeof path);
         ASSERT_TRUE(ConfigSource_Write(entries, path));
-        process_ = Process_Create();
-        Process_SetUpdate(process_, Stay);
+        process_.Start();
         node_ = Node_Create(nullptr);
         Node_SetName(node_, "Spout");
     }
     void TearDown() override
     {
         AnimTrigger_DestroyForSet(&set_);
-        Process_SetUpdate(process_, Leave);
-        Process_Update(0.0f);
+        process_.End();
         SceneTest::TearDown();
     }
     void Frame(AnimTriggerInstance* instance, float x)
     {
         const Vector3d position{x, 0, 0};
         Node_SetPosition(node_, &position);
-        process_->frameTime = 0.1f;
+        process_.SetFrameTime(0.1f);
         AnimTrigger_UpdateInstance(instance);
     }
     std::vector<float> ParticleXs()
@@ -410,7 +491,7 @@ protected:
     test::TempDir dir;
     test::ScopedWorkingDir cwd{dir.Path()};
     AnimSet set_{};
-    Process* process_ = nullptr;
+    test::StayingProcess process_;
     Node* node_ = nullptr;
 };
 
@@ -468,8 +549,7 @@ protected:
     void SetUp() override
     {
         SceneTest::SetUp();
-        process_ = Process_Create();
-        Process_SetUpdate(process_, Stay);
+        process_.Start();
         root_ = Node_Create(nullptr);
         node_ = Node_Create(root_);
         Node_SetName(node_, "Lamp_00");
@@ -485,22 +565,15 @@ protected:
         AnimTrigger_DestroyForSet(&set_);
         Node_Destroy(&eye_);
         Node_Destroy(&root_);
-        Process_SetUpdate(process_, Leave);
-        Process_Update(0.0f);
+        process_.End();
         SceneTest::TearDown();
     }
     // The triggers' frame, then the view drawn with the quad batch.
     std::vector<RwRGBA> Render()
     {
-        process_->frameTime = 0.04f;
+        process_.SetFrameTime(0.04f);
         AnimTrigger_UpdateSet(&set_);
-        Camera_MainUpdate(1);
-        Camera_Clear(view_, 1, 1);
-        Camera_RenderSceneNested(view_, root_, eye_);
-        Camera_MainUpdate(0);
-        QuadBatch_Reset(); // as after every process render
-        Camera_Present();
-        return Frame();
+        return DrawView(view_, root_, eye_);
     }
     RwRGBA At(const std::vector<RwRGBA>& frame, int x, int y) { return frame[size_t(y) * width_ + x]; }
     // An additive flare's texture over the clear colour.
@@ -510,7 +583,7 @@ protected:
     test::TempDir dir;
     test::ScopedWorkingDir cwd{dir.Path()};
     AnimSet set_{};
-    Process* process_ = nullptr;
+    test::StayingProcess process_;
     Node* root_ = nullptr;
     Node* node_ = nullptr;
     Node* eye_ = nullptr;

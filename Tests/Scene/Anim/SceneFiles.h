@@ -1,11 +1,14 @@
 // A working folder with a data folder and the scene module started, for the
-// scene and animation-set tests; scene texts are written into it by hand.
+// scene and animation-set tests; scene texts and animation-set sources are
+// written into it by hand.
 #pragma once
 
+#include "Engine/Core/Process.h"
 #include "Engine/Data/FileSys.h"
 #include "Scene/Anim/Scene.h"
 #include "Scene/Graph/Node.h"
 #include "Support/TestSupport.h"
+#include "Tools/AnimSetSource.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +42,13 @@ protected:
     {
         WriteFile("DATA/" + name + ".lws", "LWSC\n" + std::to_string(version) + "\n" + body);
     }
+    // Compiles the source into the file AnimSet_Load finds for the name.
+    void WriteSet(const std::string& name, const std::string& source)
+    {
+        std::string bytes, error;
+        ASSERT_TRUE(AnimSetSource_CompileText(source, &bytes, &error)) << error;
+        WriteFile(CacheFile(name, "atf"), bytes);
+    }
     // Where the cache file of that name and extension lies.
     static std::string CacheFile(const std::string& name, const char* extension)
     {
@@ -50,6 +60,28 @@ protected:
                 c = '/';
         return out;
     }
+};
+
+// A process that stays current until it is ended, so that what reads the
+// current process's frame time (the animation triggers) reads the test's.
+class StayingProcess
+{
+public:
+    void Start() { Process_SetUpdate(process_ = Process_Create(), Stay); }
+    void End()
+    {
+        if (!process_)
+            return;
+        Process_SetUpdate(process_, Leave);
+        Process_Update(0.0f);
+        process_ = nullptr;
+    }
+    void SetFrameTime(float dt) { process_->frameTime = dt; }
+
+private:
+    static Process* Stay(Process* process, float) { return process; }
+    static Process* Leave(Process*, float) { return nullptr; }
+    Process* process_ = nullptr;
 };
 
 // Version-3 motion of one channel: "Channel c" with keys (value, time).

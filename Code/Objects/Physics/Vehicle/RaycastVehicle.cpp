@@ -18,11 +18,6 @@ RaycastVehicle::RaycastVehicle(const RaycastVehicleData& data)
     // Driven by the model, the chassis never sleeps.
     chassisBody->setActive(true);
     chassisBody->setAwake(true);
-    // Fast enough to cross its own thickness in a sub-step, it is swept.
-    Vector lo, hi;
-    chassisBody->getBoundingBox(&lo, &hi);
-    Vector size = hi - lo;
-    chassisBody->setSweptRadius(0.4f * std::fmin(size.x, std::fmin(size.y, size.z)));
     Setup(data);
 }
 

@@ -1,9 +1,7 @@
 // The vehicle record of the sample kart in a copy of the game folder: its
 // scene's nulls, its visuals following the chassis and wheels, its camera
 // scene, damage zones and incidental animation; and the files it refuses.
-#include "../../../Scene/SceneFixture.h"
-#include "../PhysicsFixture.h"
-#include "KartFiles.h"
+#include "GameKartFixture.h"
 
 #include "Engine/Base/Pool.h"
 #include "Kits/Physics/Havok.h"
@@ -26,23 +24,12 @@ namespace test
 {
 namespace
 {
-namespace fs = std::filesystem;
-
-class VehicleRecordTest : public SceneTest
+class VehicleRecordTest : public GameKartTest
 {
   protected:
-    TempDir dir;
-    ScopedWorkingDir cwd{dir.Path()};
-
     void SetUp() override
     {
-        fs::copy(std::string(KILN_GAME_DIR) + "/DATA", "DATA", fs::copy_options::recursive);
-        SceneTest::SetUp();
-        KhPhysics_Init();
-        const uint32_t sizes[kKhSizeCount] = {64, 64, 64, 4};
-        world = KhWorld_Create(sizes);
-        KhPick_Create();
-        parent = Node_Create(nullptr);
+        GameKartTest::SetUp();
         nodes = Pool_GetCount(Node_GetPool());
     }
 
@@ -50,9 +37,7 @@ class VehicleRecordTest : public SceneTest
     {
         for (KhVehicle*& v : records)
             KhVehicle_Destroy(world, &v);
-        KhPhysics_Shutdown();
-        Node_Destroy(&parent);
-        SceneTest::TearDown();
+        GameKartTest::TearDown();
     }
 
     KhRigidBody* Ground()
@@ -142,8 +127,6 @@ class VehicleRecordTest : public SceneTest
     }
 
     static constexpr RwRGBA kClear = {10, 20, 30, 255};
-    KhWorld* world = nullptr;
-    Node* parent = nullptr;
     int32_t nodes = 0;
     std::vector<KhVehicle*> records;
 };

@@ -1,0 +1,287 @@
+// The racer's vehicle: the record that a vehicle object carries beside its
+// physics vehicle (motion state, damage, turbo, laps, scores, sounds, the
+// settings of its configuration's game sections), the accessors through which
+// the rest of the game reads and writes it, the race standings, the readers
+// of the configuration blocks and the vehicle's sounds. Every operation takes
+// the vehicle object, never the record.
+#pragma once
+
+#include "Engine/Base/Maths.h"
+
+#include <cstdint>
+
+struct AiState;
+struct ConfigEntry;
+struct GameObject;
+struct KhVehicle;
+struct KiController;
+struct KiControllerAction;
+struct Player;
+struct ProjectileSet;
+struct Waypoint;
+
+// Drive states.
+enum : uint32_t
+{
+    kVehicleHuman = 0,
+    kVehicleComputer = 1,
+    kVehicleFinished = 2, // the race is over for it; the computer steers
+};
+
+// The controller's actions, looked up by these names in this order.
+enum : uint32_t
+{
+    kVehicleActionTurnLeft,
+    kVehicleActionTurnRight,
+    kVehicleActionAccelerate,
+    kVehicleActionReverse,
+    kVehicleActionReverseBrake,
+    kVehicleActionHandbrake,
+    kVehicleActionGearUp,
+    kVehicleActionGearDown,
+    kVehicleActionRearView,
+    kVehicleActionChangeView,
+    kVehicleActionUseTurbo,
+    kVehicleActionHorn,
+    kVehicleActionCoolBrakes,
+    kVehicleActionRescue,
+    kVehicleActionMeleeAttack1,
+    kVehicleActionMeleeAttack2,
+    kVehicleActionMeleeAttack3,
+    kVehicleActionMeleeAttack4,
+    kVehicleActionStuntTrigger1,
+    kVehicleActionStuntTrigger2,
+    kVehicleActionStuntHigh,
+    kVehicleActionStuntLow,
+    kVehicleActionStuntLeft,
+    kVehicleActionStuntRight,
+    kVehicleActionSkipWaypoint,
+    kVehicleActionSkipWaypoint2,
+    kVehicleActionJukeboxPrev,
+    kVehicleActionJukeboxNext,
+    kVehicleActionFeAction,
+    kVehicleActionCount,
+};
+
+// The messages of pickups and projectiles that the vehicle compares.
+enum : uint32_t
+{
+    kVehicleMessagePickup,
+    kVehicleMessageCleanup,
+    kVehicleMessageExtraTime,
+    kVehicleMessageNitro,
+    kVehicleMessageUnlockToken,
+    kVehicleMessageWeatherChange,
+    kVehicleMessageDamage,
+    kVehicleMessageCount,
+};
+
+constexpr uint32_t kVehicleWheelSlots = 4;
+constexpr uint32_t kVehicleEngineVoices = 4; // "idle", "engine", "engine2", "engine3"
+constexpr uint32_t kVehicleDebris = 6;
+constexpr uint32_t kVehicleStuntKinds = 8;
+constexpr uint32_t kVehiclePickupClasses = 4;
+constexpr uint32_t kVehicleTallies = 4;
+constexpr uint32_t kStandingsPlaces = 16;
+constexpr int32_t kNoPlace = 1000000;
+constexpr uint32_t kRacePhaseRunning = 3;
+
+// The race's records: the standings table and the message hashes, from the
+// racers' set-up to their shut-down.
+void Vehicles_Init();
+void Vehicles_Free();
+// The Hash_String of a message name (white space skipped, upper-cased).
+uint32_t Vehicles_GetMessageHash(uint32_t message);
+
+// The vehicle object type's constructor (object, shared values, the physics
+// vehicle, which the record then owns) and destructor.
+void Vehicle_Constructor(GameObject* object, void* sharedValues, uintptr_t khVehicle);
+void Vehicle_Destructor(GameObject* object, void* data, uintptr_t word);
+// Keeps the controller (the record owns it; none for a vehicle without one)
+// and looks up its action handles; clears the jukebox latch.
+void Vehicle_SetController(GameObject* object, KiController* controller);
+KiController* Vehicle_GetController(GameObject* object);
+// Action i of the table above; none when the controller lacks it.
+KiControllerAction* Vehicle_GetAction(GameObject* object, uint32_t i);
+
+// The position, facing, speed, gear, engine speed and the four wheel slots'
+// contacts, from the object and its physics vehicle.
+void Vehicle_SampleState(GameObject* object);
+// For each racer (null slots skipped): a sample, and the engine sound's
+// engine speed set to 1,000.
+void Vehicles_PrepareStart(GameObject* const* racers, uint32_t count);
+
+// The ground object under the vehicle, which the ground check sets; how much
+// a ground object scales the top speed is asked of the ground type, which
+// installs its function (without one, or for no ground, 1).
+typedef float (*VehicleGroundSpeedFn)(const GameObject* ground);
+void Vehicles_SetGroundSpeedFn(VehicleGroundSpeedFn fn);
+void Vehicle_SetGroundObject(GameObject* object, GameObject* ground);
+GameObject* Vehicle_GetGroundObject(GameObject* object);
+
+// The physics vehicle's absolute top speed, raised for a computer racer at
+// difficulty 2 (× 1.075) and 3 (× 1.15), scaled by the ground's factor.
+float Vehicle_GetTopSpeed(GameObject* object);
+// Damage at the point (none: no zone), lowering the meter and choosing the
+// physics vehicle's damage stage: 2 below 25, 1 from 25 to below 50.
+void Vehicle_ApplyDamage(GameObject* object, const Vector3d* hitPoint, float amount);
+// The meter set to the value; unless the UseDirt switch is on the physics
+// vehicle's zones are raised by it too.
+void Vehicle_Repair(GameObject* object, float value);
+// While the turbo runs below its speed: an impulse of 200 along the facing.
+void Vehicle_ApplyTurboPush(GameObject* object);
+// No steering, throttle or reverse; the handbrake as given.
+void Vehicle_HoldStill(GameObject* object, uint32_t handbrake);
+// A vehicle parked above a height of 1,000 dropped onto the ground below it.
+void Vehicle_DropToGround(GameObject* object);
+// Damage of 15 and an upward kick near the node.
+void Vehicle_Jolt(GameObject* object);
+
+// Accessors: each reads or writes one field.
+float Vehicle_GetSpeed(GameObject* object);
+void Vehicle_SetPlayer(GameObject* object, Player* player);
+Player* Vehicle_GetPlayer(GameObject* object);
+void Vehicle_SetHeldItem(GameObject* object, uint32_t item);
+uint32_t Vehicle_GetHeldItem(GameObject* object);
+void Vehicle_SetMoney(GameObject* object, uint32_t money);
+uint32_t Vehicle_GetMoney(GameObject* object);
+void Vehicle_SetGatherCount(GameObject* object, uint32_t count);
+uint32_t Vehicle_GetGatherCount(GameObject* object);
+void Vehicle_SetTurboLevel(GameObject* object, uint32_t level);
+uint32_t Vehicle_GetTurboLevel(GameObject* object);
+void Vehicle_SetTurboTime(GameObject* object, float seconds);
+float Vehicle_GetTurboTime(GameObject* object);
+void Vehicle_SetTurboSpeed(GameObject* object, float speed);
+float Vehicle_GetTurboSpeed(GameObject* object);
+void Vehicle_SetShieldTime(GameObject* object, float seconds);
+float Vehicle_GetShieldTime(GameObject* object);
+void Vehicle_SetInvulnerable(GameObject* object, uint32_t on);
+uint32_t Vehicle_GetInvulnerable(GameObject* object);
+Waypoint* Vehicle_GetNearestWaypoint(GameObject* object);
+uint32_t Vehicle_IsComputer(GameObject* object);
+void Vehicle_GetLiquidPoint(GameObject* object, Vector3d* out);
+uint32_t Vehicle_IsInWater(GameObject* object);
+uint32_t Vehicle_IsFinished(GameObject* object);
+const char* Vehicle_GetName(GameObject* object);
+void Vehicle_AddRaceTime(GameObject* object, float dt);
+float Vehicle_GetCurrentLapTime(GameObject* object);
+float Vehicle_GetLastLapTime(GameObject* object);
+float Vehicle_GetBestLapTime(GameObject* object);
+uint32_t Vehicle_GetLap(GameObject* object);
+KhVehicle* Vehicle_GetPhysicsVehicle(GameObject* object);
+AiState* Vehicle_GetAiState(GameObject* object);
+uint32_t Vehicle_GetFirstPersonView(GameObject* object);
+void Vehicle_SetFirstPersonView(GameObject* object, uint32_t on);
+// The chosen race-camera view slot 0..3 and the rear-view latch.
+uint32_t Vehicle_GetCameraView(GameObject* object);
+void Vehicle_SetCameraView(GameObject* object, uint32_t view);
+uint32_t Vehicle_IsRearViewLatched(GameObject* object);
+void Vehicle_SetRearViewLatched(GameObject* object, uint32_t on);
+float Vehicle_GetDamage(GameObject* object);
+void Vehicle_SetDamage(GameObject* object, float damage);
+uint32_t Vehicle_GetHitCount(GameObject* object);
+uint32_t Vehicle_IsCrashed(GameObject* object);
+ProjectileSet* Vehicle_GetProjectileSet(GameObject* object);
+float Vehicle_GetNitroFuel(GameObject* object);
+// Clamped to 0..1.
+void Vehicle_SetNitroFuel(GameObject* object, float fuel);
+float Vehicle_GetDamageFlashTime(GameObject* object);
+float Vehicle_GetOffroadTime(GameObject* object);
+void Vehicle_SetBraking(GameObject* object, uint32_t on);
+int32_t Vehicle_GetWheelsInContact(GameObject* object);
+const char* Vehicle_GetStuntName(GameObject* object);
+// All sixteen stunt counters added up.
+uint32_t Vehicle_GetStuntTotal(GameObject* object);
+uint32_t Vehicle_GetStuntCount(GameObject* object, uint32_t kind, uint32_t column);
+uint32_t Vehicle_GetPickupCount(GameObject* object, uint32_t i);
+void Vehicle_SetPickupCount(GameObject* object, uint32_t i, uint32_t n);
+// The score rounded to the nearest whole number (floor of score + 0.5).
+int32_t Vehicle_GetScore(GameObject* object);
+void Vehicle_SetScore(GameObject* object, float score);
+uint32_t Vehicle_GetRoundedScore(GameObject* object);
+void Vehicle_SetRoundedScore(GameObject* object, uint32_t score);
+float Vehicle_GetBonusTime(GameObject* object);
+void Vehicle_SetBonusTime(GameObject* object, float seconds);
+void Vehicle_SetPlacePoints(GameObject* object, uint32_t points);
+uint32_t Vehicle_GetPlacePoints(GameObject* object);
+// Wrong way for more than two seconds.
+uint32_t Vehicle_IsGoingWrongWay(GameObject* object);
+// Without force nothing changes once the vehicle has finished.
+void Vehicle_SetTally(GameObject* object, uint32_t i, uint32_t n, uint32_t force);
+uint32_t Vehicle_GetTally(GameObject* object, uint32_t i);
+float Vehicle_GetAttackFocusDuration(GameObject* object);
+float Vehicle_GetAttackViewCosine(GameObject* object);
+float Vehicle_GetBestAttackRadius(GameObject* object);
+float Vehicle_GetAttackHumanChance(GameObject* object);
+float Vehicle_GetAttackNearestLimit(GameObject* object);
+float Vehicle_GetTurnSharpness(GameObject* object);
+const Vector3d* Vehicle_GetTargetOffset(GameObject* object);
+void Vehicle_AddToken(GameObject* object);
+uint32_t Vehicle_GetTokenCount(GameObject* object);
+uint32_t Vehicle_GetPreviousTokenCount(GameObject* object);
+void Vehicle_SetPreviousTokenCount(GameObject* object, uint32_t count);
+// The stunt charges over their times, each 0..1 (the HUD's gauges).
+float Vehicle_GetProneCharge(GameObject* object);
+float Vehicle_GetPronePowerCharge(GameObject* object);
+float Vehicle_GetJumpCharge(GameObject* object);
+
+// The standings: the player index at each race place (0 the leader, -1
+// empty) and those of the last save. Places and players are not checked:
+// callers keep to 0..15.
+void Standings_Reset();
+void Standings_SaveCurrent();
+int32_t Standings_GetPlayerAtPlace(uint32_t place);
+void Standings_SetPlayerAtPlace(uint32_t place, int32_t player);
+// The first place below the racer count holding the player; kNoPlace when none.
+int32_t Standings_FindPlace(int32_t player);
+int32_t Standings_FindPreviousPlace(int32_t player);
+
+// Configuration blocks, under "KhRaycastVehicle" of a vehicle configuration.
+// Each does nothing for no configuration, except that the stunt reader still
+// sets its defaults. The previous section and sub-section are put back.
+//
+// The sound lists "SoundFX::SOUNDS" and, for a racer with a human view,
+// "SoundFX::HumanPlayerSounds", in one new group; 0 when nothing loaded.
+uint32_t Vehicle_ReadSoundConfig(ConfigEntry* config, uint32_t humanViewport);
+// Takes the group, or with 0 loads the lists here; then the engine-sound
+// tuning "SoundFX::Engine%dMin", "Max" and "Tweak".
+void Vehicle_ReadEngineSoundConfig(GameObject* object, ConfigEntry* config, uint32_t group, uint32_t humanViewport);
+void Vehicle_ReadStuntConfig(GameObject* object, ConfigEntry* config);
+// The objects "Debris::Debris0" to "Debris5" names, made in the vehicle's pool.
+void Vehicle_ReadDebrisConfig(GameObject* object, ConfigEntry* config);
+void Vehicle_ReadShadowWakeConfig(GameObject* object, ConfigEntry* config);
+// By the game's difficulty.
+void Vehicle_ReadAIData(GameObject* object, ConfigEntry* config);
+void Vehicle_ReadTargeting(GameObject* object, ConfigEntry* config);
+// The projectile set of the configuration's "projectiles" block.
+void Vehicle_LoadProjectiles(GameObject* object, const char* config);
+
+// Sounds, from the vehicle's sound group at its node. What the race tells
+// the engine sounds each frame:
+struct VehicleSoundFrame
+{
+    uint32_t racePhase;   // kRacePhaseRunning or later: the skid plays
+    uint32_t turn;        // the racer whose turn it is in the running race
+    uint32_t menuShowing; // a pause or in-game menu is up: the skid fades out
+};
+// At the countdown: the engine loops released and a new start delay drawn.
+void Vehicles_ResetEngineSounds(GameObject* const* racers, uint32_t count);
+// Every racer's engine sound, or only the turn's racer in the running race.
+void Vehicles_UpdateEngineSounds(GameObject* const* racers, uint32_t count, const VehicleSoundFrame* frame);
+// One vehicle's engine and skid sounds, with the game's frame time.
+void Vehicle_UpdateEngineSound(GameObject* object, const VehicleSoundFrame* frame);
+// The four loops at once, in the running state.
+void Vehicle_StartEngineSounds(GameObject* object);
+// The scrape, skid, engine and horn voices.
+void Vehicle_ReleaseSounds(GameObject* object);
+// Each frame the vehicle scrapes; the loop stops 0.25 s after the last.
+void Vehicle_PlayScrapeSound(GameObject* object, float strength);
+void Vehicle_PlayHitLandSound(GameObject* object, float strength);
+void Vehicle_PlayHitTruckSound(GameObject* object, float strength);
+void Vehicle_PlayHitGroundSound(GameObject* object, float strength);
+// The driver's voices: humans only, two seconds apart.
+void Vehicle_PlayFallVoice(GameObject* object);
+void Vehicle_PlayImpactVoice(GameObject* object);
+void Vehicle_PlaySuccessVoice(GameObject* object);
+void Vehicle_PlayTakeoverVoice(GameObject* object);
+void Vehicle_PlayVoice(GameObject* object, uint32_t variant);

@@ -1,0 +1,182 @@
+// The vehicle record, shared by the vehicle module's sources only.
+#pragma once
+
+#include "Game/Data/GameData.h"
+#include "Game/Vehicle/Vehicle.h"
+#include "Objects/Core/Object.h"
+
+#include <cassert>
+#include <cstdint>
+
+struct BatchTexture;
+struct Sound;
+
+// One per vehicle object, zero-filled when made. Times are seconds, speeds
+// miles per hour as the physics vehicle reports them.
+struct Vehicle
+{
+    // Identity and control.
+    uint32_t driveState;
+    KhVehicle* khVehicle; // owned
+    KiController* controller; // owned; none without one
+    KiControllerAction* actions[kVehicleActionCount];
+    uint32_t jukeboxKeyHeld;
+
+    // The driving controls handed to the physics vehicle, and the steering
+    // settings copied from it.
+    float steer; // 1 full left to -1 full right
+    float throttle;
+    uint32_t handbrake;
+    uint32_t animState;
+    int32_t animPriority;
+    float steerAnimTime;
+    float steerLeftSpeed;
+    float steerRightSpeed;
+    float steerDecay;
+    float steerAnalogSpeed;
+    float steerAnalogCutoffSpeed;
+    float accelerateSpeed;
+    float brakeSpeed;
+    float accelerateBrakeDecay;
+    uint32_t reverse;
+    uint32_t braking;
+
+    // The motion state of the last sample.
+    Vector3d position;
+    Vector3d up;
+    Vector3d forward;
+    Vector3d side; // up × forward
+    float speed;
+    float previousSpeed;
+    int32_t gear; // the physics vehicle's gear plus one
+    int32_t previousGear;
+    float engineRpm;
+    GameObject* groundObject;
+    uint32_t groundType;
+    float badGroundTime;
+    uint32_t groundFound;
+    float rescueBlockTime;
+    Vector3d liquidPoint; // the ground point under the vehicle
+    Vector3d groundNormal;
+    int32_t wheelsInContact;
+    uint32_t wheelContact[kVehicleWheelSlots];
+    Vector3d wheelContactPoint[kVehicleWheelSlots];
+    Vector3d wheelContactNormal[kVehicleWheelSlots];
+
+    // Racing state.
+    AiState* aiState;
+    Player* player;
+    Waypoint* nearestWaypoint;
+    Waypoint* previousWaypoint;
+    uint32_t heldItem;
+    uint32_t money;
+    uint32_t gatherCount;
+    uint32_t turboLevel; // 0..3
+    float turboTime;
+    float turboSpeed; // the turbo pushes below it
+    float shieldTime;
+    float hitRecoveryTime;
+    uint32_t invulnerable;
+    uint32_t lap;
+    float wrongWayTime;
+    int32_t lapsCompleted;
+    uint32_t lastCountedLap;
+    float lastLapTime;
+    float currentLapTime;
+    float bestLapTime; // 0: no lap completed
+    float raceTime;
+    uint32_t isComputer;
+    uint32_t rearViewLatched;
+    uint32_t cameraView; // the race camera's view slot 0..3
+    uint32_t firstPersonView;
+    int32_t previousPlace;
+    int32_t place;
+    float stuckTime;
+    float groundOverlapCount;
+    float offroadTime;
+
+    // Damage: a meter that starts at 100 and falls.
+    float damage;
+    float impactCooldown;
+    float damageSmokeTimer;
+    float damageFlashTime; // 0..2
+    float explosionFade;
+    uint32_t hitCount;
+    GameObject* debrisObjects[kVehicleDebris];
+    int32_t debrisSpawned;
+
+    // Sounds.
+    uint32_t soundGroup;
+    float scrapeTimer;
+    Sound* scrapeVoice;
+    Sound* skidVoice;
+    Sound* engineVoices[kVehicleEngineVoices];
+    float engineTargetGain[kVehicleEngineVoices];
+    float engineSmoothedRpm;
+    float voiceCooldown; // no driver voice starts while above 0
+    float enginePitchOffset; // of the engine and horn frequencies
+    uint32_t engineSoundState; // 0 waiting, 1 ignition, 2 running
+    float engineStartDelay;
+    float engineStartTimer;
+    float engineBase[3]; // "engine", "engine2", "engine3"
+    float engineSlope[3];
+    float enginePitchFactor[kVehicleEngineVoices];
+    Sound* hornVoice;
+    float hornCheckTime;
+    float hornTime;
+
+    // Shadow and wake.
+    BatchTexture* shadowTexture;
+    float shadowWorldWidth;
+    float shadowWorldHeight;
+    float shadowLightDir[2];
+    BatchTexture* wakeTexture;
+    float wakeWidth;
+    float wakeLength;
+    float wakeColour[4]; // red, green, blue, alpha in 0..1
+
+    // Turbo, brakes and water.
+    float brakeHeat; // 0..1
+    float nitroFuel; // 0..1
+    uint32_t inWater;
+    uint32_t wasInWater;
+
+    // Scores and counters.
+    uint32_t pickupCounts[kVehiclePickupClasses];
+    float bonusTime;
+    float score;
+    uint32_t roundedScore;
+    uint32_t placePoints;
+    uint32_t scoreTallies[kVehicleTallies];
+    ProjectileSet* projectileSet;
+    uint32_t tokenCount;
+    uint32_t previousTokenCount;
+
+    // The computer driver's tuning and the aim.
+    float attackFocusDuration;
+    float attackHumanChance;
+    float attackNearestLimit;
+    float attackViewCosine;
+    float bestAttackRadius;
+    float turnSharpness;
+    Vector3d targetOffset;
+
+    // Stunts.
+    char stuntName[kGameStuntNameSize];
+    uint32_t stuntCounts[kVehicleStuntKinds][2]; // the first: completed
+    float stuntState[4]; // the third the prone charge, the fourth the jump charge
+    float stuntProneTime;
+    float stuntPronePowerTime;
+    float stuntJumpTime;
+    float stuntJumpForward;
+    int32_t stuntJumpPower;
+    int32_t stuntTorquePower;
+    int32_t stuntProneDrag;
+    int32_t stuntWheelieBoost;
+};
+
+inline Vehicle* VehicleOf(GameObject* object)
+{
+    assert(object && object->typeData);
+    return static_cast<Vehicle*>(object->typeData);
+}
