@@ -106,17 +106,6 @@ protected:
         WriteConfigFile("Configs\\FrontEnd\\FrontEnd.cfg", source);
     }
 
-    // A blip at each of the six interface sounds' paths.
-    static void WriteInterfaceSounds()
-    {
-        std::filesystem::create_directories("DATA/SoundFX/FrontEnd");
-        for (const char* name :
-             {"ui_select", "ui_screen_change", "ui_move", "ui_invalid", "ui_click_generic", "ui_back"})
-            std::filesystem::copy_file("DATA/Sounds/Interface/Move.wav",
-                                       std::string("DATA/SoundFX/FrontEnd/") + name + ".wav",
-                                       std::filesystem::copy_options::overwrite_existing);
-    }
-
     static InputDevice* Keyboard() { return Input_GetDevice(INPUT_KEYBOARD, 0); }
 
     // A press seen by the next update: down now, up the frame before.

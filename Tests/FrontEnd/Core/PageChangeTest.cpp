@@ -240,7 +240,6 @@ TEST_F(PageChangeTest, TheFocusSkipsIgnoredItemsAndStopsAtTheEnds)
 
 TEST_F(PageChangeTest, SelectFollowsALinkAsksForAMemoryCardModeOrRefusesADisabledItem)
 {
-    WriteInterfaceSounds();
     WriteFrontEndConfig(kItemsPage);
     StartFrontEnd();
     FrontEnd_GotoPage(5, 0, 0);
@@ -397,7 +396,6 @@ TEST_F(PageChangeTest, TheTitleLeadsOnWithSelectOrWithStartWhenHorizontal)
 
 TEST_F(PageChangeTest, TheFocusedItemsHiSoundPlaysHalfASecondAfterItGainsTheFocus)
 {
-    WriteInterfaceSounds();
     WriteFrontEndConfig("FrontEnd_Options {\n Item0 {\n  SoundHi = FrontEnd_Sound_Generic\n }\n"
                         " Item1 {\n  SoundHi = FrontEnd_Sound_Back\n }\n}\n");
     StartFrontEnd();

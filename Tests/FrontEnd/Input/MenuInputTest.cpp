@@ -167,7 +167,6 @@ protected:
 
 TEST_F(PadSequenceTest, EachSequenceTypedOnTheCreditsPageHasItsEffect)
 {
-    WriteInterfaceSounds();
     StartFrontEnd();
     ShowCredits();
     const struct

@@ -22,7 +22,6 @@ class SoundOptionsPageTest : public test::PagesTest
 protected:
     void EnterSoundPage(float music, float effects)
     {
-        WriteInterfaceSounds();
         StartAtMain();
         data_->musicVolume = music;
         data_->soundVolume = effects;
