@@ -102,7 +102,6 @@ protected:
         test::CurrentClock() = &clock_;
         Clock_SetSource(test::SteppingNow);
         clock_.onReading = [this](int reading) { OnReading(reading); };
-        Font_RecordPrints(1);
         Opened() = &opened_;
         Shell_SetOpener([](const char* address) {
             Opened()->push_back(address);
@@ -137,6 +136,7 @@ protected:
         stable_ = 0;
         readings_ = 0;
         lock_.Set((dir_ / ("lock" + std::to_string(runs_++))).c_str());
+        Font_RecordPrints(1); // the program's end turns it off
         const int code = WinMain(nullptr, nullptr, "-quiet", SW_SHOWNORMAL);
         Input_ResetForTests();
         test::PumpMessages();
@@ -189,7 +189,10 @@ protected:
         TakePresses(reading);
         if (readings_ == kMaxReadings)
         {
-            ADD_FAILURE() << "the walk ran out of frames at " << StopName();
+            const FrontEndData* d = Data();
+            ADD_FAILURE() << "the walk ran out of frames at " << StopName() << " on page "
+                          << (d ? d->currentPage : -1) << ", asked for " << (d ? d->requestedPage : -1)
+                          << ", message " << (MemCardUi_GetState() ? MemCardUi_GetState()->messageId : 0);
             Message_PostQuit(0);
         }
         if (readings_ >= kMaxReadings)
@@ -313,6 +316,13 @@ TEST_F(PageWalkTest, TitleMainTheHybridPageAndOut)
 {
     bool midFade = false;
     std::vector<Stop> stops;
+    // The front end's start, under the loading screen.
+    stops.push_back({"loading", [] {
+                         const Process* current = Process_GetCurrent();
+                         return Data() && current && current->update == FrontEnd_Update && current->init;
+                     },
+                     nullptr, {}, "loading"});
+    stops.back().settle = 3;
     stops.push_back({"boot message", [] { return OnMessage(76); }, [this] { ExpectShown("Autosave"); }, {Press::Back},
                      "boot-message"});
     stops.push_back({"without saves?", [] { return OnMessage(108); }, nullptr, {Press::Left, Press::Select}});
@@ -352,4 +362,63 @@ TEST_F(PageWalkTest, TitleMainTheHybridPageAndOut)
     EXPECT_TRUE(opened_.empty()); // Escape quits without opening an address
 }
 
+// A first start makes a save in slot 1 of card A; the sound page raises the
+// music two sixteenths and keeps it with an autosave; a second start loads
+// that save and the music keeps its volume.
+TEST_F(PageWalkTest, ANewSaveKeepsTheMusicVolumeOfTheSoundPage)
+{
+    const float start = 0.5f, raised = 0.625f;
+    // A save keeps a volume to 1/255.
+    auto volumeIs = [](float v) {
+        return [v] {
+            EXPECT_NEAR(Jukebox_GetVolume(), v, 1.0f / 255.0f);
+            const JukeboxTrack* t = Jukebox_GetCurrentTrack();
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->stream->sound->volume, Jukebox_GetVolume());
+        };
+    };
+    std::vector<Stop> first;
+    first.push_back({"boot message", [] { return OnMessage(76); }, nullptr, {Press::Select}});
+    first.push_back({"cards", [] { return OnMessage(81); }, nullptr, {Press::Select}});
+    first.push_back({"slots", [] { return OnMessage(82); }, nullptr, {Press::Select}, "slot-grid"});
+    first.push_back({"saved", [] { return OnMessage(106); }, nullptr, {Press::Select}});
+    first.push_back(TitleStop());
+    first.push_back(MainStop({Press::Down, Press::Down, Press::Select}));
+    first.push_back({"options", [] { return OnPage(FRONTEND_PAGE_OPTIONS); },
+                     [this] { ExpectShown(Local("LS_FE_OPTIONS_SOUND")); }, {Press::Select}});
+    first.push_back({"sound page", [] { return OnPage(FRONTEND_PAGE_SOUND_OPTIONS); },
+                     [&] {
+                         ExpectShown("Music");
+                         volumeIs(start)();
+                         ExpectMusic();
+                     },
+                     {Press::Right, Press::Right, Press::Select}, "sound-page"});
+    first.push_back({"autosaved", [] { return OnMessage(106); }, volumeIs(raised), {Press::Select}});
+    // The sound page asks to go back on every frame of its fade-out, so the
+    // history takes the player past the options to the main page.
+    first.push_back({"back on the main page", [] { return OnPage(FRONTEND_PAGE_MAIN); },
+                     [&] {
+                         volumeIs(raised)();
+                         ExpectMusic();
+                     },
+                     {}});
+    QuitFromMain(&first);
+    EXPECT_EQ(Walk(std::move(first)), 0);
+    EXPECT_EQ(Game_GetState(), GAME_STATE_END);
+    test::ResetGameGlobals();
+
+    std::vector<Stop> second;
+    second.push_back({"cards", [] { return OnMessage(81); }, nullptr, {Press::Select}});
+    second.push_back({"slots", [] { return OnMessage(82); }, nullptr, {Press::Select}});
+    second.push_back({"loaded", [] { return OnMessage(88); }, nullptr, {Press::Select}});
+    Stop title = TitleStop();
+    title.check = [&, check = title.check] {
+        check();
+        volumeIs(raised)();
+    };
+    second.push_back(title);
+    QuitFromMain(&second);
+    EXPECT_EQ(Walk(std::move(second)), 0);
+    EXPECT_EQ(Game_GetState(), GAME_STATE_END);
+}
 } // namespace
