@@ -74,6 +74,13 @@ protected:
         process_ = nullptr;
     }
 
+    // Makes a page current at once, its fade 0.
+    void Show(int32_t page)
+    {
+        data_->currentPage = data_->requestedPage = page;
+        data_->pages[page].fade = 0.0f;
+    }
+
     // One front-end frame: its update, then its render as the process stack runs it.
     Process* Step(float dt = kFrame)
     {
@@ -151,6 +158,16 @@ protected:
             return nullptr;
         AudioBuffer_Unlock(buffer);
         return first;
+    }
+
+    // A picture of one colour, at a path below the data folder.
+    static void WriteSolidPng(const std::string& path, int width, int height, uint8_t r, uint8_t g, uint8_t b)
+    {
+        std::vector<uint8_t> rgba;
+        for (int i = 0; i < width * height; ++i)
+            rgba.insert(rgba.end(), {r, g, b, 255});
+        std::filesystem::create_directories(std::filesystem::path("DATA/" + path).parent_path());
+        ASSERT_TRUE(WritePng("DATA/" + path, width, height, rgba));
     }
 
     // The shared colour buffer as a PNG in the test folder of the build.

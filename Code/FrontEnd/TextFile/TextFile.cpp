@@ -52,6 +52,8 @@ void AdvanceTimed(FrontEndTextFile* textFile, float dt)
         section.alpha = section.time / section.fadeTime;
     else if (section.time > section.displayTime - section.fadeTime)
         section.alpha = (section.displayTime - section.time) / section.fadeTime;
+    else
+        section.alpha = 1.0f; // held in full between the fades
 }
 
 Font* FontOf(const FrontEndData* data, const FrontEndTextItem& item)

@@ -51,13 +51,6 @@ protected:
         Log().clear();
         test::FrontEndTest::TearDown();
     }
-
-    // Makes a page current at once, its fade 0.
-    void Show(int32_t page)
-    {
-        data_->currentPage = data_->requestedPage = page;
-        data_->pages[page].fade = 0.0f;
-    }
 };
 
 TEST_F(PageChangeTest, APageChangeFadesToWhiteAndBackWhenEitherSideTakesPart)
