@@ -159,6 +159,13 @@ void Vehicle_SetInvulnerable(GameObject* object, uint32_t on);
 uint32_t Vehicle_GetInvulnerable(GameObject* object);
 Waypoint* Vehicle_GetNearestWaypoint(GameObject* object);
 uint32_t Vehicle_IsComputer(GameObject* object);
+// The motion state of the last sample: world position, facing and up.
+const Vector3d* Vehicle_GetPosition(GameObject* object);
+const Vector3d* Vehicle_GetForward(GameObject* object);
+const Vector3d* Vehicle_GetUp(GameObject* object);
+// The distance to the waypoint the follower heads for, as the follower last found it.
+float Vehicle_GetWaypointDistance(GameObject* object);
+void Vehicle_SetWaypointDistance(GameObject* object, float distance);
 void Vehicle_GetLiquidPoint(GameObject* object, Vector3d* out);
 uint32_t Vehicle_IsInWater(GameObject* object);
 uint32_t Vehicle_IsFinished(GameObject* object);
@@ -235,6 +242,13 @@ void Standings_SetPlayerAtPlace(uint32_t place, int32_t player);
 // The first place below the racer count holding the player; kNoPlace when none.
 int32_t Standings_FindPlace(int32_t player);
 int32_t Standings_FindPreviousPlace(int32_t player);
+// How many racers have finished, or dropped out in the battle mode.
+uint32_t Standings_GetFinishedCount();
+// A finisher takes the next place from the front...
+void Standings_AddFinisher(int32_t player);
+// ... a racer that drops out the next from the back (racer count less the
+// count of those out). Places outside the table are not written.
+void Standings_AddDropout(int32_t player);
 
 // Configuration blocks, under "KhRaycastVehicle" of a vehicle configuration.
 // Each does nothing for no configuration, except that the stunt reader still
@@ -285,3 +299,24 @@ void Vehicle_PlayImpactVoice(GameObject* object);
 void Vehicle_PlaySuccessVoice(GameObject* object);
 void Vehicle_PlayTakeoverVoice(GameObject* object);
 void Vehicle_PlayVoice(GameObject* object, uint32_t variant);
+
+// Laps, finishing and the race's speech, and the waypoint follower's part in
+// the vehicle's frame. Each takes the game's frame time.
+//
+// The computer driver's record for the vehicle (Ai_Create); at every grid set-up.
+void Vehicle_CreateAi(GameObject* object);
+// In the racing modes the follower moves on and a lap counts when it passes
+// from the last waypoint onto the first; in the battle, gather and stunt
+// modes only the stuck timer runs. Then the follower's waypoint and the
+// waypoint nearest to the vehicle are kept for the next frame.
+void Vehicle_UpdateWaypoints(GameObject* object);
+// The race place of the owning player taken, and the driver's voice when it
+// changed: success for a place gained, takeover for one lost.
+void Vehicle_UpdatePlaceVoices(GameObject* object);
+// Lap and race times, the announcer's lap and place lines for a human, the
+// wrong-way time, dropping out of a battle without lives, and the finish
+// (into the standings; the first finisher's "win").
+void Vehicle_UpdateSpeech(GameObject* object);
+// Out of the race: the computer drives on (a human's own steering limits
+// set again).
+void Vehicle_Retire(GameObject* object);

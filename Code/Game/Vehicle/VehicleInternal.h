@@ -68,6 +68,7 @@ struct Vehicle
     Player* player;
     Waypoint* nearestWaypoint;
     Waypoint* previousWaypoint;
+    float waypointDistance; // to the follower's waypoint
     uint32_t heldItem;
     uint32_t money;
     uint32_t gatherCount;
