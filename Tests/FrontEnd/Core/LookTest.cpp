@@ -85,9 +85,8 @@ TEST_F(FrontEndLookTest, TheTitleThenTheMainPageThroughAWhiteFade)
     // The amber bar behind the focused second entry, none behind the third.
     EXPECT_GT(Count(236, 160, 458, 192, Orange), 2000);
     EXPECT_EQ(Count(400, 200, 458, 224, Orange), 0);
-    // A locked entry's icon is dimmed under its lock; the others are white. The star beside the count.
-    EXPECT_EQ(Count(198, 126, 226, 154, White), 0);
-    EXPECT_GT(Count(198, 126, 226, 154, [](const RwRGBA& p) { return p.red > 110 && p.blue > 110; }), 40);
+    // The entries' icons are white, no lock over any. The star beside the count.
+    EXPECT_GT(Count(198, 126, 226, 154, White), 100);
     EXPECT_GT(Count(198, 162, 226, 190, White), 100);
     EXPECT_GT(Count(500, 0, 640, 60, [](const RwRGBA& p) { return p.red > 200 && p.green > 150 && p.blue < 120; }),
               300);

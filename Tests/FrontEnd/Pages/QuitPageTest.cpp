@@ -4,40 +4,16 @@
 #include "PagesFixture.h"
 
 #include "Engine/Data/LocalText.h"
-#include "Platform/System/Shell.h"
+#include "Support/OpenedAddresses.h"
 
 namespace
 {
 using test::kKeyDown;
 using test::kKeyReturn;
 
-std::vector<std::string>& Opened()
-{
-    static std::vector<std::string> opened;
-    return opened;
-}
-
-int Record(const char* address)
-{
-    Opened().push_back(address);
-    return 1;
-}
-
 class QuitPageTest : public test::PagesTest
 {
 protected:
-    void SetUp() override
-    {
-        PagesTest::SetUp();
-        Opened().clear();
-        Shell_SetOpener(Record);
-    }
-    void TearDown() override
-    {
-        Shell_SetOpener(nullptr);
-        PagesTest::TearDown();
-    }
-
     // The quit page's addresses: the languages' texts replaced by these.
     static void Addresses(const std::string& lines)
     {
@@ -59,6 +35,8 @@ protected:
         ClearInput();
         return next;
     }
+
+    test::OpenedAddresses opened_;
 };
 
 TEST_F(QuitPageTest, OnlyAWebAddressIsOpenedAndTheGameEndsEitherWay)
@@ -82,10 +60,10 @@ TEST_F(QuitPageTest, OnlyAWebAddressIsOpenedAndTheGameEndsEitherWay)
     {
         SCOPED_TRACE(c.address);
         Addresses(std::string("LS_FRONTEND_QUIT_WEBURL=") + c.address + "\n");
-        Opened().clear();
+        opened_.Clear();
         EXPECT_EQ(Quit(0), nullptr);
         EXPECT_EQ(Game_GetState(), uint32_t(GAME_STATE_END));
-        EXPECT_EQ(Opened(), c.opened ? std::vector<std::string>{c.address} : std::vector<std::string>{});
+        EXPECT_EQ(opened_.Get(), c.opened ? std::vector<std::string>{c.address} : std::vector<std::string>{});
         data_->nextProcess = process_;
     }
 }
@@ -95,13 +73,13 @@ TEST_F(QuitPageTest, EachEntryOpensItsOwnVariantAndOneWithoutQuitsAnyway)
     StartAtMain();
     Addresses("LS_FRONTEND_QUIT_WEBURL=https://example.org/first\nLS_FRONTEND_QUIT_WEBURL=https://example.org/second\n");
     EXPECT_EQ(Quit(1), nullptr);
-    EXPECT_EQ(Opened(), std::vector<std::string>{"https://example.org/second"});
+    EXPECT_EQ(opened_.Get(), std::vector<std::string>{"https://example.org/second"});
 
     data_->nextProcess = process_;
     Addresses("LS_FRONTEND_QUIT_WEBURL=https://example.org/first\n");
-    Opened().clear();
+    opened_.Clear();
     EXPECT_EQ(Quit(1), nullptr);
-    EXPECT_TRUE(Opened().empty());
+    EXPECT_TRUE(opened_.Get().empty());
     EXPECT_EQ(Game_GetState(), uint32_t(GAME_STATE_END));
 
     // Moving between the entries quits nothing.

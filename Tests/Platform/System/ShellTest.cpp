@@ -1,4 +1,5 @@
 #include "Platform/System/Shell.h"
+#include "Support/OpenedAddresses.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,24 +12,9 @@
 
 namespace
 {
-std::vector<std::string>& Opened()
-{
-    static std::vector<std::string> opened;
-    return opened;
-}
-
-int Record(const char* address)
-{
-    Opened().push_back(address);
-    return 1;
-}
-
 class ShellTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { Opened().clear(); }
-    void TearDown() override { Shell_SetOpener(nullptr); }
-
     test::TempDir dir;
     test::ScopedWorkingDir cwd{dir.Path()};
 };
@@ -57,13 +43,13 @@ TEST_F(ShellTest, OnlyWebAddressesReachTheOpener)
         {"ftp://example.org", 0},
         {"", 0},
     };
-    Shell_SetOpener(Record);
+    test::OpenedAddresses opened;
     for (const Case& c : cases)
     {
-        Opened().clear();
+        opened.Clear();
         EXPECT_EQ(Shell_IsWebAddress(c.address), c.opened) << c.address;
         EXPECT_EQ(Shell_OpenAddress(nullptr, c.address), c.opened) << c.address;
-        EXPECT_EQ(Opened(), c.opened ? std::vector<std::string>{c.address} : std::vector<std::string>{}) << c.address;
+        EXPECT_EQ(opened.Get(), c.opened ? std::vector<std::string>{c.address} : std::vector<std::string>{}) << c.address;
     }
     EXPECT_EQ(Shell_OpenAddress(nullptr, nullptr), 0);
 }
