@@ -4,6 +4,7 @@
 
 #include "Engine/Base/Hash.h"
 #include "Engine/Data/VariableList.h"
+#include "Engine/Sound/SoundList.h"
 #include "FrontEnd/Hybrid/HybridPage.h"
 #include "Game/App/GameType.h"
 #include "Game/Data/GameData.h"
@@ -69,6 +70,11 @@ TEST_F(HybridPageTest, ThePageRunsItsOwnMenuOnItsStartPageWithThePageTableSilent
     KiFrontEnd* menu = FrontEndHybrid_GetFrontEnd();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(KiFrontEnd_GetUserData(menu) != nullptr, true);
+    for (const char* sound : {"Move", "Select"})
+    {
+        const SoundListEntry* entry = SoundList_Find(Hash_String(sound, 1, 1), menu->soundGroup, 0);
+        EXPECT_TRUE(entry && entry->sound) << sound << " is not in the sample data";
+    }
     KiPage* songs = KiFrontEnd_GetCurrentPage(menu);
     ASSERT_NE(songs, nullptr);
     EXPECT_EQ(songs->nameHash, Hash_String("SongList", 1, 1));
