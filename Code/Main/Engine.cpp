@@ -196,6 +196,7 @@ void Engine_InitModules()
 void Engine_Update()
 {
     const float dt = Engine_GetFrameTime();
+    Font_NewFrame();
     Input_Update(dt);
     if (!Process_Update(dt))
     {

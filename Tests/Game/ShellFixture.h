@@ -9,6 +9,7 @@
 #include "Engine/Core/App.h"
 #include "Engine/Core/Process.h"
 #include "Engine/Input/Input.h"
+#include "FrontEnd/Jukebox/Jukebox.h"
 #include "Game/App/GameProcess.h"
 #include "Game/Setup/Startup.h"
 #include "Interface/KiInterface.h"
@@ -83,6 +84,7 @@ protected:
         // A shell still running ends as its process would.
         if (FrontEnd_GetData())
             Game_Shutdown(nullptr);
+        Jukebox_Shutdown();
         Clock_SetSource(nullptr);
         CurrentClock() = nullptr;
         Splash_SetSkipAll(0);

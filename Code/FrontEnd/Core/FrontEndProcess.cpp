@@ -7,6 +7,7 @@
 #include "FrontEnd/Core/FrontEndInternal.h"
 #include "FrontEnd/Draw/FrontEndDraw.h"
 #include "FrontEnd/Input/FrontEndInput.h"
+#include "FrontEnd/Jukebox/Jukebox.h"
 #include "FrontEnd/Loading/LoadingScreen.h"
 #include "FrontEnd/MemCard/MemCardUi.h"
 #include "FrontEnd/TextFile/FrontEndTextFile.h"
@@ -111,12 +112,16 @@ void UpdateMemoryCard(FrontEndData* data)
 {
     const bool demo = GameData_IsDemo() != 0;
     if ((!MemCardUi_CreateProcess() || demo) && data->musicResume)
+    {
+        Jukebox_Play();
         data->musicResume = 0;
+    }
     if (demo || Game_IsWadProcess() || Game_IsTestProcess())
         return;
     Process* screens = MemCardUi_CreateProcess();
     if (screens && data->currentPage != FRONTEND_PAGE_LAUNCH && data->requestedPage != FRONTEND_PAGE_LAUNCH)
     {
+        Jukebox_Pause();
         data->nextProcess = screens;
         data->musicResume = 1;
     }
@@ -129,6 +134,8 @@ void ApplyQuitRules(FrontEndData* data)
     const int32_t page = data->currentPage;
     if ((page != FRONTEND_PAGE_MAIN && page != FRONTEND_PAGE_QUIT_GAME) || !EscapePressed())
         return;
+    if (page == FRONTEND_PAGE_MAIN)
+        Jukebox_Pause();
     if (page == FRONTEND_PAGE_MAIN && data->pages[FRONTEND_PAGE_QUIT_GAME].itemCount > 0)
     {
         FrontEnd_GotoPage(FRONTEND_PAGE_QUIT_GAME, 1, 0);
@@ -185,6 +192,7 @@ void FrontEnd_Init(Process*)
     data->slotMasking = 0;
     data->inputLock = -1;
     ShowDemoEndScreen(data);
+    Jukebox_SelectTrack(0);
     LoadingScreen_End();
 }
 

@@ -1,6 +1,7 @@
 #include "FrontEnd/Launch/LaunchPage.h"
 
 #include "FrontEnd/Core/FrontEnd.h"
+#include "FrontEnd/Jukebox/Jukebox.h"
 #include "FrontEnd/Loading/LoadingScreen.h"
 #include "Game/Data/GameData.h"
 #include "Kits/Graphics/Core/RwMaths.h"
@@ -33,6 +34,7 @@ int32_t ChooseImage(const FrontEndData* data)
 
 void FrontEnd_Launch_Enter(float*)
 {
+    Jukebox_Pause();
     g_launch = LaunchState{};
 }
 

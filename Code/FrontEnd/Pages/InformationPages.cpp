@@ -8,6 +8,7 @@
 #include "Engine/Movie/Movie.h"
 #include "FrontEnd/Core/FrontEnd.h"
 #include "FrontEnd/Input/FrontEndInput.h"
+#include "FrontEnd/Jukebox/Jukebox.h"
 #include "FrontEnd/TextFile/FrontEndTextFile.h"
 #include "Game/Data/Progress.h"
 #include "Scene/Sprite/Font.h"
@@ -60,7 +61,9 @@ void Information_Update(float*)
             // The generic navigation leaves the focus alone this frame, and
             // what was held during the movie is not taken as a new press.
             page->staticFocus = 1;
+            Jukebox_Pause();
             Movie_Play(item->userData[kMovieData], 1, 0);
+            Jukebox_Play();
             Input_Update(0.0f);
         }
         else if (!FrontEnd_IsBackPressed(kAllSlots))

@@ -9,6 +9,7 @@
 #include "FrontEnd/Core/FrontEnd.h"
 #include "FrontEnd/Draw/FrontEndDraw.h"
 #include "FrontEnd/Input/FrontEndInput.h"
+#include "FrontEnd/Jukebox/Jukebox.h"
 #include "FrontEnd/MemCard/MemCardUi.h"
 #include "FrontEnd/Pages/PageScene.h"
 #include "Scene/Anim/AnimSet.h"
@@ -69,10 +70,10 @@ float Stepped(float volume, float step)
     return kVolumeStep * float(int32_t(v * 16.0f) % 256);
 }
 
-// The effects volume takes effect at once; the music volume is the jukebox's.
 void ApplyVolumes(const FrontEndData* data)
 {
     Sound_SetMasterVolume(data->soundVolume);
+    Jukebox_SetVolume(data->musicVolume);
 }
 
 // One step of the focused item's setting; true when something changed.

@@ -3,6 +3,7 @@
 #include "Engine/Base/Hash.h"
 #include "Engine/Core/Engine.h"
 #include "Engine/Sound/Sound.h"
+#include "FrontEnd/Jukebox/Jukebox.h"
 #include "Game/Data/Progress.h"
 #include "Game/FrontEndData/FrontEndData.h"
 
@@ -108,6 +109,7 @@ void Progress_Unpack(const SaveProgress* progress, const SaveSettings* settings)
         data->soundVolume = VolumeOf(settings->soundVolume);
         data->musicVolume = VolumeOf(settings->musicVolume);
         Sound_SetMasterVolume(data->soundVolume);
+        Jukebox_SetVolume(data->musicVolume);
     }
 }
 

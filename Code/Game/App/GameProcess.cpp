@@ -2,6 +2,7 @@
 
 #include "Engine/Core/Process.h"
 #include "FrontEnd/Hybrid/HybridPage.h"
+#include "FrontEnd/Jukebox/Jukebox.h"
 #include "FrontEnd/Loading/LoadingScreen.h"
 #include "Game/App/Logos.h"
 #include "Game/Data/GameData.h"
@@ -16,6 +17,8 @@
 #include "Game/Setup/VehicleList.h"
 #include "Interface/KiInterface.h"
 #include "MusicGame/Main/MusicMain.h"
+
+#include <cstdio>
 
 namespace
 {
@@ -60,6 +63,17 @@ void SetUpPromoRace()
         RaceSetup_SetAIAheadRange(slot, 2.0f * (20.0f + 2.0f * engineClass));
     }
 }
+
+// "BONUS1", "BONUS2" and on, up to the track count, are never played.
+void DisableBonusTracks()
+{
+    for (int32_t k = 1; k <= Jukebox_GetTrackCount(); ++k)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "BONUS%d", k);
+        Jukebox_SetTrackEnabled(Jukebox_FindTrack(name), 0);
+    }
+}
 } // namespace
 
 int Game_CreateProcess()
@@ -98,6 +112,10 @@ void Game_Init(Process*)
     Game_ResetGatherRacerCount();
     if (Game_IsPromoDemo())
         SetUpPromoRace();
+    Jukebox_Init();
+    if (const FrontEndData* data = FrontEnd_GetData())
+        Jukebox_SetVolume(data->musicVolume);
+    DisableBonusTracks();
 }
 
 Process* Game_SelectProcess(Process*, float)
@@ -123,6 +141,7 @@ Process* Game_SelectProcess(Process*, float)
 void Game_Shutdown(Process*)
 {
     LoadingScreen_End();
+    Jukebox_Shutdown();
     Game_DestroyPhysicsWorld();
     GameData_FreeVariables();
     Game_FreeSetup();
