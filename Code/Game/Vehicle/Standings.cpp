@@ -97,3 +97,25 @@ int32_t Standings_FindPreviousPlace(int32_t player)
 {
     return FindIn(Table().previousPlayerAtPlace, player);
 }
+
+uint32_t Standings_GetFinishedCount()
+{
+    return Table().finishedCount;
+}
+
+void Standings_AddFinisher(int32_t player)
+{
+    StandingsTable& t = Table();
+    if (t.finishedCount < kStandingsPlaces)
+        t.playerAtPlace[t.finishedCount] = player;
+    ++t.finishedCount;
+}
+
+void Standings_AddDropout(int32_t player)
+{
+    StandingsTable& t = Table();
+    ++t.finishedCount;
+    const int64_t place = static_cast<int64_t>(Game_GetRacerCount()) - t.finishedCount;
+    if (place >= 0 && place < kStandingsPlaces)
+        t.playerAtPlace[place] = player;
+}

@@ -427,3 +427,28 @@ float Vehicle_GetJumpCharge(GameObject* object)
     const Vehicle* v = VehicleOf(object);
     return Charge(v->stuntState[3], v->stuntJumpTime);
 }
+
+const Vector3d* Vehicle_GetPosition(GameObject* object)
+{
+    return &VehicleOf(object)->position;
+}
+
+const Vector3d* Vehicle_GetForward(GameObject* object)
+{
+    return &VehicleOf(object)->forward;
+}
+
+const Vector3d* Vehicle_GetUp(GameObject* object)
+{
+    return &VehicleOf(object)->up;
+}
+
+float Vehicle_GetWaypointDistance(GameObject* object)
+{
+    return VehicleOf(object)->waypointDistance;
+}
+
+void Vehicle_SetWaypointDistance(GameObject* object, float distance)
+{
+    VehicleOf(object)->waypointDistance = distance;
+}

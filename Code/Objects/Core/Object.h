@@ -132,6 +132,10 @@ struct GameObject
     uint32_t serial; // not 0 while the object lives; a new one per object
 };
 
+// A definition word with this bit makes the object's contacts count as hits
+// (vehicles and missiles; shoot objects take contact damage only from them).
+constexpr uint32_t kObjectDefinitionHits = 1;
+
 // The creation record; game code filling one zeroes it first.
 struct ObjectDef
 {
