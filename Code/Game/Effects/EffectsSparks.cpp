@@ -23,7 +23,7 @@ uintptr_t SparkUpdate(Particle* particle, uintptr_t)
     Particle_GetPosition(particle, &now);
     Particle_GetPreviousPosition(particle, &before);
     Effects_AddStreak(kStreakFade, 0.35f, &now, &before);
-    return 1;
+    return 0;
 }
 
 uintptr_t SparkBounce(Particle* particle, Vector3d, uintptr_t)
@@ -36,7 +36,7 @@ uintptr_t SparkBounce(Particle* particle, Vector3d, uintptr_t)
         Particle_SetVelocity(particle, &velocity);
         Particle_SetColourFade(particle, 1);
     }
-    return 1;
+    return 0;
 }
 
 void SpawnSpark(BatchTexture* texture, float groundHeight, const Vector3d* hit)

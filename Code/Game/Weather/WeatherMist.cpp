@@ -16,7 +16,7 @@ uintptr_t MistUpdate(Particle* particle, uintptr_t data)
     const auto* w = reinterpret_cast<const Weather*>(data);
     const Vector3d drift = {w->wind.x * 0.025f, 0.0f, w->wind.z * 0.025f};
     Particle_SetAcceleration(particle, &drift);
-    return 1;
+    return 0;
 }
 
 void MistDeath(Particle*, uintptr_t data)

@@ -110,6 +110,7 @@ protected:
         links.playerLives = [](const Player* p) { return Of(p)->lives; };
         links.playerCamera = [](const Player* p) { return Of(p)->camera; };
         links.isRaceOver = [] { return current->raceOver; };
+        links.viewCount = [] { return current->viewCount; };
         links.rescue = [](GameObject* vehicle, float* timer, float threshold) {
             current->rescues.push_back({vehicle, timer ? *timer : 0.0f, threshold});
         };
@@ -190,5 +191,6 @@ protected:
     std::vector<TestRacer> racers;
     std::vector<RescueCall> rescues;
     uint32_t raceOver = 0;
+    uint32_t viewCount = 0;
 };
 } // namespace test
