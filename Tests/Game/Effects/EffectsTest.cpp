@@ -9,6 +9,7 @@
 #include "Scene/Batch/LineBatch.h"
 #include "Scene/Batch/Particle.h"
 #include "Scene/Batch/QuadBatch.h"
+#include "Kits/Graphics/Core/RwRender.h"
 
 #include <set>
 
@@ -85,6 +86,23 @@ TEST_F(EffectsTest, EverySpriteLoadsInTheBlendModeItsAlphaNames)
         EXPECT_EQ(c.texture->blendMode, c.blend);
     EXPECT_STREQ(Effects_GetStarEquivalent(), "Configs\\Objects\\Star");
     EXPECT_EQ(Effects_GetNumberToDrop(), 3);
+}
+
+TEST_F(EffectsTest, TheStarTokenLoadsWithItsMaskClearAroundTheStar)
+{
+    BatchTexture* star = QuadBatch_LoadTexture("Textures\\Effects\\Star.bmp", "Textures\\Effects\\Star_Mask.bmp", 2);
+    ASSERT_NE(star, nullptr);
+    ASSERT_EQ(star->width, 32.0f);
+    const RwUInt8* pixels = RwRasterLock(star->raster, 0, rwRASTERLOCKREAD);
+    ASSERT_NE(pixels, nullptr);
+    const int stride = RwRasterGetStride(star->raster);
+    auto alpha = [&](int x, int y) { return pixels[y * stride + x * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 0), 0);   // nothing drawn where the mask is black
+    EXPECT_EQ(alpha(31, 16), 0);
+    EXPECT_EQ(alpha(16, 16), 255);
+    EXPECT_EQ(alpha(16, 8), 255);
+    RwRasterUnlock(star->raster);
+    QuadBatch_ReleaseTexture(&star);
 }
 
 TEST_F(EffectsTest, AnAlphaOutsideTheSelectorsPassesUnchangedAndAMissingFileLeavesTheSlotEmpty)

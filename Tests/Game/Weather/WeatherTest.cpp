@@ -328,6 +328,22 @@ TEST_F(WeatherTest, MistFillsAlongTheWaypointsAndNeedsDensityAndWaypoints)
     }
 }
 
+TEST_F(WeatherTest, Circuit01AllowsShowersAndLightSnowUnderALowMist)
+{
+    Weather* w = Make();
+    ConfigEntry* level = Config_Load("Configs\\Levels\\L01_Hell_01.cfg");
+    ASSERT_NE(level, nullptr);
+    char list[256] = {};
+    ASSERT_TRUE(Config_GetString(level, "TrackConfig::Weather", list, sizeof list));
+    EXPECT_STREQ(list, "Rain_Shower,Snow_Light");
+    Weather_ReadMist(w, level);
+    Config_Release(level);
+    EXPECT_NE(w->mistTexture, nullptr);
+    EXPECT_FLOAT_EQ(w->mistDensity, 1.5f);
+    EXPECT_EQ(w->mistColours[0][0], 220);
+    EXPECT_EQ(w->mistColours[1][3], 60);
+}
+
 TEST_F(WeatherTest, AFadeOfNoLengthWeighsNothing)
 {
     Weather* w = Make();
