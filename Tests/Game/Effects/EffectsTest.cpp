@@ -329,7 +329,7 @@ TEST_F(EffectsTest, ExplosionsTakeTheFirstFreeSlotAndFreeItWhenTheirAnimationEnd
 
 TEST_F(EffectsTest, AnExplosionWithoutAnAnimationFreesItsSlot)
 {
-    WriteEffects("ExplosionFile = Scenes\\Effects\\Fireball.lws", "ExplosionFile = Objects\\Effects\\Fireball.lwo");
+    WriteEffects("ExplosionFile = Scenes\\Effects\\Fireball.lws", "ExplosionFile = Scenes\\Effects\\Fireball.lwo");
     EffectsData_Load(spawned);
     const Vector3d at = {0, 0, 0}, forward = {0, 0, 1};
     GameObject* bang = Explosion_Spawn(&at, &forward, &g_upAxis);
