@@ -1,21 +1,14 @@
 // The racers' vehicles as a race runs them: the game's karts on the sample
 // road, rolling along it, with their records, sounds and chase cameras.
-#include "BenchEngine.h"
+#include "BenchRace.h"
 
 #include "Engine/Base/Pool.h"
 #include "Engine/Data/Config.h"
 #include "Engine/Sound/SoundList.h"
 #include "Game/Camera/RaceCamera.h"
-#include "Game/Data/GameData.h"
 #include "Game/Effects/Effects.h"
-#include "Game/Physics/GamePhysics.h"
-#include "Game/Setup/Startup.h"
 #include "Game/Vehicle/Vehicle.h"
-#include "Interface/KiInterface.h"
-#include "Objects/Core/NamedCallbacks.h"
 #include "Objects/Core/Object.h"
-#include "Objects/Physics/Physics.h"
-#include "Objects/Physics/Vehicle/Vehicle.h"
 #include "Scene/Batch/Particle.h"
 #include "Scene/Batch/QuadBatch.h"
 #include "Scene/Graph/Node.h"
@@ -25,7 +18,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,30 +33,12 @@ class Grid
 public:
     explicit Grid(int count)
     {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        if (!engine_.Started())
+        if (!race_.Started())
         {
             error = "no graphics device";
             return;
         }
-        std::filesystem::copy(std::string(KILN_GAME_DIR) + "/DATA", "DATA",
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        for (const char* list : {"DATA/Configs/Logos.cfg", "DATA/Configs/EndLogos.cfg"})
-            std::filesystem::resize_file(list, 0);
-        Game_PreInit();
-        KiInterface_Init();
-        Game_CreatePhysicsWorld();
-        KhWorld* world = Game_GetPhysicsWorld();
-        NamedCallbacks_Init();
-        ObjectDefs_Init();
-        Objects_CreateManager();
-        Objects_SetWorld(world);
-        Pool* pool = Objects_CreatePool();
-        Vehicles_Init();
-        Game_SetFrameTime(0.04f);
-
-        KhRigidBody* road = KhRigidBody_CreateFromModel(kRoad, world, 0.0f, kKhModelMesh, 1, 1, 1);
+        KhRigidBody* road = KhRigidBody_CreateFromModel(kRoad, race_.world, 0.0f, kKhModelMesh, 1, 1, 1);
         LwoObject* line = Lwo_Load(kRoad, -1);
         if (!road || !line || line->pointCount < 5 * 200)
         {
@@ -73,30 +47,19 @@ public:
             return;
         }
         const Vector3d origin = {0, 0, 0};
-        KhWorld_AddRigidBody(world, road, &origin, nullptr, nullptr);
+        KhWorld_AddRigidBody(race_.world, road, &origin, nullptr, nullptr);
         KhPick_AddRigidBody(road);
 
         for (int n = 0; n < count; ++n)
         {
             char name[64];
             std::snprintf(name, sizeof name, "Vehicles\\Config\\50cc\\Kart%02d.cfg", n % 8);
-            KhVehicle* k = KhVehicle_Create(world, name, Objects_GetRootNode(), KhPick_GetSolver(), 1);
-            if (!k)
+            GameObject* racer = race_.AddKart(name);
+            if (!racer)
             {
                 error = std::string("no ") + name;
                 break;
             }
-            ObjectDef def{};
-            def.node = KhVehicle_GetRootNode(k);
-            def.body = KhVehicle_GetChassis(k);
-            def.animSet = KhVehicle_GetChassisAnim(k);
-            def.collisionGroup = 2;
-            def.mass = KhRigidBody_GetMass(def.body);
-            def.active = 1;
-            def.constructorArg = reinterpret_cast<uintptr_t>(k);
-            def.callbacks.constructor = Vehicle_Constructor;
-            def.callbacks.destructor = Vehicle_Destructor;
-            GameObject* racer = Object_Create(pool, &def);
             ConfigEntry* config = Config_Load(name);
             Vehicle_ReadEngineSoundConfig(racer, config, 0, 0);
             Config_Release(config);
@@ -113,26 +76,12 @@ public:
             Vec3_Normalize(&forward);
             Object_SetPosition(racer, &at, &g_upAxis, &forward);
             const Vector3d speed = {forward.x * 15.0f, 0, forward.z * 15.0f};
-            KhRigidBody_SetLinearVelocity(def.body, &speed);
+            KhRigidBody_SetLinearVelocity(racer->body, &speed);
             racers.push_back(racer);
         }
         Lwo_Destroy(&line);
         for (int frame = 0; frame < 10; ++frame)
             Frame();
-    }
-
-    ~Grid()
-    {
-        if (!engine_.Started())
-            return;
-        Objects_DestroyAll();
-        ObjectDefs_Shutdown();
-        NamedCallbacks_Shutdown();
-        Vehicles_Free();
-        Game_DestroyPhysicsWorld();
-        KiInterface_Shutdown();
-        Game_FreeSetup();
-        GameData_Reset();
     }
 
     // One race frame: throttle on, the physics step.
@@ -147,7 +96,7 @@ public:
     std::string error;
 
 private:
-    bench::ScopedEngine engine_;
+    bench::RaceWorld race_;
 };
 
 // The motion sample of every racer, as the ground check takes it each frame.

@@ -34,4 +34,6 @@ struct AiState
     uint32_t attackBox;
     float focusTime;
     float reverseTime; // left of reversing out of a stuck place
+    GameObject* avoiding; // the rival avoided last frame
+    float avoidSide;      // and the way round it, +1 or -1
 };

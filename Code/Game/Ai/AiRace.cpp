@@ -81,9 +81,29 @@ struct Avoidance
     float s = 0.0f;
 };
 
-Avoidance Avoid(GameObject* vehicle, const Rival& rival, const Waypoint* c, float topSpeed, float avoidance)
+// Which way round the rival, +1 or -1 (0: no way is better): the way the
+// line runs on from it, by the turn from the vehicle over the rival to the
+// waypoint. A rival standing on the line to the waypoint is judged by the
+// waypoint after, and the way once chosen is kept while the driver avoids
+// that rival, so that it does not swerve from side to side as it crosses
+// the line.
+float PassingSide(AiState* state, GameObject* rival, const Vector3d* own, const Vector3d* other, const Waypoint* c)
+{
+    if (state->avoiding == rival && state->avoidSide != 0.0f)
+        return state->avoidSide;
+    Vector3d normal;
+    Vec3_TriangleNormal(&normal, own, other, Waypoint_GetPosition(c));
+    if (normal.y == 0.0f)
+        Vec3_TriangleNormal(&normal, own, other, Waypoint_GetPosition(Waypoint_GetNext(c)));
+    state->avoiding = rival;
+    state->avoidSide = normal.y > 0.0f ? 1.0f : normal.y < 0.0f ? -1.0f : 0.0f;
+    return state->avoidSide;
+}
+
+Avoidance Avoid(AiState* state, const Rival& rival, const Waypoint* c, float topSpeed, float avoidance)
 {
     Avoidance a;
+    GameObject* vehicle = state->vehicle;
     if (!rival.vehicle || rival.distance >= kAvoidRange || avoidance == 0.0f)
         return a;
     const Vector3d* own = Vehicle_GetPosition(vehicle);
@@ -98,10 +118,7 @@ Avoidance Avoid(GameObject* vehicle, const Rival& rival, const Waypoint* c, floa
         return a;
     a.active = true;
 
-    Vector3d normal;
-    Vec3_TriangleNormal(&normal, own, other, Waypoint_GetPosition(c));
-    a.s = normal.y > 0.0f ? 1.0f - n / kAvoidRange : normal.y < 0.0f ? n / kAvoidRange - 1.0f : 0.0f;
-    a.s = std::clamp(a.s, -1.0f, 1.0f);
+    a.s = std::clamp(PassingSide(state, rival.vehicle, own, other, c) * (1.0f - n / kAvoidRange), -1.0f, 1.0f);
 
     bool ahead = false;
     if (theta < kAheadAngle && n < kSlowDownRange)
@@ -243,7 +260,9 @@ void Ai_UpdateRace(AiState* state)
     const Vector3d* at = Vehicle_GetPosition(vehicle);
     const uint32_t ownSlot = RaceLinks_PlayerSlot(Vehicle_GetPlayer(vehicle));
 
-    const Avoidance a = Avoid(vehicle, NearestRival(ownSlot, at), c, topSpeed, avoidance);
+    const Avoidance a = Avoid(state, NearestRival(ownSlot, at), c, topSpeed, avoidance);
+    if (!a.active)
+        state->avoiding = nullptr;
     state->target = a.active ? AvoidanceTarget(at, p, c, a.s, avoidance) : *Waypoint_GetPosition(c);
 
     Vector3d toTarget;

@@ -55,10 +55,17 @@ void AnnounceLap(const Vehicle* v, int32_t laps, int32_t count)
         Announce("SpeechLapNum", static_cast<uint32_t>(laps - 1));
 }
 
-void KeepBestLap(Vehicle* v)
+// The lap's time taken once the racer is on its way to the first waypoint
+// again, and the announcer's line for a human.
+void TakeLapTime(Vehicle* v, int32_t laps, int64_t count, uint32_t mode)
 {
     if (v->currentLapTime < v->bestLapTime || v->bestLapTime == 0.0f)
         v->bestLapTime = v->currentLapTime;
+    v->lastLapTime = v->currentLapTime;
+    v->lastCountedLap = static_cast<uint32_t>(laps);
+    v->currentLapTime = 0.0f;
+    if (!v->isComputer && mode != GAME_MODE_TIME_TRIAL)
+        AnnounceLap(v, laps, static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX)));
 }
 
 void UpdateWrongWay(GameObject* object, Vehicle* v, float dt)
@@ -155,14 +162,7 @@ void Vehicle_UpdateSpeech(GameObject* object)
         {
             if (laps > 0 && v->nearestWaypoint == Waypoint_GetFirst() &&
                 v->lastCountedLap != static_cast<uint32_t>(laps))
-            {
-                KeepBestLap(v);
-                v->lastLapTime = v->currentLapTime;
-                v->lastCountedLap = static_cast<uint32_t>(laps);
-                v->currentLapTime = 0.0f;
-                if (!v->isComputer && mode != GAME_MODE_TIME_TRIAL)
-                    AnnounceLap(v, laps, static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX)));
-            }
+                TakeLapTime(v, laps, count, mode);
             UpdateWrongWay(object, v, dt);
             finished = laps >= count && (v->isComputer || mode != GAME_MODE_DEATH_RACE);
         }
@@ -174,9 +174,10 @@ void Vehicle_UpdateSpeech(GameObject* object)
     }
     if (finished && v->driveState != kVehicleFinished)
     {
-        // The last lap, unless its time was taken above.
+        // The last lap counts before the first waypoint is nearest where the
+        // last one's corner zone reaches past it: timed and announced here.
         if (v->lastCountedLap != static_cast<uint32_t>(laps))
-            KeepBestLap(v);
+            TakeLapTime(v, laps, count, mode);
         Finish(object, v);
     }
 }

@@ -99,6 +99,9 @@ void PrepareOne(Waypoint* w)
         w->straightSpeed = length / 10.0f;
     w->cornerSpeed = std::clamp(w->cornerSpeed, 0.1f, 1.0f);
     w->straightSpeed = std::min(w->straightSpeed, 1.0f);
+    const Waypoint* p = Waypoint_GetPrevious(w);
+    Vec3_Lerp(&w->approachMiddle, &p->position, &w->position, 0.5f);
+    w->approachHalf = 0.5f * Vec3_Distance(&p->position, &w->position);
 }
 } // namespace
 
@@ -132,6 +135,7 @@ void Waypoint_Add(const Vector3d* position, const Vector3d* forward, const Vecto
     w->cornerSpeed = values[2];
     w->straightSpeed = values[3];
     Link(g_path, w);
+    g_path->prepared = 0;
 }
 
 void Waypoint_Prepare()
@@ -140,6 +144,7 @@ void Waypoint_Prepare()
         return;
     for (Waypoint* w = g_path->first; w; w = w->next)
         PrepareOne(w);
+    g_path->prepared = 1;
 }
 
 void Waypoint_Reset()
@@ -148,6 +153,7 @@ void Waypoint_Reset()
         return;
     g_path->count = 0;
     g_path->first = g_path->last = nullptr;
+    g_path->prepared = 0;
 }
 
 void Waypoint_FreeAll()

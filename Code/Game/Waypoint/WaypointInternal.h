@@ -16,6 +16,10 @@ struct Waypoint
     float halfWidth;
     Vector3d side;
     uint32_t flags;
+    // The approach from the previous waypoint: its middle and half its
+    // length, which bound the distance of a point to it.
+    Vector3d approachMiddle;
+    float approachHalf;
     Waypoint* previous; // none at the first
     Waypoint* next;     // none at the last
 };
@@ -26,6 +30,7 @@ struct WaypointPath
     Waypoint slots[kWaypointCapacity]; // in the order of adding
     Waypoint* first;
     Waypoint* last;
+    uint32_t prepared; // the approaches are known: no add since the last prepare
 };
 
 // The one path; none until the first add.

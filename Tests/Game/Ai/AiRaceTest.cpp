@@ -62,6 +62,7 @@ protected:
         AiState* ai = Ai(driver);
         ai->throttle = 0.0f;
         ai->brakeRamp = 0.0f;
+        ai->avoiding = nullptr;
         Ai_UpdateRace(ai);
         return ai;
     }
@@ -103,6 +104,48 @@ TEST_F(AiRaceTest, ARivalAsideMakesItPressOnAndAimHalfAsFarTheOtherWay)
         EXPECT_EQ(Ai_GetTargetPoint(ai)->z != 50.0f, avoids) << distance << " at " << bearing;
         EXPECT_NEAR(Ai_GetThrottle(ai), avoids ? -10.5f * kFrame : -0.5f * kFrame, 1e-6f)
             << distance << " at " << bearing;
+    }
+}
+
+// Which way round: the side of the way to the rival that the waypoint lies
+// on, kept while the same rival is avoided, judged by the waypoint after when
+// the rival stands on the line to the current one.
+TEST_F(AiRaceTest, TheWayRoundARivalIsChosenOnceAndKept)
+{
+    const auto across = [this] { return Ai_GetTargetPoint(Ai(driver))->x; };
+    // The rival a metre to the right of the line: the driver aims left of it.
+    Drive(WaypointAt(5), {0, 0, 20}, 0, 30);
+    Pose(rival, {1, 0, 30}, 0, 0);
+    Frame();
+    EXPECT_LT(across(), 0.0f);
+    // The driver drifts over to the far side and the rival's way round stays.
+    AiState* ai = Ai(driver);
+    for (float x : {-0.5f, 1.5f, 2.5f})
+    {
+        Drive(WaypointAt(5), {x, 0, 22}, 0, 30);
+        Ai_UpdateRace(ai);
+        EXPECT_LT(across(), 0.0f) << x;
+    }
+    // Once it has stopped avoiding, the way is chosen afresh: a rival left of
+    // the line is passed on its right.
+    Drive(WaypointAt(5), {0, 0, -40}, 0, 30);
+    Ai_UpdateRace(ai);
+    EXPECT_EQ(across(), 0.0f);
+    Drive(WaypointAt(5), {-2.5f, 0, 22}, 0, 30);
+    Pose(rival, {-3, 0, 30}, 0, 0);
+    Ai_UpdateRace(ai);
+    EXPECT_GT(across(), 0.0f);
+
+    // Standing on the waypoint itself, the rival is passed on the side of the
+    // way on from it that the driver is on.
+    for (float x : {0.3f, -0.3f})
+    {
+        Drive(WaypointAt(5), {x, 0, 40}, 0, 30);
+        Pose(rival, *Waypoint_GetPosition(WaypointAt(5)), 0, 0);
+        const AiState* a = Frame();
+        EXPECT_GT(across() * x, 0.0f) << x;
+        EXPECT_NEAR(std::fabs(across()), 6 * 0.5f * (1 - 10.0f / 15), 0.01f) << x;
+        EXPECT_TRUE(std::isfinite(Ai_GetSteer(a)));
     }
 }
 

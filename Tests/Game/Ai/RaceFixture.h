@@ -7,13 +7,13 @@
 #pragma once
 
 #include "../Vehicle/VehicleFixture.h"
+#include "../Waypoint/SceneWaypoints.h"
 
 #include "Game/Ai/Ai.h"
 #include "Game/Ai/AiInternal.h"
 #include "Game/Data/GameData.h"
 #include "Game/RaceLinks/RaceLinks.h"
 #include "Game/Waypoint/Waypoint.h"
-#include "Scene/Anim/Scene.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -23,42 +23,6 @@
 
 namespace test
 {
-inline std::string NodeName(const Node* node)
-{
-    char name[256] = {};
-    Node_GetName(node, name, sizeof name);
-    return name;
-}
-
-// Every "__Waypoint<order>..." node of the scene (under the group node of that
-// name when one is given) added to the path, which is then prepared; the
-// count added.
-inline uint32_t AddSceneWaypoints(const char* sceneName, const char* group = nullptr)
-{
-    Scene* scene = Scene_Load(sceneName, nullptr, kSceneNoMeshes);
-    EXPECT_NE(scene, nullptr) << sceneName;
-    if (!scene)
-        return 0;
-    uint32_t added = 0;
-    for (uint32_t i = 0; i < scene->itemCount; ++i)
-    {
-        Node* node = Scene_GetNode(scene, i);
-        const std::string name = NodeName(node);
-        if (name.rfind("__Waypoint", 0) != 0)
-            continue;
-        if (group && (!Node_GetParent(node) || NodeName(Node_GetParent(node)).rfind(group, 0) != 0))
-            continue;
-        Vector3d at, forward, up;
-        Node_GetWorldPosition(node, &at);
-        Node_GetWorldOrientation(node, &forward, &up);
-        Waypoint_Add(&at, &forward, &up, std::strtof(name.c_str() + 10, nullptr), 0, name.c_str());
-        ++added;
-    }
-    Scene_Destroy(&scene);
-    Waypoint_Prepare();
-    return added;
-}
-
 // The waypoint of that order value; none when the path has none.
 inline Waypoint* WaypointAt(float order)
 {
@@ -120,13 +84,22 @@ protected:
 
     void TearDown() override
     {
-        for (TestRacer& r : racers)
-            RaceCamera_Destroy(&r.camera);
-        racers.clear();
+        ClearRacers();
         RaceLinks_Set(nullptr);
         Waypoint_FreeAll();
         current = nullptr;
         VehicleTest::TearDown();
+    }
+
+    // No racers: their objects and cameras destroyed.
+    void ClearRacers()
+    {
+        for (TestRacer& r : racers)
+        {
+            RaceCamera_Destroy(&r.camera);
+            Object_Destroy(r.vehicle);
+        }
+        racers.clear();
     }
 
     static TestRacer* Of(const Player* player)
@@ -147,6 +120,9 @@ protected:
         r.place = static_cast<int32_t>(r.slot);
         Vehicle* v = VehicleOf(vehicle);
         v->driveState = computer ? kVehicleComputer : kVehicleHuman;
+        // A computer racer steers with the computer's limits, as the vehicle's creation sets them.
+        if (computer)
+            KhVehicle_SetSteeringLimits(v->khVehicle, 0.4f, 50.0f);
         v->damage = 100.0f;
         Vehicle_SetPlayer(vehicle, reinterpret_cast<Player*>(&r));
         Game_SetRacerCount(static_cast<uint32_t>(racers.size()));

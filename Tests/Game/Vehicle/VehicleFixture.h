@@ -9,6 +9,7 @@
 #include "../GameFixture.h"
 #include "../../Objects/Physics/PhysicsFixture.h"
 #include "../../Objects/Physics/Vehicle/KartFiles.h"
+#include "RaceObjects.h"
 
 #include "Engine/Base/Pool.h"
 #include "Engine/Sound/Sound.h"
@@ -88,26 +89,6 @@ inline std::string TestSoundBlock(const std::string& tuning = "")
            "}\n}\nHumanPlayerSounds {\nSoundList {\n" + voices + "}\n}\n}\n";
 }
 
-// The definition the race fills for a vehicle object: the physics vehicle's
-// root node, chassis body, mesh and chassis set, with the record's callbacks.
-inline GameObject* MakeVehicleObject(KhVehicle* k, Pool* pool)
-{
-    ObjectDef def{};
-    def.node = KhVehicle_GetRootNode(k);
-    def.body = KhVehicle_GetChassis(k);
-    def.mesh = Node_GetMesh(def.node);
-    def.animSet = KhVehicle_GetChassisAnim(k);
-    def.collisionGroup = 2;
-    def.mass = KhRigidBody_GetMass(def.body);
-    def.friction = KhRigidBody_GetFriction(def.body);
-    def.restitution = KhRigidBody_GetRestitution(def.body);
-    def.active = 1;
-    def.constructorArg = reinterpret_cast<uintptr_t>(k);
-    def.callbacks.constructor = Vehicle_Constructor;
-    def.callbacks.destructor = Vehicle_Destructor;
-    return Object_Create(pool, &def);
-}
-
 class VehicleTest : public SceneTest
 {
 protected:
@@ -116,16 +97,9 @@ protected:
         CopyGameData();
         SceneTest::SetUp();
         ResetGameGlobals();
-        Game_PreInit();
-        KiInterface_Init();
-        Game_CreatePhysicsWorld();
-        world = Game_GetPhysicsWorld();
-        NamedCallbacks_Init();
-        ObjectDefs_Init();
-        Objects_CreateManager();
-        Objects_SetWorld(world);
-        pool = Objects_CreatePool();
-        Vehicles_Init();
+        const RaceObjects objects = StartRaceObjects();
+        world = objects.world;
+        pool = objects.pool;
         GameRandom_Seed(24);
         SoundList_RecordPlays(1);
     }
@@ -133,15 +107,9 @@ protected:
     void TearDown() override
     {
         SoundList_RecordPlays(0);
-        Objects_DestroyAll();
-        ObjectDefs_Shutdown();
-        NamedCallbacks_Shutdown();
-        Vehicles_Free();
+        StopRaceObjects();
         Vehicles_SetGroundSpeedFn(nullptr);
         RaceCamera_FreeFixedPoints();
-        Game_DestroyPhysicsWorld();
-        KiInterface_Shutdown();
-        Game_FreeSetup();
         ResetGameGlobals();
         SceneTest::TearDown();
     }

@@ -296,6 +296,44 @@ TEST_F(WaypointPathTest, EqualApproachesKeepTheEarlierWaypoint)
     EXPECT_EQ(Waypoint_GetFlags(w), 1u);
 }
 
+// The search skips approaches too far off to matter; it finds what a walk
+// over every approach finds, for points all over and around a winding path.
+TEST_F(WaypointPathTest, NearestMatchesAWalkOverEveryApproach)
+{
+    for (uint32_t k = 0; k < 60; ++k)
+    {
+        const float a = 6.2831853f * k / 60, r = 80 + 30 * std::sin(3 * a);
+        Add(float(k), r * std::sin(a), r * std::cos(a), a * 57.29578f + 90 + 20 * std::sin(5 * a), "__Waypoint", k);
+    }
+    Waypoint_Prepare();
+    const auto walk = [](const Vector3d& p) {
+        const Waypoint* nearest = Waypoint_GetFirst();
+        float best = 999999995904.0f;
+        const Waypoint* w = Waypoint_GetFirst();
+        for (uint32_t i = 0; i < Waypoint_GetCount(); ++i, w = Waypoint_GetNext(w))
+        {
+            Vector3d closest;
+            if (Waypoint_GetPlaneDistance(w, &p) > 0)
+                continue;
+            const float d = Vec3_DistanceToSegment(&p, Waypoint_GetPosition(Waypoint_GetPrevious(w)),
+                                                   Waypoint_GetPosition(w), &closest);
+            if (Vec3_DistanceSq(&closest, Waypoint_GetPosition(w)) > 0.00001f && d < best)
+                best = d, nearest = w;
+        }
+        return nearest;
+    };
+    uint32_t seed = 12345;
+    const auto random = [&seed](float range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (float(seed >> 8) / 16777216.0f * 2 - 1) * range;
+    };
+    for (int i = 0; i < 20000; ++i)
+    {
+        const Vector3d p = {random(150), random(3), random(150)};
+        ASSERT_EQ(Waypoint_FindNearest(&p), walk(p)) << p.x << ", " << p.y << ", " << p.z;
+    }
+}
+
 TEST_F(StraightRunTest, EveryWaypointGoingOnGetsFullSpeedAndTheLastTurnsBack)
 {
     const Waypoint* w = Waypoint_GetFirst();
