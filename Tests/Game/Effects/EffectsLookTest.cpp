@@ -118,27 +118,38 @@ TEST_F(EffectsLookTest, AKartUnderTurboShowsFlamesSmokeLightsAndItsShadow)
     EXPECT_GT(Vehicle_GetEffectParticleCount(racer, kVehicleEffectExhaustFlame), 0);
     EXPECT_GT(Vehicle_GetEffectParticleCount(racer, kVehicleEffectHeavySmoke), 0);
     Vehicle_UpdateLights(racer);
-    Vehicle_UpdateWater(racer, 0.04f);
     Particle_UpdateAll(0.0f);
     const std::vector<RwRGBA> lit = Shot(sky);
-    if (const char* look = std::getenv("KILN_LOOK_PNG"); look && *look)
-    {
-        std::vector<uint8_t> rgba;
-        for (const RwRGBA& p : lit)
-            rgba.insert(rgba.end(), {p.red, p.green, p.blue, 255});
-        WritePng(look, width_, height_, rgba);
-    }
-    int brighter = 0, darker = 0, flame = 0;
+    int brighter = 0, flame = 0;
     for (size_t i = 0; i < lit.size(); ++i)
     {
         const int before = plain[i].red + plain[i].green + plain[i].blue;
         const int now = lit[i].red + lit[i].green + lit[i].blue;
         brighter += now > before + 45 ? 1 : 0;
-        darker += now + 30 < before ? 1 : 0;
         flame += Warm(lit[i]) && !Warm(plain[i]) ? 1 : 0;
     }
     EXPECT_GT(brighter, 200) << "no smoke or lights";
     EXPECT_GT(flame, 10) << "no flames";
+
+    // The shadow alone darkens the ground under the kart.
+    Particle_DestroyAll();
+    ASSERT_EQ(v->groundFound, 1u);
+    Vehicle_UpdateWater(racer, 0.04f);
+    ASSERT_EQ(QuadBatch_Get()->count, 1u);
+    const std::vector<RwRGBA> shaded = Shot(sky);
+    if (const char* look = std::getenv("KILN_LOOK_PNG"); look && *look)
+    {
+        std::vector<uint8_t> rgba;
+        for (const RwRGBA& p : shaded)
+            rgba.insert(rgba.end(), {p.red, p.green, p.blue, 255});
+        WritePng(look, width_, height_, rgba);
+    }
+    int darker = 0;
+    for (size_t i = 0; i < shaded.size(); ++i)
+        darker += shaded[i].red + shaded[i].green + shaded[i].blue + 30 <
+                          plain[i].red + plain[i].green + plain[i].blue
+                      ? 1
+                      : 0;
     EXPECT_GT(darker, 50) << "no shadow";
 }
 
