@@ -236,6 +236,15 @@ TEST_F(VehicleEffectsTest, TheDriversOwnViewShowsNoneOfItsOwnEffectsButItsTailLi
     }
 }
 
+TEST_F(VehicleEffectsTest, TheEffectsDrawEveryRacersLights)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(Kart(1), nullptr);
+    VehicleOf(racers[1].vehicle)->braking = 1;
+    Effects_UpdateVehicleLights();
+    EXPECT_EQ(QuadBatch_Get()->count, 3u * 2u + 2u); // head lights of all, tail lights of one
+}
+
 TEST_F(VehicleEffectsTest, TailLightsAreRedWhenBrakingAndWhiteWhenReversing)
 {
     GameObject* racer = Kart(1);
