@@ -40,7 +40,8 @@ void Constructor(GameObject* object, void*, uintptr_t slot)
 
 void Destructor(GameObject* object, void*, uintptr_t)
 {
-    Mem_Free(Object_SetTypeData(object, nullptr));
+    Mem_Free(Object_GetTypeData(object));
+    Object_SetTypeData(object, nullptr);
 }
 
 // Gives the slot back: no longer drawn, free for the next spawn.
