@@ -10,6 +10,11 @@ void RaceLinks_Set(const RaceLinks* links)
     g_links = links ? *links : RaceLinks{};
 }
 
+const RaceLinks* RaceLinks_Get()
+{
+    return &g_links;
+}
+
 uint32_t RaceLinks_RacerCount()
 {
     return g_links.racerCount ? g_links.racerCount() : 0;

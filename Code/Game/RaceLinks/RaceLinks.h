@@ -30,6 +30,8 @@ struct RaceLinks
 
 // Copies the table; none puts every answer back to its default.
 void RaceLinks_Set(const RaceLinks* links);
+// The table as installed, for a part that installs only its own answers.
+const RaceLinks* RaceLinks_Get();
 
 uint32_t RaceLinks_RacerCount();
 GameObject* RaceLinks_RacerVehicle(uint32_t slot);

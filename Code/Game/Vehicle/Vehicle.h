@@ -189,6 +189,7 @@ struct VehicleFrameSteps
     void (*controls)(GameObject* vehicle, float dt);
     void (*computerHorn)(GameObject* vehicle, float dt); // drive state 1 only
     void (*driverAnim)(GameObject* vehicle);
+    void (*rumble)(GameObject* vehicle); // a human's pad, from the chassis set's triggers
     void (*wheelEffects)(GameObject* vehicle, float dt);
     void (*timers)(GameObject* vehicle);
     void (*targeting)(GameObject* vehicle);
@@ -246,7 +247,8 @@ struct VehicleRaceHooks
     // The ground's wheel-effect texture, and its dust chance, skid chance and
     // extra-puff switch; none and the defaults leave them alone.
     BatchTexture* (*groundEffectTexture)(const GameObject* ground);
-    void (*groundEffectValues)(const GameObject* ground, int32_t* dustChance, int32_t* skidChance, int32_t* extraPuffs);
+    void (*groundEffectValues)(const GameObject* ground, uint32_t* dustChance, uint32_t* skidChance,
+                               uint32_t* extraPuffs);
     void (*setWeather)(uint32_t type, float transition);
     void (*jukeboxStep)(int32_t direction); // -1 the previous track, 1 the next
 };
@@ -531,6 +533,8 @@ void Vehicle_CreateAi(GameObject* object);
 // modes only the stuck timer runs. Then the follower's waypoint and the
 // waypoint nearest to the vehicle are kept for the next frame.
 void Vehicle_UpdateWaypoints(GameObject* object);
+// The race place of the owning player taken, quietly (the grid set-up).
+void Vehicle_UpdatePlace(GameObject* object);
 // The race place of the owning player taken, and the driver's voice when it
 // changed: success for a place gained, takeover for one lost.
 void Vehicle_UpdatePlaceVoices(GameObject* object);

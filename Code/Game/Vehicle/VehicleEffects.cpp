@@ -12,23 +12,24 @@
 #include "Scene/Graph/Node.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace
 {
 constexpr float kWheelEffectSpeed = 2.0f;
 constexpr float kFastSpeed = 5.0f;
-constexpr int32_t kDefaultDustChance = 15;
-constexpr int32_t kDefaultSkidChance = 7;
+constexpr uint32_t kDefaultDustChance = 15;
+constexpr uint32_t kDefaultSkidChance = 7;
 
 float R()
 {
     return Math_RandomSigned();
 }
 
-// 1 in n; a chance of 0 (or less) never comes up.
-bool OneIn(int32_t n)
+// 1 in n; a chance of 0 never comes up.
+bool OneIn(uint32_t n)
 {
-    return n > 0 && GameRandom_Below(n) == 0;
+    return n > 0 && GameRandom_Below(static_cast<int32_t>(std::min<uint32_t>(n, INT32_MAX))) == 0;
 }
 
 // The human's own driving view: the race camera on view slot 1, not looking back.
@@ -142,9 +143,9 @@ void DamageSmoke(GameObject* object, Vehicle* v)
 struct GroundEffect
 {
     BatchTexture* texture;
-    int32_t dustChance;
-    int32_t skidChance;
-    int32_t extraPuffs;
+    uint32_t dustChance;
+    uint32_t skidChance;
+    uint32_t extraPuffs;
 };
 
 GroundEffect GroundEffectOf(const Vehicle* v)

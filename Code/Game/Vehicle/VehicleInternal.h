@@ -216,6 +216,8 @@ const VehicleFrameSteps& VehicleSteps();
 
 // A horn voice of the vehicle's own pitch, looping until released.
 void Vehicle_StartHorn(GameObject* object);
+// No state holds the driver.
+void Vehicle_ClearAnimState(GameObject* object);
 // Back to the "Idle0" clip at 1.0 with no state holding the driver.
 void Vehicle_RestartAnim(GameObject* object);
 // The current contact's point and its normal turned towards the vehicle.

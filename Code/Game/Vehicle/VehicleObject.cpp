@@ -38,6 +38,7 @@ VehicleFrameSteps DefaultSteps()
     steps.computerHorn = Vehicle_UpdateComputerHorn;
     steps.driverAnim = Vehicle_UpdateDriverAnim;
     steps.wheelEffects = Vehicle_UpdateWheelEffects;
+    steps.rumble = Vehicle_UpdateRumble;
     steps.timers = Vehicle_UpdateTimers;
     return steps;
 }
@@ -196,6 +197,7 @@ void Vehicle_Update(GameObject* object, void*, uintptr_t)
     if (v->driveState == kVehicleComputer)
         Run(g_steps.computerHorn, object, dt);
     Run(g_steps.driverAnim, object);
+    Run(g_steps.rumble, object);
     Run(g_steps.wheelEffects, object, dt);
     Run(g_steps.timers, object);
     Run(g_steps.targeting, object);

@@ -3,7 +3,7 @@
 // path read from a scene's "__Waypoint" nodes as the track loader reads them,
 // and a stand-in for the racers' list (slot, place, lives and race camera of
 // each racer) installed as the race's links, with the rescues asked for
-// recorded.
+// recorded (and run when asked).
 #pragma once
 
 #include "../Vehicle/VehicleFixture.h"
@@ -77,6 +77,8 @@ protected:
         links.viewCount = [] { return current->viewCount; };
         links.rescue = [](GameObject* vehicle, float* timer, float threshold) {
             current->rescues.push_back({vehicle, timer ? *timer : 0.0f, threshold});
+            if (current->rescuesAct)
+                Vehicle_Rescue(vehicle, timer, threshold);
         };
         RaceLinks_Set(&links);
         racers.reserve(kStandingsPlaces);
@@ -166,6 +168,7 @@ protected:
     static inline RaceTest* current = nullptr;
     std::vector<TestRacer> racers;
     std::vector<RescueCall> rescues;
+    uint32_t rescuesAct = 0; // the vehicle's own rescue runs too, as in a race
     uint32_t raceOver = 0;
     uint32_t viewCount = 0;
 };

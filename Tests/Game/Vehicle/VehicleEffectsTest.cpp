@@ -323,11 +323,11 @@ TEST_F(VehicleEffectsTest, WheelEffectTimesOfTheRearSides)
 TEST_F(VehicleEffectsTest, AGroundWhoseChancesAreNoneNeverPuffs)
 {
     static BatchTexture* ground = nullptr;
-    static int32_t chances[3];
+    static uint32_t chances[3];
     ground = Effects_GetSprite(kEffectKickupEffect);
     VehicleRaceHooks hooks{};
     hooks.groundEffectTexture = [](const GameObject*) { return ground; };
-    hooks.groundEffectValues = [](const GameObject*, int32_t* dust, int32_t* skid, int32_t* extra) {
+    hooks.groundEffectValues = [](const GameObject*, uint32_t* dust, uint32_t* skid, uint32_t* extra) {
         *dust = chances[0], *skid = chances[1], *extra = chances[2];
     };
     Vehicles_SetRaceHooks(&hooks);
@@ -339,9 +339,9 @@ TEST_F(VehicleEffectsTest, AGroundWhoseChancesAreNoneNeverPuffs)
     std::fill(std::begin(v->wheelContact), std::end(v->wheelContact), 1u);
     const struct
     {
-        int32_t dust, skid, extra;
+        uint32_t dust, skid, extra;
         bool puffs;
-    } cases[] = {{0, 0, 0, false}, {-3, 0, 0, false}, {1, 1, 0, true}, {0, 0, 1, true}};
+    } cases[] = {{0, 0, 0, false}, {1, 1, 0, true}, {0, 0, 1, true}, {0xffffffffu, 1, 0, true}};
     for (const auto& c : cases)
     {
         chances[0] = c.dust, chances[1] = c.skid, chances[2] = c.extra;
@@ -351,6 +351,8 @@ TEST_F(VehicleEffectsTest, AGroundWhoseChancesAreNoneNeverPuffs)
         EXPECT_EQ(puffs > 0, c.puffs) << c.dust << " " << c.skid << " " << c.extra;
         if (c.dust == 1)
             EXPECT_EQ(frames[kVehicleEffectWheelDust], 100);
+        if (c.dust > 1)
+            EXPECT_LT(frames[kVehicleEffectWheelDust], 5);
     }
 }
 

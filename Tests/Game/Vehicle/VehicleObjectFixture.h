@@ -23,6 +23,13 @@ protected:
         RaceTest::TearDown();
     }
 
+    // The game data with one of its rules' texts replaced, loaded again.
+    static void SetRule(const std::string& from, const std::string& to)
+    {
+        WriteConfigFile("Configs\\GameData.cfg", Replaced(KartSource("Configs/GameData.cfg"), from, to));
+        GameData_Load();
+    }
+
     // The next slot's racer through Vehicle_Create, with its driver made.
     GameObject* Create(uint32_t computer, const char* config = kKart)
     {
