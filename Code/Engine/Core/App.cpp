@@ -96,6 +96,11 @@ intptr_t App_WndProc(HWND window, uint32_t message, uintptr_t wParam, intptr_t l
 {
     switch (message)
     {
+    case WM_CLOSE:
+        // The system asks the game to end: the main loop stops, and the window
+        // stays until the engine drawing into it has stopped.
+        Message_PostQuit(0);
+        return 0;
     case WM_DESTROY:
         Message_PostQuit(0);
         App_LockSystemKeys(1);

@@ -1,6 +1,8 @@
 #include "Game/App/GameProcess.h"
 
 #include "Engine/Core/Process.h"
+#include "FrontEnd/Hybrid/HybridPage.h"
+#include "FrontEnd/Loading/LoadingScreen.h"
 #include "Game/App/Logos.h"
 #include "Game/Data/GameData.h"
 #include "Game/Data/Progress.h"
@@ -13,6 +15,7 @@
 #include "Game/Setup/Switches.h"
 #include "Game/Setup/VehicleList.h"
 #include "Interface/KiInterface.h"
+#include "MusicGame/Main/MusicMain.h"
 
 namespace
 {
@@ -69,15 +72,19 @@ int Game_CreateProcess()
     Process_SetShutdown(process, Game_Shutdown);
     Game_PreInit();
     KiInterface_Init();
+    FrontEndHybrid_RegisterCallbacks();
+    MusicMain_RegisterCallbacks();
     return 1;
 }
 
 void Game_Init(Process*)
 {
+    // Up until the front end's start ends it.
+    LoadingScreen_Begin(0);
     Game_SetState(GAME_STATE_FRONT_END);
     // Named already; a type without a process ends the program in state 2.
     GameType_Register(0, "GAME_TYPE_TRUCKMAIN", nullptr);
-    GameType_Register(1, "GAME_TYPE_MUSICGAME", nullptr);
+    GameType_Register(1, "GAME_TYPE_MUSICGAME", MusicMain_Create);
     Progress_SetStars(0);
     GameData_Load();
     GameData_LoadVariables();
@@ -115,6 +122,7 @@ Process* Game_SelectProcess(Process*, float)
 
 void Game_Shutdown(Process*)
 {
+    LoadingScreen_End();
     Game_DestroyPhysicsWorld();
     GameData_FreeVariables();
     Game_FreeSetup();
