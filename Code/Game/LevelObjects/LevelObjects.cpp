@@ -44,6 +44,8 @@ void LevelObjects_FillRaceHooks(VehicleRaceHooks* hooks)
     hooks->isGround = Ground_IsGround;
     hooks->groundKind = Ground_GetKind;
     hooks->groundDragFactor = Ground_GetDragFactor;
+    hooks->groundEffectTexture = Ground_GetEffectTexture;
+    hooks->groundEffectValues = Ground_GetEffectValues;
     hooks->respawnCount = Track_GetRespawnCount;
     hooks->respawnPoint = Track_GetRespawnPoint;
 }
