@@ -8,6 +8,7 @@
 
 #include "FrontEnd/Core/FrontEnd.h"
 #include "FrontEnd/InGameMenu/InGameMenu.h"
+#include "FrontEnd/MemCard/MemCardUi.h"
 #include "MusicGame/Main/MusicMain.h"
 #include "Platform/Audio/Audio.h"
 #include "Platform/System/Input.h"
@@ -171,6 +172,14 @@ int32_t ShownPage()
     return data->pages[data->currentPage].fade == 0.0f ? data->currentPage : -1;
 }
 
+// The boot's memory-card screens while they run, else none.
+const MemCardUiState* BootCards()
+{
+    const Process* current = Process_GetCurrent();
+    const MemCardUiState* cards = MemCardUi_GetState();
+    return cards && current && current == cards->process && !current->init ? cards : nullptr;
+}
+
 const MusicMainState* Music()
 {
     const Process* current = Process_GetCurrent();
@@ -212,7 +221,12 @@ void MusicWalkTest::WalkThroughASong(bool byPad)
     const auto music = [] { return Music(); };
     const int32_t kTen = 10000;
 
+    // No save yet: Escape, then Yes to playing on without one.
+    const auto onMessage = [](uint32_t id) { return BootCards() && BootCards()->messageId == id; };
     const std::vector<Step> steps = {
+        {"no save", [&] { return BootCards() != nullptr; }, kQuit, [&] { return onMessage(108); }},
+        {"to yes", [&] { return onMessage(108); }, kLeft, [&] { return onMessage(108) && BootCards()->cursor == 0; }},
+        {"yes", [&] { return true; }, kSelect},
         {"title", [&] { return onPage(FRONTEND_PAGE_TITLE); }, kSelect},
         {"main to music", [&] { return onPage(FRONTEND_PAGE_MAIN); }, kDown,
          [&] { return onPage(FRONTEND_PAGE_MAIN) && mainItem(); }},
