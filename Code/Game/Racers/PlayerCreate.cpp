@@ -13,6 +13,7 @@
 #include "Game/Setup/Archive.h"
 #include "Game/Setup/Switches.h"
 #include "Game/Vehicle/Vehicle.h"
+#include "Game/Weather/Weather.h"
 #include "Objects/AnimPath/AnimPath.h"
 #include "Objects/Core/Object.h"
 #include "Objects/Physics/Vehicle/Vehicle.h"
@@ -82,6 +83,7 @@ void MakeView(PlayerList* list, Player* player, ConfigEntry* config)
     player->flyOver = 1;
     player->overlayFade = 1;
     ++list->viewPlayerCount;
+    player->weather = Weather_Create();
 }
 
 // The computer variant of a configuration: "AI\" before its file name.
@@ -163,6 +165,7 @@ void Player_Destroy(Player* player)
     Sprite_Destroy(&player->damageFlash);
     Sprite_Destroy(&player->overlay);
     Sprite_Destroy(&player->overlay2);
+    Weather_Destroy(&player->weather);
     Node_Destroy(&player->targetNode);
     Camera_Destroy(&player->viewport);
     RaceCamera_Destroy(&player->camera);

@@ -243,3 +243,8 @@ const Vector3d* Player_GetFixedOffset(const Player* player)
 {
     return player ? &player->fixedOffset : nullptr;
 }
+
+Weather* Player_GetWeather(const Player* player)
+{
+    return player ? player->weather : nullptr;
+}

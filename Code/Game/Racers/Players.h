@@ -20,6 +20,7 @@ struct Pool;
 struct RaceCamera;
 struct Scene;
 struct Viewport;
+struct Weather;
 
 constexpr uint32_t kPlayerSlotCount = 16;
 constexpr uint32_t kPlayerMaxViews = 4;
@@ -103,7 +104,8 @@ void Players_ResetToStart(ViewportCallback preRender, void* data);
 void Players_ApplyFog(uint32_t colour, float start);
 
 // Each frame: the ground checks (the full one spread over frames beyond two
-// views), the fly-over, the race cameras and the overlays' fades.
+// views), a single view's weather round its camera, the fly-over, the race
+// cameras and the overlays' fades.
 void Players_Update(float dt);
 // The places by the game mode's order; each racer keeps its last as its previous.
 void Players_UpdatePlaces();
@@ -111,7 +113,8 @@ void Players_UpdatePlaces();
 // places, and the next racer's turn.
 void Players_UpdateRace(float dt);
 // Every view: cleared, the sky dome (none: no sky) at the camera, the
-// world, the overlay, then the bars between views.
+// world, a single view's weather, the spark streaks, the overlay, then the
+// bars between views.
 void Players_Render(Node* skyDome);
 // A skipped fly-over: every view dips to black and back.
 void Players_SkipFlyOver();
@@ -138,3 +141,5 @@ float Player_GetFov(const Player* player);
 uint32_t Player_IsInFlyOver(const Player* player);
 float Player_GetOverlayAlpha(const Player* player);
 const Vector3d* Player_GetFixedOffset(const Player* player);
+// A view player's rain or snow; none for the others.
+Weather* Player_GetWeather(const Player* player);

@@ -4,6 +4,7 @@
 #include "Game/Racers/Players.h"
 
 struct Sprite;
+struct Weather;
 
 struct Player
 {
@@ -35,6 +36,7 @@ struct Player
     Vector3d gridPosition;
     Vector3d gridForward;
     Vector3d gridUp;
+    Weather* weather; // view players
     Sprite* damageFlash; // with DamageFlash
     Sprite* overlay;     // black
     Sprite* overlay2;
@@ -70,3 +72,6 @@ void Players_RebuildOrder();
 uint32_t Players_GetViewPlayers(Player* out[kPlayerMaxViews]);
 // Number of humans the views are laid out for.
 uint32_t Players_GetHumanCount();
+// The view's render callback, inside its camera update: the weather (one view
+// only) and the spark streaks.
+void Players_RenderViewEffects(Viewport* viewport, Node* cameraNode, void* player);

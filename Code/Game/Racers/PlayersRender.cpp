@@ -1,12 +1,15 @@
 // Drawing the racers' views: each view's field of view, its sky dome and
-// world, its render effects, its overlays, and the bars between views.
+// world, its weather and streaks, its render effects, its overlays, and the
+// bars between views.
 #include "Game/Racers/PlayersInternal.h"
 
 #include "Engine/Core/EngineFlags.h"
 #include "Game/Camera/RaceCamera.h"
 #include "Game/Data/GameData.h"
+#include "Game/Effects/Effects.h"
 #include "Game/Setup/Startup.h"
 #include "Game/Vehicle/Vehicle.h"
+#include "Game/Weather/Weather.h"
 #include "Objects/Core/Object.h"
 #include "Objects/Physics/Vehicle/Vehicle.h"
 #include "Scene/Batch/QuadBatch.h"
@@ -202,6 +205,14 @@ void DrawBars(Sprite* bar, uint32_t views)
     Sprite_Render(bar, 0, &down, 0);
 }
 } // namespace
+
+void Players_RenderViewEffects(Viewport*, Node*, void* data)
+{
+    const auto* player = static_cast<const Player*>(data);
+    if (player && player->weather && Players_GetViewPlayerCount() == 1)
+        Weather_Render(player->weather);
+    Effects_RenderStreaks();
+}
 
 void Players_Render(Node* skyDome)
 {

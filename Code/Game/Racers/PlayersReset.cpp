@@ -99,6 +99,7 @@ void MakeViewport(PlayerList* list, Player* player, const float rect[4], float f
     player->viewSize[0] = rect[2] * 640.0f;
     player->viewSize[1] = rect[3] * 480.0f;
     Camera_SetPreRenderCallback(player->viewport, preRender, data);
+    Camera_SetPostRenderCallback(player->viewport, Players_RenderViewEffects, player);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
-// The player list each frame: the fly-over into the race, the race cameras,
-// the overlays' fades, the places and the turns.
+// The player list each frame: the ground under each racer, a single view's
+// weather, the fly-over into the race, the race cameras, the
+// overlays' fades, the places and the turns.
 #include "Game/Racers/PlayersInternal.h"
 
 #include "Game/Ai/Ai.h"
@@ -8,6 +9,7 @@
 #include "Game/Setup/Startup.h"
 #include "Game/Vehicle/Vehicle.h"
 #include "Game/Waypoint/Waypoint.h"
+#include "Game/Weather/Weather.h"
 #include "Objects/Core/Object.h"
 #include "Objects/Physics/Vehicle/Vehicle.h"
 #include "Scene/Anim/Scene.h"
@@ -141,7 +143,16 @@ void Players_Update(float dt)
     // whose turn it is takes the full check (a line pick) this frame.
     const bool everyFrame = list->viewPlayerCount <= 2;
     for (uint32_t i = 0; i < list->count; ++i)
-        Vehicle_CheckGround(list->order[i]->vehicle, everyFrame || i == list->groundTurn ? 1 : 0);
+    {
+        Player* player = list->order[i];
+        Vehicle_CheckGround(player->vehicle, everyFrame || i == list->groundTurn ? 1 : 0);
+        if (list->viewPlayerCount == 1 && player->weather)
+        {
+            Vector3d ground;
+            Vehicle_GetLiquidPoint(player->vehicle, &ground);
+            Weather_Update(player->weather, Game_GetFrame(static_cast<int32_t>(player->slot)), &ground, dt);
+        }
+    }
     // The level's fly-over runs once a frame however many views follow it.
     bool flying = false;
     for (uint32_t i = 0; i < list->count; ++i)

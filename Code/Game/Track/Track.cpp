@@ -10,6 +10,7 @@
 #include "Game/Setup/Archive.h"
 #include "Game/Setup/Switches.h"
 #include "Game/Waypoint/Waypoint.h"
+#include "Game/Weather/Weather.h"
 #include "Objects/Core/Object.h"
 #include "Objects/Physics/Physics.h"
 #include "Scene/Anim/Scene.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -145,6 +147,37 @@ GameObject* CreateHook(Node* sceneNode, const char* baseName)
     return TruckMain_FilterLevelObject(sceneNode, baseName) ? ObjectDefs_NodeConsumed() : nullptr;
 }
 
+// "Weather": the types the level allows, at most seven names split at ",";
+// each racer's weather takes only those it knows. Then every weather's mist.
+void ReadWeather(ConfigEntry* config)
+{
+    char text[kPathSize] = "";
+    if (Config_GetString(config, "Weather", text, sizeof text))
+    {
+        const char* names[kWeatherTypes];
+        uint32_t count = 0;
+        for (char* name = text; name && count < kWeatherTypes; ++count)
+        {
+            names[count] = name;
+            if ((name = std::strchr(name, ',')) != nullptr)
+                *name++ = '\0';
+        }
+        for (uint32_t slot = 0; slot < kPlayerSlotCount; ++slot)
+        {
+            Weather* weather = Player_GetWeather(Players_Get(slot));
+            if (!weather)
+                continue;
+            for (uint32_t type = 0; type < kWeatherTypes; ++type)
+                Weather_SetTypeEnabled(weather, static_cast<int32_t>(type), 0);
+            for (uint32_t i = 0; i < count; ++i)
+                Weather_SetTypeEnabled(weather, Weather_FindType(weather, names[i]), 1);
+        }
+    }
+    for (uint32_t slot = 0; slot < kPlayerSlotCount; ++slot)
+        if (Weather* weather = Player_GetWeather(Players_Get(slot)))
+            Weather_ReadMist(weather, config);
+}
+
 void GiveRacersTheLevelView()
 {
     PlayersLevelView view{};
@@ -228,6 +261,7 @@ void TruckMain_LoadTrackConfig(uint32_t levelIndex)
     if (config)
     {
         ReadFog(config);
+        ReadWeather(config);
         Config_Release(config);
     }
     Track_ApplyFog();
