@@ -1,7 +1,8 @@
 // The page walk: the program itself, started in a scratch copy of the built
-// game, driven through its pages by a script of presses. At each stop the
-// page's strings are among those drawn in that frame, their rectangles in the
-// frame read back are not blank, and the music plays; frames go to PNG files.
+// game, driven through its pages by a script of presses on the keyboard or a
+// pad. At each stop the page's strings are among those drawn in that frame,
+// their rectangles in the frame read back are not blank, and the music plays;
+// frames go to PNG files.
 #include "Game/ShellFixture.h"
 
 #include "Engine/Sound/Music.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,7 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kMaxReadings = 5000; // the walk gives up after this many frames
 
-// What the walk presses, as keys.
+// What the walk presses, on the keyboard or on a pad.
 enum class Press
 {
     Up,
@@ -37,8 +39,18 @@ enum class Press
     Right,
     Select,
     Back,
-    Quit, // Escape
+    Quit, // Escape, the keyboard's on both
 };
+
+// Each press as the input layer's key code, and as a generic pad's button
+// (Cross, Triangle) or left stick axis and direction.
+constexpr int kKeys[] = {200, 208, 203, 205, 28, 14, 1};
+constexpr struct
+{
+    int button, axis, direction;
+} kPadPresses[] = {{-1, test::PAD_LEFT_Y, -1}, {-1, test::PAD_LEFT_Y, 1}, {-1, test::PAD_LEFT_X, -1},
+                   {-1, test::PAD_LEFT_X, 1},  {0, -1, 0},                {3, -1, 0},
+                   {-1, -1, 0}};
 
 // One stop: when ready has held for a few frames, check runs on that frame,
 // its picture is kept when named, then the presses go in, one after another.
@@ -129,8 +141,10 @@ protected:
     }
 
     // One run of the program over the stops; its exit code.
-    int Walk(std::vector<Stop> stops)
+    int Walk(std::vector<Stop> stops, bool byPad)
     {
+        if (byPad)
+            pad_ = std::make_unique<test::VirtualPad>("Generic");
         stops_ = std::move(stops);
         next_ = 0;
         stable_ = 0;
@@ -139,6 +153,7 @@ protected:
         Font_RecordPrints(1); // the program's end turns it off
         const int code = WinMain(nullptr, nullptr, "-quiet", SW_SHOWNORMAL);
         Input_ResetForTests();
+        pad_.reset();
         test::PumpMessages();
         EXPECT_EQ(next_, stops_.size()) << "the walk stopped before " << StopName();
         return code;
@@ -237,10 +252,15 @@ protected:
         releaseAt_ = reading + 4;
     }
 
-    static void Hold(Press p, bool down)
+    void Hold(Press p, bool down)
     {
-        static const int codes[] = {200, 208, 203, 205, 28, 14, 1}; // the input layer's key codes
-        test::PushKey(Keyboard_ScancodeFromCode(codes[int(p)]), down);
+        const auto& onPad = kPadPresses[int(p)];
+        if (!pad_ || (onPad.button < 0 && onPad.axis < 0))
+            test::PushKey(Keyboard_ScancodeFromCode(kKeys[int(p)]), down);
+        else if (onPad.button >= 0)
+            pad_->SetButton(onPad.button, down);
+        else
+            pad_->SetAxis(onPad.axis, int16_t(down ? onPad.direction * 32767 : 0));
     }
 
     void ReleaseAll()
@@ -258,7 +278,7 @@ protected:
         rgba.reserve(frame_.size() * 4);
         for (const RwRGBA& p : frame_)
             rgba.insert(rgba.end(), {p.red, p.green, p.blue, 255});
-        const std::string path = std::string(KILN_WALK_LOOK_DIR) + "/" + name + ".png";
+        const std::string path = std::string(KILN_WALK_LOOK_DIR) + (pad_ ? "/pad-" : "/") + name + ".png";
         EXPECT_TRUE(test::WritePng(path, kWidth, kHeight, rgba)) << path;
     }
 
@@ -310,9 +330,14 @@ protected:
     int releaseAt_ = 0;
     std::vector<RwRGBA> frame_;
     std::vector<std::string> opened_;
+    std::unique_ptr<test::VirtualPad> pad_;
+
+    // The walks, by keys or by pad.
+    void TitleMainTheHybridPageAndOut(bool byPad);
+    void ANewSaveKeepsTheMusicVolumeOfTheSoundPage(bool byPad);
 };
 
-TEST_F(PageWalkTest, TitleMainTheHybridPageAndOut)
+void PageWalkTest::TitleMainTheHybridPageAndOut(bool byPad)
 {
     bool midFade = false;
     std::vector<Stop> stops;
@@ -355,7 +380,7 @@ TEST_F(PageWalkTest, TitleMainTheHybridPageAndOut)
     }
     stops.pop_back();
     QuitFromMain(&stops);
-    EXPECT_EQ(Walk(std::move(stops)), 0);
+    EXPECT_EQ(Walk(std::move(stops), byPad), 0);
     EXPECT_TRUE(midFade);
     EXPECT_EQ(Game_GetState(), GAME_STATE_END);
     EXPECT_EQ(App_GetQuit(), 1);
@@ -365,7 +390,7 @@ TEST_F(PageWalkTest, TitleMainTheHybridPageAndOut)
 // A first start makes a save in slot 1 of card A; the sound page raises the
 // music two sixteenths and keeps it with an autosave; a second start loads
 // that save and the music keeps its volume.
-TEST_F(PageWalkTest, ANewSaveKeepsTheMusicVolumeOfTheSoundPage)
+void PageWalkTest::ANewSaveKeepsTheMusicVolumeOfTheSoundPage(bool byPad)
 {
     const float start = 0.5f, raised = 0.625f;
     // A save keeps a volume to 1/255.
@@ -403,7 +428,7 @@ TEST_F(PageWalkTest, ANewSaveKeepsTheMusicVolumeOfTheSoundPage)
                      },
                      {}});
     QuitFromMain(&first);
-    EXPECT_EQ(Walk(std::move(first)), 0);
+    EXPECT_EQ(Walk(std::move(first), byPad), 0);
     EXPECT_EQ(Game_GetState(), GAME_STATE_END);
     test::ResetGameGlobals();
 
@@ -418,7 +443,26 @@ TEST_F(PageWalkTest, ANewSaveKeepsTheMusicVolumeOfTheSoundPage)
     };
     second.push_back(title);
     QuitFromMain(&second);
-    EXPECT_EQ(Walk(std::move(second)), 0);
+    EXPECT_EQ(Walk(std::move(second), byPad), 0);
     EXPECT_EQ(Game_GetState(), GAME_STATE_END);
+}
+TEST_F(PageWalkTest, ByKeysTitleMainTheHybridPageAndOut)
+{
+    TitleMainTheHybridPageAndOut(false);
+}
+
+TEST_F(PageWalkTest, ByPadTitleMainTheHybridPageAndOut)
+{
+    TitleMainTheHybridPageAndOut(true);
+}
+
+TEST_F(PageWalkTest, ByKeysANewSaveKeepsTheMusicVolumeOfTheSoundPage)
+{
+    ANewSaveKeepsTheMusicVolumeOfTheSoundPage(false);
+}
+
+TEST_F(PageWalkTest, ByPadANewSaveKeepsTheMusicVolumeOfTheSoundPage)
+{
+    ANewSaveKeepsTheMusicVolumeOfTheSoundPage(true);
 }
 } // namespace
