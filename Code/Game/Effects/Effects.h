@@ -88,9 +88,11 @@ void Effects_SpawnSparks(GameObject* vehicle, const Vector3d* position);
 uint32_t Effects_AddStreak(float timer, float brightness, const Vector3d* start, const Vector3d* end);
 // The entries still lit.
 uint32_t Effects_GetStreakCount();
-// Fades the streaks by the frame time and lays each lit one into the batch.
+// Fades the streaks by the frame time and lays each lit one into the batch,
+// in place of the last frame's lines.
 void Effects_UpdateStreaks(float dt);
-// Draws and empties the streak batch; needs an open camera update.
+// Draws the frame's streaks in a view, keeping them for the other views;
+// needs an open camera update.
 void Effects_RenderStreaks();
 // Every racer's head and tail lights.
 void Effects_UpdateVehicleLights();

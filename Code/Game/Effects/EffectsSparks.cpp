@@ -151,6 +151,9 @@ void Effects_UpdateStreaks(float dt)
     EffectsData* e = Effects_Record();
     if (!e)
         return;
+    // This frame's lines replace the last; every view draws them.
+    if (e->streakBatch)
+        LineBatch_Clear(e->streakBatch);
     for (EffectStreak& streak : e->streaks)
     {
         if (streak.timer <= 0.0f)
@@ -158,7 +161,8 @@ void Effects_UpdateStreaks(float dt)
         const float c = std::min(streak.brightness * streak.timer / kStreakFade, 1.0f);
         const float lit[4] = {255.0f * c, 230.0f * c, 180.0f * c, 200.0f};
         const float dark[4] = {lit[0], lit[1], lit[2], 0.0f};
-        LineBatch_Add(e->streakBatch, &streak.start, &streak.end, lit, dark, kLineDepthTested);
+        if (e->streakBatch)
+            LineBatch_Add(e->streakBatch, &streak.start, &streak.end, lit, dark, kLineDepthTested);
         streak.timer = std::max(streak.timer - dt, 0.0f);
     }
 }
@@ -169,7 +173,7 @@ void Effects_RenderStreaks()
     if (!batch)
         return;
     LineBatch_SetEnabled(batch, 1);
-    LineBatch_Flush(batch);
+    LineBatch_Draw(batch);
     LineBatch_SetEnabled(batch, 0);
 }
 

@@ -116,7 +116,7 @@ void LineBatch_Clear(LineBatch* batch)
     batch->overlayCount = 0;
 }
 
-void LineBatch_Flush(LineBatch* batch)
+void LineBatch_Draw(LineBatch* batch)
 {
     if ((batch->depthCount == 0 && batch->overlayCount == 0) || !batch->enabled)
         return;
@@ -132,5 +132,12 @@ void LineBatch_Flush(LineBatch* batch)
     Camera_SetRenderState(rwRENDERSTATEZTESTENABLE, StateValue(1));
     Camera_SetRenderState(rwRENDERSTATEZWRITEENABLE, StateValue(1));
     Draw(batch->depthVertices, batch->depthCount);
+}
+
+void LineBatch_Flush(LineBatch* batch)
+{
+    if (!batch->enabled)
+        return;
+    LineBatch_Draw(batch);
     LineBatch_Clear(batch);
 }

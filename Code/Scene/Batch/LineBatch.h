@@ -34,6 +34,9 @@ void LineBatch_Add(LineBatch* batch, const Vector3d* from, const Vector3d* to, c
 void LineBatch_SetEnabled(LineBatch* batch, int on);
 void LineBatch_SetAdditive(LineBatch* batch, int on);
 void LineBatch_Clear(LineBatch* batch);
-// Draws the overlay list, then the depth-tested one, and empties both; a
-// disabled batch keeps its lines. Needs an open camera update.
+// Draws the overlay list, then the depth-tested one, keeping both, so that
+// every view of a frame can draw them; a disabled batch draws nothing. Needs
+// an open camera update.
+void LineBatch_Draw(LineBatch* batch);
+// Draws as LineBatch_Draw, then empties both lists (a disabled batch keeps its lines).
 void LineBatch_Flush(LineBatch* batch);

@@ -20,6 +20,12 @@ namespace
 class PlayersEffectsTest : public RaceLevelTest
 {
 protected:
+    PlayersEffectsTest()
+    {
+        width_ = 640;
+        height_ = 480;
+    }
+
     // Racers on Circuit01's grid, settled on their wheels, past the fly-over.
     void Race(uint32_t racers, uint32_t humans)
     {
@@ -121,21 +127,64 @@ TEST_F(PlayersEffectsTest, ASingleViewHasTheLevelsWeatherAndMoreViewsNone)
     }
 }
 
-TEST_F(PlayersEffectsTest, TheSparkStreaksAreDrawnWithTheViews)
+// Each view draws the frame's streaks: a bright line laid across the road
+// ahead of each kart shows in every view that looks at it, the second view
+// as well as the first, and the streaks stay for the next frame's views until
+// their next update.
+TEST_F(PlayersEffectsTest, EveryViewDrawsTheSparkStreaks)
 {
     EffectsData_Load(pool);
     for (const uint32_t humans : {1u, 2u})
     {
         SCOPED_TRACE(humans);
         Race(2, humans);
-        const Vector3d from = {0, 1, 0}, to = {0, 2, 0};
-        ASSERT_EQ(Effects_AddStreak(0.1f, 0.35f, &from, &to), 1u);
-        Effects_UpdateStreaks(0.02f);
-        LineBatch* batch = Effects_GetStreakBatch();
-        ASSERT_GT(batch->depthCount, 0u);
-        Render();
-        EXPECT_EQ(batch->depthCount, 0u);
+        const auto drawn = [this] {
+            Render();
+            return Frame();
+        };
+        for (int frame = 0; frame < 50; ++frame) // the overlays' fades and fields of view settle
+        {
+            Players_Update(0.04f);
+            Render();
+        }
+        const std::vector<RwRGBA> before = drawn();
+        for (uint32_t slot = 0; slot < humans; ++slot)
+        {
+            Vector3d at, up, forward, side;
+            Object_GetPosition(Player_GetVehicle(Players_Get(slot)), &at, &up, &forward);
+            Vec3_Cross(&side, &forward, &up);
+            for (float ahead = 3.0f; ahead < 8.0f; ahead += 0.1f)
+            {
+                const auto along = [](const Vector3d& p, const Vector3d& d, float k) {
+                    return Vector3d{p.x + d.x * k, p.y + d.y * k, p.z + d.z * k};
+                };
+                const Vector3d centre = along(at, forward, ahead);
+                const Vector3d from = along(centre, side, -3.0f), to = along(centre, side, 3.0f);
+                ASSERT_EQ(Effects_AddStreak(0.1f, 1.0f, &from, &to), 1u);
+            }
+        }
+        Effects_UpdateStreaks(0.0f);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            const std::vector<RwRGBA> after = drawn();
+            // The rows of each view: all of them, or the halves either side of the bar.
+            for (uint32_t view = 0; view < humans; ++view)
+            {
+                const int top = humans == 1 ? 0 : int(view) * 241, rows = humans == 1 ? height_ : 239;
+                int brighter = 0;
+                for (int y = top; y < top + rows; ++y)
+                    for (int x = 0; x < width_; ++x)
+                    {
+                        const RwRGBA& a = before[size_t(y) * width_ + x];
+                        const RwRGBA& b = after[size_t(y) * width_ + x];
+                        brighter += b.red + b.green > a.red + a.green + 150;
+                    }
+                EXPECT_GT(brighter, 1500) << "view " << view << ", frame " << frame;
+            }
+        }
         Effects_UpdateStreaks(1.0f);
+        Effects_UpdateStreaks(1.0f);
+        EXPECT_EQ(Effects_GetStreakBatch()->depthCount, 0u);
         NextRace();
     }
     EffectsData_Free();

@@ -79,9 +79,12 @@ TEST(LineBatch, ADisabledBatchKeepsItsLines)
     RwRenderStateGet(rwRENDERSTATEVERTEXALPHAENABLE, &alpha);
     EXPECT_EQ(alpha, 0); // nothing was set
 
-    // Enabled again, the flush sets its states and empties the lists, whether
-    // or not a camera is open to draw into.
+    // Enabled again, a draw keeps the lines for the next view; the flush sets
+    // its states and empties the lists, whether or not a camera is open to
+    // draw into.
     LineBatch_SetEnabled(batch, 1);
+    LineBatch_Draw(batch);
+    EXPECT_EQ(batch->depthCount, 2u);
     LineBatch_Flush(batch);
     EXPECT_EQ(batch->depthCount, 0u);
     struct Expect
