@@ -147,8 +147,20 @@ GameObject* CreateHook(Node* sceneNode, const char* baseName)
     return TruckMain_FilterLevelObject(sceneNode, baseName) ? ObjectDefs_NodeConsumed() : nullptr;
 }
 
-// "Weather": the types the level allows, at most seven names split at ",";
-// each racer's weather takes only those it knows. Then every weather's mist.
+// The name without the blanks around it, cut in place.
+char* Trimmed(char* name)
+{
+    while (*name == ' ' || *name == '\t')
+        ++name;
+    size_t n = std::strlen(name);
+    while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\t'))
+        name[--n] = '\0';
+    return name;
+}
+
+// "Weather": the types the level allows, at most seven names split at ","
+// (blanks around a name are not part of it); each racer's weather takes only
+// those it knows. Then every weather's mist.
 void ReadWeather(ConfigEntry* config)
 {
     char text[kPathSize] = "";
@@ -158,9 +170,11 @@ void ReadWeather(ConfigEntry* config)
         uint32_t count = 0;
         for (char* name = text; name && count < kWeatherTypes; ++count)
         {
-            names[count] = name;
-            if ((name = std::strchr(name, ',')) != nullptr)
-                *name++ = '\0';
+            char* next = std::strchr(name, ',');
+            if (next)
+                *next++ = '\0';
+            names[count] = Trimmed(name);
+            name = next;
         }
         for (uint32_t slot = 0; slot < kPlayerSlotCount; ++slot)
         {

@@ -7,11 +7,13 @@
 
 #include "Game/Camera/RaceCamera.h"
 #include "Game/Setup/Switches.h"
+#include "Game/Weather/WeatherInternal.h"
 #include "Engine/Base/Hash.h"
 #include "Engine/Core/App.h"
 #include "Scene/Graph/Node.h"
 
 #include <cmath>
+#include <set>
 #include <sstream>
 
 namespace test
@@ -214,6 +216,38 @@ TEST_F(TrackTest, FogPacksItsColourAndStartsAtFiveByDefault)
         // The kit's order: red in the third byte.
         const uint32_t c2 = c.colour;
         EXPECT_EQ(view->fogColour, (c2 & 0xFF00FF00u) | ((c2 & 0xFFu) << 16) | ((c2 >> 16) & 0xFFu));
+    }
+}
+
+// The level's weather list: the names it gives, with or without blanks
+// around them, are the types the view's weather may take; unknown names and
+// names past the seventh enable nothing; no list leaves every type as it was.
+TEST_F(TrackTest, TheLevelsWeatherNamesAreTheTypesAllowed)
+{
+    ASSERT_EQ(CreateRacers(1, 1), 1u);
+    const Weather* w = Player_GetWeather(Players_Get(0));
+    ASSERT_NE(w, nullptr);
+    const struct
+    {
+        const char* keys;
+        std::set<int32_t> enabled;
+    } cases[] = {
+        {"Weather = Rain_Shower,Snow_Light", {kWeatherRainShower, kWeatherSnowLight}},
+        {"Weather = \" Rain_Shower , \tSnow_Blizzard \"", {kWeatherRainShower, kWeatherSnowBlizzard}},
+        {"Weather = rain_heavy,Fog,,Snow_Shower", {kWeatherRainHeavy, kWeatherSnowShower}},
+        {"Weather = a,b,c,d,e,f,g,Rain_Heavy", {}},
+        {"Weather = Rain_Drizzle", {kWeatherRainDrizzle}},
+        {"", {kWeatherRainDrizzle}}, // as the last level left it
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.keys);
+        Load(c.keys);
+        for (int32_t type = 0; type < int32_t(kWeatherTypes); ++type)
+        {
+            ASSERT_NE(w->types[type], nullptr) << type;
+            EXPECT_EQ(w->types[type]->enabled != 0, c.enabled.count(type) != 0) << type;
+        }
     }
 }
 
