@@ -26,7 +26,8 @@ std::string Definition(const TrackDesc& desc, const TrackObject& o)
     s += "        Name = " + o.name + "\n";
     if (o.drawn)
         s += "        VisualModel = " + model + "\n";
-    s += "        PhysicalModel = " + model + "\n";
+    if (o.physical)
+        s += "        PhysicalModel = " + model + "\n";
     if (o.concave)
         s += "        Concave = true\n";
     if (o.phantom)

@@ -459,13 +459,15 @@ public:
         }
     }
 
-    // Still water over the road and verges, its node at the road.
+    // Still water over the road and verges, its node at the road: a prop
+    // that is drawn and that nothing collides with.
     void Waters()
     {
         for (const TrackWaterDesc& w : d_.waters)
         {
-            Maker water("&L_" + w.name, TrackObject::Role::None);
+            Maker water("&L_" + w.name, TrackObject::Role::Fixed);
             water.Object().placed = true;
+            water.Object().physical = false;
             const uint32_t surface = water.Textured("Water", "water.bmp");
             water.Object().object.surfaces[surface].transparency = 0.35f;
             const TrackPoint p = TrackLine_At(m_.line, w.d);

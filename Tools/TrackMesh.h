@@ -28,6 +28,7 @@ struct TrackObject
     Role role = Role::None;
     uint32_t groundKind = 0;
     bool drawn = true;     // has a visual model
+    bool physical = true;  // has a collision model
     bool concave = true;   // its collision is its triangles, else their hull
     bool phantom = false;
     bool placed = false;   // made about its own origin and placed by a node

@@ -221,8 +221,12 @@ TEST_F(GameLevelTest, Circuit01sNodesBecomeItsObjectsAndItsPropsStayPut)
     }
     const std::map<std::string, int> expected = {{"Road", 1},   {"Kerb", 1},  {"Verge", 1},   {"Wall", 1},
                                                   {"Terrain", 1}, {"KillPlane", 1}, {"Gantry", 1}, {"Crate", 6},
-                                                  {"Barrel", 7}, {"Cone", 12}, {"Tree", 140}};
+                                                  {"Barrel", 7}, {"Cone", 12}, {"Tree", 140}, {"&L_Ford", 1}};
     EXPECT_EQ(count, expected) << "markers and the nodes of types still to come make nothing";
+    // The ford is drawn as a liquid surface that nothing collides with.
+    EXPECT_EQ(one["&L_Ford"]->body, nullptr);
+    ASSERT_NE(one["&L_Ford"]->mesh, nullptr);
+    EXPECT_NE(one["&L_Ford"]->mesh->renderFlags & kMeshLiquid, 0u);
     for (const char* ground : {"Road", "Kerb", "Verge", "Wall", "Terrain", "Gantry"})
     {
         ASSERT_NE(one[ground]->body, nullptr) << ground;

@@ -48,4 +48,5 @@ void LevelObjects_FillRaceHooks(VehicleRaceHooks* hooks)
     hooks->groundEffectValues = Ground_GetEffectValues;
     hooks->respawnCount = Track_GetRespawnCount;
     hooks->respawnPoint = Track_GetRespawnPoint;
+    hooks->waterAt = Track_FindWater;
 }

@@ -17,5 +17,5 @@ void LevelObjects_ResetToStart(Pool* pool);
 
 // The level's answers to the vehicles' questions put into the race's table:
 // which objects are grounds, their kind and drag factor, and the track's
-// respawn points. The other entries are left as they are.
+// respawn points and water. The other entries are left as they are.
 void LevelObjects_FillRaceHooks(VehicleRaceHooks* hooks);

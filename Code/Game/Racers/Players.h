@@ -104,8 +104,9 @@ void Players_ResetToStart(ViewportCallback preRender, void* data);
 void Players_ApplyFog(uint32_t colour, float start);
 
 // Each frame: the ground checks (the full one spread over frames beyond two
-// views), a single view's weather round its camera, the fly-over, the race
-// cameras and the overlays' fades.
+// views), the shadow and water of every racer up to two views, a single
+// view's weather round its camera, the fly-over, the race cameras and the
+// overlays' fades.
 void Players_Update(float dt);
 // The places by the game mode's order; each racer keeps its last as its previous.
 void Players_UpdatePlaces();

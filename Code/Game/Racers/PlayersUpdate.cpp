@@ -1,6 +1,6 @@
-// The player list each frame: the ground under each racer, a single view's
-// weather, the fly-over into the race, the race cameras, the
-// overlays' fades, the places and the turns.
+// The player list each frame: the ground under each racer, its shadow and
+// water, a single view's weather, the fly-over into the race, the race
+// cameras, the overlays' fades, the places and the turns.
 #include "Game/Racers/PlayersInternal.h"
 
 #include "Game/Ai/Ai.h"
@@ -13,6 +13,7 @@
 #include "Objects/Core/Object.h"
 #include "Objects/Physics/Vehicle/Vehicle.h"
 #include "Scene/Anim/Scene.h"
+#include "Scene/Batch/QuadBatch.h"
 #include "Scene/Graph/Node.h"
 #include "Scene/Sprite/Sprite.h"
 
@@ -140,12 +141,19 @@ void Players_Update(float dt)
     if (!list)
         return;
     // The ground under each racer: with more than two views only the racer
-    // whose turn it is takes the full check (a line pick) this frame.
+    // whose turn it is takes the full check (a line pick) this frame, and no
+    // racer gets its shadow and water.
     const bool everyFrame = list->viewPlayerCount <= 2;
     for (uint32_t i = 0; i < list->count; ++i)
     {
         Player* player = list->order[i];
         Vehicle_CheckGround(player->vehicle, everyFrame || i == list->groundTurn ? 1 : 0);
+        if (everyFrame)
+        {
+            QuadBatch_SetWrap(1);
+            Vehicle_UpdateWater(player->vehicle, dt);
+            QuadBatch_SetWrap(0);
+        }
         if (list->viewPlayerCount == 1 && player->weather)
         {
             Vector3d ground;

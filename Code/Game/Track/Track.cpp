@@ -232,6 +232,7 @@ void Track_Shutdown()
 {
     Track_Unload();
     Track_FreeRespawnPoints();
+    g_track.waterCount = 0;
     RaceCamera_FreeFixedPoints();
     ObjectDefs_SetCreateHook(nullptr);
     g_track.levelObjects = nullptr;
@@ -264,6 +265,7 @@ void TruckMain_LoadTrackConfig(uint32_t levelIndex)
         ObjectDefs_LoadSceneObjects(files.map, files.root, files.shared, g_track.levelObjects);
     Waypoint_Prepare();
     Track_CollectRespawnPoints();
+    Track_CollectWaters();
 
     Track_Unload();
     LoadSkyDome(files.sky);

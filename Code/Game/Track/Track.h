@@ -59,6 +59,12 @@ Node* Track_GetGridCameraNode();
 // The fixed camera points the level placed.
 uint32_t Track_GetFixedCameraCount();
 
+// The liquid surfaces of a level that the race knows; those past it are not waded.
+constexpr uint32_t kTrackWaters = 8;
+// 1 when the world point (x, z) lies over one of the level's liquid surfaces,
+// with the height of its still surface there; 0 elsewhere and without a level.
+uint32_t Track_FindWater(float x, float z, float* height);
+
 // The level objects of the "RESPAWN" hit-mode group, in pool order.
 uint32_t Track_GetRespawnCount();
 GameObject* Track_GetRespawnPoint(uint32_t index);

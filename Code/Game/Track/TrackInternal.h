@@ -19,6 +19,8 @@ struct TrackState
     uint32_t fixedCameraCount; // placed so far: the next point's index
     GameObject** respawnPoints;
     uint32_t respawnCount;
+    GameObject* waters[kTrackWaters]; // level objects drawn as liquid surfaces
+    uint32_t waterCount;
     TrackGroupHashFn groupHash;
     uint32_t objectives[kTrackObjectives];
     uint32_t objectiveCount;
@@ -29,3 +31,5 @@ TrackState& Track_State();
 // last level's.
 void Track_CollectRespawnPoints();
 void Track_FreeRespawnPoints();
+// The level objects whose models are liquid surfaces, in place of the last level's.
+void Track_CollectWaters();

@@ -1,5 +1,5 @@
-// What the race keeps of the level's objects: the respawn points, and the
-// mission objectives that objects report by name.
+// What the race keeps of the level's objects: the respawn points, the water
+// patches, and the mission objectives that objects report by name.
 #include "Game/Track/TrackInternal.h"
 
 #include "Engine/Base/Hash.h"
@@ -7,6 +7,8 @@
 #include "Engine/Base/Pool.h"
 #include "Objects/Core/NamedCallbacks.h"
 #include "Objects/Core/Object.h"
+#include "Scene/Graph/Node.h"
+#include "Scene/Mesh/Mesh.h"
 
 #include <algorithm>
 
@@ -30,6 +32,16 @@ int ScanRespawn(void* entry, void* data)
             scan->out[scan->count] = object;
         ++scan->count;
     }
+    return 0;
+}
+
+int ScanWater(void* entry, void* data)
+{
+    auto* track = static_cast<TrackState*>(data);
+    auto* object = static_cast<GameObject*>(entry);
+    const Mesh* mesh = object->node ? Node_GetMesh(object->node) : nullptr;
+    if (mesh && mesh->data && mesh->data->liquidSurface && track->waterCount < kTrackWaters)
+        track->waters[track->waterCount++] = object;
     return 0;
 }
 } // namespace
@@ -60,6 +72,26 @@ void Track_FreeRespawnPoints()
     Mem_Free(track.respawnPoints);
     track.respawnPoints = nullptr;
     track.respawnCount = 0;
+}
+
+void Track_CollectWaters()
+{
+    TrackState& track = Track_State();
+    track.waterCount = 0;
+    if (track.levelObjects)
+        Pool_ForEach(track.levelObjects, ScanWater, &track);
+}
+
+uint32_t Track_FindWater(float x, float z, float* height)
+{
+    const TrackState& track = Track_State();
+    for (uint32_t i = 0; i < track.waterCount; ++i)
+    {
+        Node* node = track.waters[i]->node;
+        if (Liquid_IsOverSurface(Node_GetMesh(node), node, x, z, height))
+            return 1;
+    }
+    return 0;
 }
 
 uint32_t Track_GetRespawnCount()

@@ -249,6 +249,9 @@ struct VehicleRaceHooks
     BatchTexture* (*groundEffectTexture)(const GameObject* ground);
     void (*groundEffectValues)(const GameObject* ground, uint32_t* dustChance, uint32_t* skidChance,
                                uint32_t* extraPuffs);
+    // 1 over the level's water at the world point (x, z), with the height of
+    // its still surface there.
+    uint32_t (*waterAt)(float x, float z, float* height);
     void (*setWeather)(uint32_t type, float transition);
     void (*jukeboxStep)(int32_t direction); // -1 the previous track, 1 the next
 };

@@ -191,26 +191,39 @@ void Vehicle_UpdateSplash(GameObject* object, float dt)
 {
     Vehicle* v = VehicleOf(object);
     const float s30 = std::min(v->speed, 30.0f) / 30.0f;
-    float surface = 0.0f;
+    // Only the level's water patches have a surface: elsewhere the liquid's
+    // waves would stand at its rest height over the whole level.
+    const VehicleRaceHooks& hooks = VehicleHooks();
+    float still = 0.0f, surface = 0.0f;
     Vector3d surfaceNormal = {0.0f, 1.0f, 0.0f};
-    Liquid_Sample(v->liquidPoint.x, v->liquidPoint.z, &surface, &surfaceNormal);
+    const bool overWater = hooks.waterAt && hooks.waterAt(v->liquidPoint.x, v->liquidPoint.z, &still);
+    if (overWater)
+        Liquid_Sample(v->liquidPoint.x, v->liquidPoint.z, &surface, &surfaceNormal);
     Vector3d nodeAt = v->position;
     if (object->node)
         Node_GetWorldPosition(object->node, &nodeAt);
     v->wasInWater = v->inWater;
-    v->inWater = surface > nodeAt.y - 0.5f ? 1 : 0;
+    v->inWater = overWater && still + surface > nodeAt.y - 0.5f ? 1 : 0;
 
     Vector3d point = v->position, facing = v->forward, up = v->up;
+    Vector3d floatPoint = point;
     if (v->inWater)
     {
         Vehicle_GetWaterTarget(v, surface, &surfaceNormal, s30, &point, &facing, &up);
         Vehicle_BlendWaterFrame(object, v, &surfaceNormal, &facing, &up);
         WaterDrag(object, v, dt);
+        Vehicle_SmoothWaterPoint(v, &point, 1.5f * dt, &floatPoint);
+        Vec3_Lerp(&v->floatAt, &v->floatAt, &facing, 15.0f * dt);
+        Vec3_Lerp(&v->floatUp, &v->floatUp, &up, 10.0f * dt);
     }
-    Vector3d floatPoint;
-    Vehicle_SmoothWaterPoint(v, &point, 1.5f * dt, &floatPoint);
-    Vec3_Lerp(&v->floatAt, &v->floatAt, &facing, 15.0f * dt);
-    Vec3_Lerp(&v->floatUp, &v->floatUp, &up, 10.0f * dt);
+    else
+    {
+        // Out of the water the body is drawn where its physics is, and the
+        // float starts from there when it next wades in.
+        v->floatOffset = {};
+        v->floatAt = facing;
+        v->floatUp = up;
+    }
     if (Node* visual = v->khVehicle ? KhVehicle_GetVisualNode(v->khVehicle) : nullptr)
     {
         Node_SetWorldPosition(visual, &floatPoint);

@@ -64,6 +64,9 @@ struct LiquidSurface
     RwV3d* normals; // none: the normals stay
     RpTriangle* triangles;
     float* baseHeights; // one per vertex
+    float low[2];       // the vertices' least x and z, in the mesh's own space
+    float high[2];      // their greatest
+    float top;          // their greatest height at load
 };
 
 constexpr uint32_t kTextureAnimMaxIndices = 60;
@@ -212,6 +215,9 @@ int Mesh_RenderAtNode(const Viewport* viewport, Node* cameraNode, Mesh* mesh, No
 int Mesh_Draw(Mesh* mesh, Node* node, float depth);
 // Moves the vertices of a liquid mesh within reach of the camera by its liquid's waves.
 void Liquid_UpdateSurface(Mesh* mesh, Node* node, float cameraDistanceSquared);
+// 1 when the world point (x, z) lies over the liquid mesh placed at the node,
+// with the world height of its still surface there; 0 for any other mesh.
+int Liquid_IsOverSurface(const Mesh* mesh, Node* node, float x, float z, float* height);
 Mesh* Mesh_SelectLod(Mesh* mesh, float depth, uint32_t reduce);
 // 0 when queued, 1 when the queue is full (the mesh is not drawn this pass).
 int Mesh_QueueSorted(Mesh* mesh, Node* node, float depth);

@@ -7,6 +7,7 @@
 
 #include "Scene/Graph/Node.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -42,15 +43,26 @@ void BuildLiquidSurface(Mesh* mesh, const char* keyName)
         return;
     }
     RwV3d* vertices = RpMorphTargetGetVertices(target);
-    for (RwInt32 v = 0; v < vertexCount; ++v)
-        heights[v] = vertices[v].y;
     *surface = LiquidSurface{liquid,
                              static_cast<uint32_t>(RpGeometryGetNumTriangles(geometry)),
                              geometry,
                              vertices,
                              RpMorphTargetGetVertexNormals(target),
                              RpGeometryGetTriangles(geometry),
-                             heights};
+                             heights,
+                             {vertices[0].x, vertices[0].z},
+                             {vertices[0].x, vertices[0].z},
+                             vertices[0].y};
+    for (RwInt32 v = 0; v < vertexCount; ++v)
+    {
+        const RwV3d& at = vertices[v];
+        heights[v] = at.y;
+        surface->low[0] = std::min(surface->low[0], at.x);
+        surface->low[1] = std::min(surface->low[1], at.z);
+        surface->high[0] = std::max(surface->high[0], at.x);
+        surface->high[1] = std::max(surface->high[1], at.z);
+        surface->top = std::max(surface->top, at.y);
+    }
     data->liquidSurface = surface;
 }
 
@@ -102,4 +114,27 @@ void Liquid_UpdateSurface(Mesh* mesh, Node* node, float cameraDistanceSquared)
         }
     }
     RpGeometryUnlock(surface->geometry);
+}
+
+int Liquid_IsOverSurface(const Mesh* mesh, Node* node, float x, float z, float* height)
+{
+    const LiquidSurface* surface = mesh && mesh->data ? mesh->data->liquidSurface : nullptr;
+    if (!surface || !node)
+        return 0;
+    Matrix world{}, inverse{};
+    Node_GetWorldMatrix(node, &world);
+    Matrix_InvertFrame(&inverse, &world);
+    const Vector3d point{x, world.pos.y, z};
+    Vector3d local;
+    Matrix_TransformPoint(&local, &point, &inverse);
+    if (local.x < surface->low[0] || local.x > surface->high[0] || local.z < surface->low[1] ||
+        local.z > surface->high[1])
+        return 0;
+    if (height)
+    {
+        const Vector3d still{local.x, surface->top, local.z};
+        Vector3d at;
+        *height = Matrix_TransformPoint(&at, &still, &world)->y;
+    }
+    return 1;
 }

@@ -10,6 +10,9 @@
 #include "Scene/Anim/Scene.h"
 #include "Scene/Batch/LineBatch.h"
 #include "Scene/Batch/QuadBatch.h"
+#include "Scene/Liquid/Liquid.h"
+#include "Game/Vehicle/VehicleInternal.h"
+#include "Objects/Physics/Vehicle/Vehicle.h"
 
 #include <set>
 
@@ -188,6 +191,76 @@ TEST_F(PlayersEffectsTest, EveryViewDrawsTheSparkStreaks)
         NextRace();
     }
     EffectsData_Free();
+}
+// Every frame's water step leaves a kart on the road drawn where its physics
+// is, frame after frame on the grid and again once it has left the water;
+// a kart in Circuit01's ford sits in the water, never below the ford's bed,
+// and takes the water's slope.
+TEST_F(PlayersEffectsTest, AKartIsDrawnWhereItsPhysicsIsUnlessItRidesTheFord)
+{
+    VehicleRaceHooks hooks{};
+    LevelObjects_FillRaceHooks(&hooks);
+    Vehicles_SetRaceHooks(&hooks);
+    Race(2, 1);
+    GameObject* onRoad = Player_GetVehicle(Players_Get(0));
+    GameObject* wading = Player_GetVehicle(Players_Get(1));
+    const auto visualOf = [](GameObject* kart) {
+        return KhVehicle_GetVisualNode(Vehicle_GetPhysicsVehicle(kart));
+    };
+    const auto expectDrawnAtItsPhysics = [&](GameObject* kart, int frame) {
+        Vector3d drawn, at, drawnAt, drawnUp, bodyAt, bodyUp;
+        Node_GetWorldPosition(visualOf(kart), &drawn);
+        Node_GetWorldOrientation(visualOf(kart), &drawnAt, &drawnUp);
+        Node* body = KhVehicle_GetRootNode(Vehicle_GetPhysicsVehicle(kart));
+        Node_GetWorldPosition(body, &at);
+        Node_GetWorldOrientation(body, &bodyAt, &bodyUp);
+        EXPECT_LT(Vec3_Distance(&drawn, &at), 1e-3f) << "frame " << frame;
+        EXPECT_GT(Vec3_Dot(&drawnUp, &bodyUp), 0.9999f) << "frame " << frame;
+        EXPECT_GT(Vec3_Dot(&drawnAt, &bodyAt), 0.9999f) << "frame " << frame;
+        EXPECT_EQ(VehicleOf(kart)->inWater, 0u) << "frame " << frame;
+    };
+    const auto step = [this] {
+        KhWorld_Step(world, 0.04f);
+        Liquid_AdvanceTime(0.04f);
+        Players_Update(0.04f);
+        QuadBatch_Reset();
+    };
+
+    // Into the middle of the ford, along the road.
+    Vector3d ford = {};
+    ASSERT_TRUE(Track_FindWater(91.37f, 60.0f, &ford.y));
+    const Vector3d into = {91.37f, ford.y + 0.3f, 60.0f}, up = g_upAxis, along = {1, 0, 0};
+    Object_SetPosition(wading, &into, &up, &along);
+    float lowest = 1.0f, highest = -1.0f;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        step();
+        expectDrawnAtItsPhysics(onRoad, frame);
+        if (frame < 20)
+            continue; // settled on the bed
+        const Vehicle* v = VehicleOf(wading);
+        EXPECT_EQ(v->inWater, 1u) << frame;
+        Vector3d drawn, at;
+        Node_GetWorldPosition(visualOf(wading), &drawn);
+        Node_GetWorldPosition(KhVehicle_GetRootNode(Vehicle_GetPhysicsVehicle(wading)), &at);
+        lowest = std::min(lowest, drawn.y - at.y);
+        highest = std::max(highest, drawn.y - at.y);
+        EXPECT_GE(drawn.y, v->liquidPoint.y - 0.2f) << frame; // the bed, raised by the waves
+        EXPECT_LT(Vec3_Distance(&v->floatUp, &v->waterUp), 0.05f) << frame;
+    }
+    EXPECT_LT(highest, -0.2f) << "sitting in the water";
+    EXPECT_GT(lowest, -0.5f);
+
+    // Back on the road it is drawn where it is from its first frame there.
+    const Vector3d out = {121.37f, ford.y + 0.3f, 60.0f};
+    Object_SetPosition(wading, &out, &up, &along);
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        step();
+        if (frame > 0)
+            expectDrawnAtItsPhysics(wading, frame);
+    }
+    Vehicles_SetRaceHooks(nullptr);
 }
 } // namespace
 } // namespace test

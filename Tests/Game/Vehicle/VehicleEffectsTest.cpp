@@ -468,12 +468,22 @@ TEST_F(VehicleEffectsTest, OnWaterTheKartFloatsWithTheWavesAndLeavesAWake)
     Vehicle_SmoothWaterPoint(v, &target, 0.06f, &out);
     EXPECT_GE(out.y, 1.5f);
 
-    // Riding: in the water with its wheels down it splashes and lays a wake.
+    // Riding: in the water with its wheels down it splashes and lays a wake;
+    // where the level has no water it is not in any.
     v->liquidPoint = {0, 0, 0};
     v->position = {0, 0.2f, 0};
     v->wheelsInContact = 4;
     v->groundFound = 1;
     v->splashActive = 0;
+    Vehicle_UpdateSplash(racer, 0.04f);
+    EXPECT_EQ(v->inWater, 0u);
+    EXPECT_EQ(v->splashActive, 0u);
+    VehicleRaceHooks hooks{};
+    hooks.waterAt = [](float, float, float* height) -> uint32_t {
+        *height = 0.0f;
+        return 1;
+    };
+    Vehicles_SetRaceHooks(&hooks);
     Vehicle_UpdateSplash(racer, 0.04f);
     EXPECT_EQ(v->inWater, 1u);
     EXPECT_EQ(v->splashActive, 1u);

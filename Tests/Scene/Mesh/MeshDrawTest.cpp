@@ -558,6 +558,43 @@ TEST_F(MeshLiquidTest, ALoadedLiquidMeshFindsItsLiquidAndMovesAsItDraws)
     Mesh_Destroy(&again);
 }
 
+// The 8 m pond placed by a node, turned 45 degrees: a world point is over it
+// by the node's frame, not by the world's axes, and its still surface stands
+// at the node's height; a mesh that is no liquid, or no node, covers nothing.
+TEST_F(MeshLiquidTest, APointIsOverALiquidByItsNodesFrame)
+{
+    Mesh* pond = Mesh_Load("Objects\\Samples\\&L_Pond.lwo", 0);
+    ASSERT_NE(pond, nullptr);
+    Node* node = Node_Create(nullptr);
+    const Vector3d at = {10.0f, 2.0f, -5.0f}, up = {0, 1, 0};
+    Node_SetPosition(node, &at);
+    Node_SetRotation(node, &up, 0.25f * kPi);
+    const struct
+    {
+        float x, z;
+        int over;
+    } cases[] = {
+        {10.0f, -5.0f, 1}, {15.0f, -5.0f, 1},  // 5 m out along the node's diagonal
+        {10.0f, 0.0f, 1},  {10.0f, 0.9f, 0},   // the corner of the pond
+        {4.0f, -5.0f, 0},  {14.5f, -0.5f, 0},  // past an edge
+        {0.0f, 0.0f, 0},
+    };
+    for (const auto& c : cases)
+    {
+        float height = -1.0f;
+        EXPECT_EQ(Liquid_IsOverSurface(pond, node, c.x, c.z, &height), c.over) << c.x << ", " << c.z;
+        if (c.over)
+            EXPECT_NEAR(height, 2.0f, 1e-4f);
+    }
+    EXPECT_EQ(Liquid_IsOverSurface(pond, nullptr, 10.0f, -5.0f, nullptr), 0);
+    Mesh* plain = Mesh_Load("Objects\\Samples\\Rock", 0);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(Liquid_IsOverSurface(plain, node, 10.0f, -5.0f, nullptr), 0);
+    Mesh_Destroy(&plain);
+    Node_Destroy(&node);
+    Mesh_Destroy(&pond);
+}
+
 TEST_F(MeshLiquidTest, ALiquidMeshWithoutItsLiquidStandsStill)
 {
     // The pond again, under a name no liquid is configured for.
