@@ -357,6 +357,9 @@ class IntersectionSolver : public BaseObject
     void clear();
     // Casts in the toolkit's world; false when nothing registered was crossed.
     bool castSegment(Toolkit& toolkit, SegmentTest& test) const;
+    // Casts segments that lie close together, as castSegment casts each, with
+    // one broadphase query for all of them.
+    void castSegments(Toolkit& toolkit, SegmentTest* const* tests, uint32_t count) const;
 
   private:
     uint64_t m_id;

@@ -8,6 +8,18 @@ namespace
 {
 uint64_t s_nextSolver = 1;
 
+// Whether the object has a primitive registered with the solver.
+bool HoldsAny(const IntersectionSolver& solver, const btCollisionObject* object)
+{
+    const RigidBody* body = BodyOf(object);
+    if (!body)
+        return false;
+    for (uint32_t i = 0; i < body->primitiveCount(); ++i)
+        if (solver.holds(body->primitive(i)))
+            return true;
+    return false;
+}
+
 struct RayCollector : btCollisionWorld::RayResultCallback
 {
     const IntersectionSolver* solver;
@@ -17,13 +29,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
-        RigidBody* body = BodyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        if (!body)
-            return false;
-        for (uint32_t i = 0; i < body->primitiveCount(); ++i)
-            if (solver->holds(body->primitive(i)))
-                return true;
-        return false;
+        return HoldsAny(*solver, static_cast<btCollisionObject*>(proxy->m_clientObject));
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
@@ -45,6 +51,41 @@ struct RayCollector : btCollisionWorld::RayResultCallback
         return m_closestHitFraction;
     }
 };
+
+// The objects whose bounds a box meets that hold a registered primitive.
+struct BoxCollector : btBroadphaseAabbCallback
+{
+    static constexpr uint32_t kMost = 64;
+    const IntersectionSolver* solver;
+    const btCollisionObject* objects[kMost];
+    uint32_t count = 0;
+    bool full = false;
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!HoldsAny(*solver, object))
+            return true;
+        if (count == kMost)
+        {
+            full = true;
+            return false;
+        }
+        objects[count++] = object;
+        return true;
+    }
+};
+
+RayCollector CollectorFor(const IntersectionSolver* solver, SegmentTest& test, const btVector3& from,
+                          const btVector3& to)
+{
+    RayCollector collector;
+    collector.solver = solver;
+    collector.test = &test;
+    collector.length = float((to - from).length());
+    collector.m_closestHitFraction = 1;
+    return collector;
+}
 } // namespace
 
 IntersectionSolver::IntersectionSolver() : m_id(s_nextSolver++) {}
@@ -73,15 +114,52 @@ void IntersectionSolver::clear()
 bool IntersectionSolver::castSegment(Toolkit& toolkit, SegmentTest& test) const
 {
     btVector3 from = ToBt(test.from()), to = ToBt(test.to());
-    float length = float((to - from).length());
-    if (!(length > 0))
+    RayCollector collector = CollectorFor(this, test, from, to);
+    if (!(collector.length > 0))
         return false;
-    RayCollector collector;
-    collector.solver = this;
-    collector.test = &test;
-    collector.length = length;
-    collector.m_closestHitFraction = 1;
     toolkit.impl()->world->rayTest(from, to, collector);
     return collector.crossed;
+}
+
+void IntersectionSolver::castSegments(Toolkit& toolkit, SegmentTest* const* tests, uint32_t count) const
+{
+    if (count == 0)
+        return;
+    btVector3 low = ToBt(tests[0]->from()), high = low;
+    for (uint32_t i = 0; i < count; ++i)
+        for (const Vector& end : {tests[i]->from(), tests[i]->to()})
+        {
+            low.setMin(ToBt(end));
+            high.setMax(ToBt(end));
+        }
+    btCollisionWorld* world = toolkit.impl()->world;
+    BoxCollector near;
+    near.solver = this;
+    world->getBroadphase()->aabbTest(low, high, near);
+    if (near.full)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            castSegment(toolkit, *tests[i]);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const btVector3 from = ToBt(tests[i]->from()), to = ToBt(tests[i]->to());
+        RayCollector collector = CollectorFor(this, *tests[i], from, to);
+        if (!(collector.length > 0))
+            continue;
+        const btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to);
+        for (uint32_t k = 0; k < near.count && collector.m_closestHitFraction > 0; ++k)
+        {
+            const btCollisionObject* object = near.objects[k];
+            btVector3 boxLow, boxHigh;
+            object->getCollisionShape()->getAabb(object->getWorldTransform(), boxLow, boxHigh);
+            btScalar fraction = collector.m_closestHitFraction;
+            btVector3 normal;
+            if (btRayAabb(from, to, boxLow, boxHigh, fraction, normal))
+                btCollisionWorld::rayTestSingle(start, end, const_cast<btCollisionObject*>(object),
+                                                object->getCollisionShape(), object->getWorldTransform(), collector);
+        }
+    }
 }
 } // namespace Havok

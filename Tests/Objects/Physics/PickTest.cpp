@@ -1,5 +1,10 @@
 #include "PhysicsFixture.h"
 
+#include "Objects/Physics/PhysicsInternal.h"
+
+#include <algorithm>
+#include <tuple>
+
 namespace
 {
 using test::ExpectNear;
@@ -104,5 +109,62 @@ TEST_F(PickTest, ShuttingPhysicsDownEndsThePickSolverToo)
     KhPhysics_Shutdown();
     EXPECT_EQ(KhPick_GetSolver(), nullptr);
     KhPhysics_Init(); // for the fixture's own shut-down
+}
+// Segments cast together find what each finds cast alone, every crossing of
+// every registered body and none of the others: short rays side by side,
+// one across a row of boxes, one that misses, and with more registered
+// bodies around them than one query holds.
+TEST_F(PickTest, SegmentsCastTogetherCrossWhatEachCrossesAlone)
+{
+    struct Recorder : Havok::SegmentTest
+    {
+        using SegmentTest::SegmentTest;
+        bool onHit(const Hit& hit) override
+        {
+            hits.emplace_back(hit.t, hit.primitive);
+            return false;
+        }
+        std::vector<std::tuple<float, const Havok::Primitive*>> hits;
+    };
+    for (const int boxes : {6, 80})
+    {
+        SCOPED_TRACE(boxes);
+        std::vector<KhRigidBody*> made;
+        for (int i = 0; i < boxes; ++i)
+        {
+            made.push_back(Box({float(i % 10) * 1.5f - 6.0f, float(i / 10) * 1.2f, 0.0f}, 0.5f, 0.0f));
+            if (i % 3 != 1)
+                KhPick_AddRigidBody(made.back());
+        }
+        const Havok::Vector ends[][2] = {
+            {{-6, 3, 0}, {-6, -2, 0}}, {{-4.5f, 3, 0}, {-4.5f, -2, 0}}, {{-3, 3, 0}, {-3, -2, 0}},
+            {{-7, 0, 0}, {8, 0, 0}},   {{0, 0, 5}, {0, 0.5f, 5}},      {{1.5f, 0, 0}, {1.5f, 0, 0}},
+        };
+        std::vector<Recorder> alone, together;
+        for (const auto& e : ends)
+        {
+            alone.emplace_back(e[0], e[1]);
+            together.emplace_back(e[0], e[1]);
+        }
+        Havok::IntersectionSolver* solver = KhPick_GetSolver();
+        std::vector<Havok::SegmentTest*> group;
+        for (size_t i = 0; i < alone.size(); ++i)
+        {
+            solver->castSegment(*world->toolkit, alone[i]);
+            group.push_back(&together[i]);
+        }
+        solver->castSegments(*world->toolkit, group.data(), uint32_t(group.size()));
+        for (size_t i = 0; i < alone.size(); ++i)
+        {
+            std::sort(alone[i].hits.begin(), alone[i].hits.end());
+            std::sort(together[i].hits.begin(), together[i].hits.end());
+            EXPECT_EQ(together[i].hits, alone[i].hits) << i;
+        }
+        EXPECT_FALSE(alone[0].hits.empty());
+        EXPECT_GE(alone[3].hits.size(), 4u); // the row's registered boxes
+        EXPECT_TRUE(alone[4].hits.empty());
+        for (KhRigidBody* body : made)
+            KhRigidBody_Destroy(world, body);
+    }
 }
 } // namespace

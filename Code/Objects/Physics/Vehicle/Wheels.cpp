@@ -2,6 +2,10 @@
 // velocity, spin, and the bodies that follow them.
 #include "Objects/Physics/Vehicle/VehicleModel.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 VehicleWheelsData::VehicleWheelsData(uint32_t count)
     : wheelCount(count), axle(count, 0), radius(count, 0.5f), width(count, 0.3f), friction(count, 1.0f),
       viscosityFriction(count, 0.1f), mass(count, 3.0f), bodies(count, nullptr)
@@ -48,6 +52,8 @@ void VehicleWheels::SyncBodies()
 
 namespace
 {
+constexpr uint32_t kCastWheels = 8;
+
 // Keeps the nearest hit; an equal one replaces it. The vehicle's own chassis
 // is never hit, even when it is registered for picks.
 class VehicleWheelRayTest : public Havok::SegmentTest
@@ -89,17 +95,11 @@ void RaycastVehicle::UpdateBodies(Havok::Toolkit& toolkit)
     c.mass = chassisBody->mass();
 
     const VehicleSuspensionData& s = suspension->d;
-    for (uint32_t i = 0; i < wheels->wheelCount; ++i)
-    {
+    const auto place = [&](uint32_t i, const VehicleWheelRayTest& test) {
         VehicleWheelState& wheel = wheels->records[i];
         float r = wheels->radius[i];
         Vector P = c.PointToWorld(s.hardPoints[i]);
         Vector D = c.ToWorld(s.directions[i]);
-        float rayLength = s.lengths[i] + r;
-        Vector end = P + D * rayLength;
-        VehicleWheelRayTest test(P, end, rayLength, chassisBody);
-        if (segmentSolver && rayLength > 0)
-            segmentSolver->castSegment(toolkit, test);
         wheel.contact = test.hit;
         if (test.hit)
         {
@@ -115,13 +115,35 @@ void RaycastVehicle::UpdateBodies(Havok::Toolkit& toolkit)
         else
         {
             wheel.position = P + D * s.lengths[i];
-            wheel.contactPoint = end;
+            wheel.contactPoint = P + D * (s.lengths[i] + r);
             wheel.contactNormal = -D;
             wheel.linearVelocity = c.linearVelocity;
             wheel.groundFriction = 0;
         }
+    };
+    // The wheels' rays, cast together a few at a time: they lie within the
+    // chassis' reach.
+    for (uint32_t first = 0; first < wheels->wheelCount; first += kCastWheels)
+    {
+        const uint32_t n = std::min(wheels->wheelCount - first, kCastWheels);
+        std::optional<VehicleWheelRayTest> tests[kCastWheels];
+        Havok::SegmentTest* cast[kCastWheels];
+        uint32_t castCount = 0;
+        for (uint32_t k = 0; k < n; ++k)
+        {
+            const uint32_t i = first + k;
+            Vector P = c.PointToWorld(s.hardPoints[i]);
+            Vector D = c.ToWorld(s.directions[i]);
+            float rayLength = s.lengths[i] + wheels->radius[i];
+            tests[k].emplace(P, P + D * rayLength, rayLength, chassisBody);
+            if (rayLength > 0)
+                cast[castCount++] = &*tests[k];
+        }
+        if (segmentSolver)
+            segmentSolver->castSegments(toolkit, cast, castCount);
+        for (uint32_t k = 0; k < n; ++k)
+            place(first + k, *tests[k]);
     }
-
     float v = chassis->ForwardSpeed();
     for (uint32_t i = 0; i < wheels->wheelCount; ++i)
     {
