@@ -7,7 +7,7 @@
 #   sample's), compiled as "Vehicles\Config\50cc\KartNN.cfg";
 # - TEMPLATE/Body.lwd and Driver.lwd in the character's colours, written by
 #   kiln-lwo as DATA/Scenes/Vehicles/KartNN/Body.lwo and Driver.lwo, with the
-#   idle scene Idle0.lws beside them;
+#   clips' scenes (every TEMPLATE/*.lws) beside them;
 # - TEMPLATE/KartANIM.anim compiled as "Scenes\Vehicles\KartNN\KartANIM", the
 #   kart's chassis visual.
 # The template's words: @NN@, @NAME@, @SHORT@, @PAINT@ and @TRIM@ (the two
@@ -50,7 +50,8 @@ endfunction()
 
 function(kiln_add_karts target output)
   cmake_parse_arguments(K "" "CHARACTERS;TEMPLATE;SAMPLE" "" ${ARGN})
-  set(sources Kart.cfg Body.lwd Driver.lwd Idle0.lws KartANIM.anim)
+  file(GLOB clipScenes RELATIVE ${K_TEMPLATE} CONFIGURE_DEPENDS ${K_TEMPLATE}/*.lws)
+  set(sources Kart.cfg Body.lwd Driver.lwd KartANIM.anim ${clipScenes})
   list(TRANSFORM sources PREPEND ${K_TEMPLATE}/ OUTPUT_VARIABLE templateFiles)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${K_CHARACTERS} ${K_SAMPLE} ${templateFiles})
 
@@ -99,7 +100,7 @@ function(kiln_add_karts target output)
 
     set(dir ${made}/Kart${NN})
     file(CONFIGURE OUTPUT ${dir}/Kart.cfg CONTENT "${templateBlocks}${sampleBlocks}" @ONLY)
-    foreach(source Body.lwd Driver.lwd Idle0.lws KartANIM.anim)
+    foreach(source Body.lwd Driver.lwd KartANIM.anim ${clipScenes})
       configure_file(${K_TEMPLATE}/${source} ${dir}/${source} @ONLY)
     endforeach()
 
@@ -113,16 +114,19 @@ function(kiln_add_karts target output)
         VERBATIM)
       list(APPEND outputs ${scenes}/${object}.lwo)
     endforeach()
-    add_custom_command(OUTPUT ${scenes}/Idle0.lws
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${scenes}
-      COMMAND ${CMAKE_COMMAND} -E copy ${dir}/Idle0.lws ${scenes}/Idle0.lws
-      DEPENDS ${dir}/Idle0.lws
-      VERBATIM)
+    foreach(clip IN LISTS clipScenes)
+      add_custom_command(OUTPUT ${scenes}/${clip}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${scenes}
+        COMMAND ${CMAKE_COMMAND} -E copy ${dir}/${clip} ${scenes}/${clip}
+        DEPENDS ${dir}/${clip}
+        VERBATIM)
+      list(APPEND outputs ${scenes}/${clip})
+    endforeach()
     kiln_compile_named(kiln-cfgc ${dir}/Kart.cfg "Vehicles\\Config\\50cc\\Kart${NN}.cfg" ${output}/DATA
       ${stamps}/Kart${NN}.cfg.stamp)
     kiln_compile_named(kiln-atf ${dir}/KartANIM.anim "Scenes\\Vehicles\\Kart${NN}\\KartANIM" ${output}/DATA
       ${stamps}/Kart${NN}.anim.stamp)
-    list(APPEND outputs ${scenes}/Idle0.lws ${stamps}/Kart${NN}.cfg.stamp ${stamps}/Kart${NN}.anim.stamp)
+    list(APPEND outputs ${stamps}/Kart${NN}.cfg.stamp ${stamps}/Kart${NN}.anim.stamp)
 
     if(kart EQUAL 0)
       file(READ ${dir}/Kart.cfg fixture)

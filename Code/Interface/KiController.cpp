@@ -322,6 +322,17 @@ int ClearOne(void* entry, void*)
     return 0;
 }
 
+int ResetOne(void* entry, void*)
+{
+    auto* a = static_cast<KiControllerAction*>(entry);
+    a->flags &= ~(KI_ACTION_LATCHED | KI_ACTION_FORCED);
+    a->value = a->targetValue = a->forcedValue = 0.0f;
+    a->rampStart = a->rampEnd = a->forceTime = a->pendingTime = 0.0f;
+    a->forcedState = KI_ACTION_IDLE;
+    a->pendingState = 0;
+    return 0;
+}
+
 KiControllerAction* AddCombo(KiController* controller, uint32_t hash, int32_t slot,
                              KiControllerAction* const* members, int32_t count, float window)
 {
@@ -621,6 +632,14 @@ void KiController_ClearLatches(KiController* controller)
     if (!controller)
         return;
     Pool_ForEach(controller->actions, ClearOne, nullptr);
+    controller->latchMode = 0;
+}
+
+void KiController_ResetActions(KiController* controller)
+{
+    if (!controller)
+        return;
+    Pool_ForEach(controller->actions, ResetOne, nullptr);
     controller->latchMode = 0;
 }
 

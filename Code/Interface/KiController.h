@@ -97,6 +97,9 @@ void KiController_ForceActionValue(KiControllerAction* action, float value);
 
 void KiController_LatchHeldActions(KiController* controller);
 void KiController_ClearLatches(KiController* controller);
+// Every action idle at 0, without a force, a ramp, a held-back edge or a
+// latch, and the latch mode left; nothing for none.
+void KiController_ResetActions(KiController* controller);
 
 int32_t KiController_GetCount();
 KiController* KiController_GetByIndex(int32_t index);

@@ -1,5 +1,6 @@
-// The sample level's object types: props placed where their scene nodes were,
-// a hinge, a pin and the ferry on its route. Shared by tests and benchmarks.
+// The sample level's object types: props placed where their scene nodes were
+// (a stand-in under the game's generic object names), a hinge, a pin and the
+// ferry on its route. Shared by tests and benchmarks.
 #pragma once
 
 #include "Objects/AnimPath/AnimPath.h"
@@ -17,8 +18,7 @@ inline void PlaceProp(GameObject* object, void*, uintptr_t)
 // With the callback registry started; AnimPath_Shutdown frees the ferry's settings.
 inline void RegisterSampleLevelTypes()
 {
-    NamedCallbacks_Register("Crate_Constructor", &PlaceProp);
-    NamedCallbacks_Register("Prop_Constructor", &PlaceProp);
+    NamedCallbacks_Register("GenericObject_Constructor", &PlaceProp);
     Hinge_Register();
     Point2Point_Register();
     AnimPath_Register();

@@ -340,6 +340,14 @@ int DInput_WasReleased(uint8_t port, uint32_t code)
     return DInput_GetValue(port, code) == -1;
 }
 
+int DInput_RumblePort(uint8_t port, uint16_t low, uint16_t high, uint32_t milliseconds)
+{
+    const InputPort* p = PortAt(port);
+    if (!p || !(p->flags & kOpen) || p->kind != DINPUT_CONTROLLER)
+        return 0;
+    return InputHardware_Rumble(p->device, low, high, milliseconds);
+}
+
 int DInput_IsPortValid(uint8_t port)
 {
     const InputPort* p = PortAt(port);

@@ -73,6 +73,9 @@ int32_t DInput_GetValue(uint8_t port, uint32_t code);
 int DInput_IsDown(uint8_t port, uint32_t code);
 int DInput_IsUp(uint8_t port, uint32_t code);
 int DInput_WasReleased(uint8_t port, uint32_t code);
+// Runs the motors of the controller bound to the port (0 to 65535 each) for
+// the time; 1 when it took it, 0 for other ports and controllers without motors.
+int DInput_RumblePort(uint8_t port, uint16_t low, uint16_t high, uint32_t milliseconds);
 int DInput_IsPortValid(uint8_t port);
 int DInput_IsPortAcquired(uint8_t port);
 

@@ -7,6 +7,7 @@
 #include "Engine/Input/DInput.h"
 #include "Platform/System/Input.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -425,6 +426,17 @@ int Input_JustReleased(const InputDevice* device, uint32_t code)
         return 0;
     const uint16_t index = static_cast<uint16_t>(code);
     return device->current[index] == 0.0f && device->previous[index] > 0.0f;
+}
+
+int Input_Rumble(InputDevice* device, float low, float high, uint32_t milliseconds)
+{
+    if (!device || device->type != INPUT_PAD || !device->padBindings)
+        return 0;
+    const auto motor = [](float strength) {
+        // Not a number runs the motor down.
+        return static_cast<uint16_t>(strength > 0.0f ? std::min(strength, 1.0f) * 65535.0f : 0.0f);
+    };
+    return DInput_RumblePort(device->padBindings->port, motor(low), motor(high), milliseconds);
 }
 
 int32_t Input_ParseDeviceName(const char* text)

@@ -116,6 +116,10 @@ int Input_IsDown(const InputDevice* device, uint32_t code);
 // The frame the input rises: past 0.5 for a pad's directions, else from 0.
 int Input_JustPressed(const InputDevice* device, uint32_t code);
 int Input_JustReleased(const InputDevice* device, uint32_t code);
+// Runs a pad's low- and high-frequency motors at strengths 0..1 for the time
+// (0 stops them); 1 when the pad took it. Keyboards, mice and pads without
+// motors do nothing.
+int Input_Rumble(InputDevice* device, float low, float high, uint32_t milliseconds);
 
 // "Keyboard" 0, "Mouse" 1, "Pad" 2 in any case, else -1.
 int32_t Input_ParseDeviceName(const char* text);

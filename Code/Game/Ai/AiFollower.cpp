@@ -76,5 +76,5 @@ void Ai_UpdateStuckTimer(AiState* state)
         }
         return;
     }
-    RaceLinks_Rescue(vehicle, state->stuckTime, kAiStuckLimit);
+    RaceLinks_Rescue(vehicle, &state->stuckTime, kAiStuckLimit);
 }

@@ -10,6 +10,11 @@ void RaceLinks_Set(const RaceLinks* links)
     g_links = links ? *links : RaceLinks{};
 }
 
+const RaceLinks* RaceLinks_Get()
+{
+    return &g_links;
+}
+
 uint32_t RaceLinks_RacerCount()
 {
     return g_links.racerCount ? g_links.racerCount() : 0;
@@ -45,7 +50,7 @@ uint32_t RaceLinks_IsRaceOver()
     return g_links.isRaceOver ? g_links.isRaceOver() : 0;
 }
 
-void RaceLinks_Rescue(GameObject* vehicle, float timer, float threshold)
+void RaceLinks_Rescue(GameObject* vehicle, float* timer, float threshold)
 {
     if (g_links.rescue)
         g_links.rescue(vehicle, timer, threshold);

@@ -22,12 +22,15 @@ struct RaceLinks
     int32_t (*playerLives)(const Player* player);
     RaceCamera* (*playerCamera)(const Player* player); // none without a view
     uint32_t (*isRaceOver)();
-    // Puts the vehicle back on the track once the timer passes the threshold.
-    void (*rescue)(GameObject* vehicle, float timer, float threshold);
+    // Puts the vehicle back on the track once the timer passes the threshold,
+    // and then zeroes the timer.
+    void (*rescue)(GameObject* vehicle, float* timer, float threshold);
 };
 
 // Copies the table; none puts every answer back to its default.
 void RaceLinks_Set(const RaceLinks* links);
+// The table as installed, for a part that installs only its own answers.
+const RaceLinks* RaceLinks_Get();
 
 uint32_t RaceLinks_RacerCount();
 GameObject* RaceLinks_RacerVehicle(uint32_t slot);
@@ -37,4 +40,4 @@ int32_t RaceLinks_PlayerPlace(const Player* player);
 int32_t RaceLinks_PlayerLives(const Player* player);
 RaceCamera* RaceLinks_PlayerCamera(const Player* player);
 uint32_t RaceLinks_IsRaceOver();
-void RaceLinks_Rescue(GameObject* vehicle, float timer, float threshold);
+void RaceLinks_Rescue(GameObject* vehicle, float* timer, float threshold);

@@ -4,6 +4,7 @@
 #include "Engine/Data/Wad.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -25,6 +26,18 @@ uint32_t Game_MountWad(const char* group, uint32_t force)
     char path[32];
     Game_MakeWadPath(group, path, sizeof path);
     return Wad_Open(path, 1) ? 1 : 0;
+}
+
+uint32_t Game_MountWadOfFile(const char* path)
+{
+    const char* name = path ? std::strrchr(path, '\\') : nullptr;
+    name = name ? name + 1 : path ? path : "";
+    char group[260];
+    std::snprintf(group, sizeof group, "%s", name);
+    const size_t length = std::strlen(group);
+    if (length > 4)
+        group[length - 4] = '\0';
+    return Game_MountWad(group, 0);
 }
 
 void Game_SetSingleWad(uint32_t on)

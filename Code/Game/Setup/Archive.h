@@ -10,6 +10,9 @@
 
 // Wad_Open's result, 0 when skipped.
 uint32_t Game_MountWad(const char* group, uint32_t force);
+// The group of a file named by its path: the last part after "\", less its
+// last four characters (the extension) when it is longer than four.
+uint32_t Game_MountWadOfFile(const char* path);
 // The archive path of a group in out (at least 32 bytes).
 void Game_MakeWadPath(const char* group, char* out, uint32_t size);
 void Game_SetSingleWad(uint32_t on);

@@ -17,6 +17,7 @@ struct KhVehicle;
 struct KiController;
 struct KiControllerAction;
 struct Player;
+struct Pool;
 struct ProjectileSet;
 struct Waypoint;
 
@@ -76,6 +77,50 @@ enum : uint32_t
     kVehicleMessageCount,
 };
 
+// Animation states, each played from the chassis set's clip of its name.
+enum : uint32_t
+{
+    kVehicleAnimIdle0,
+    kVehicleAnimIdle1,
+    kVehicleAnimIdle2,
+    kVehicleAnimIdle3,
+    kVehicleAnimSteer,
+    kVehicleAnimSteerForward,
+    kVehicleAnimSteerBack,
+    kVehicleAnimDrive,
+    kVehicleAnimDriveForward,
+    kVehicleAnimDriveBack,
+    kVehicleAnimHit,
+    kVehicleAnimLand,
+    kVehicleAnimPass,
+    kVehicleAnimExplode,
+    kVehicleAnimFallSmall,
+    kVehicleAnimFallLarge,
+    kVehicleAnimFirst,
+    kVehicleAnimSecond,
+    kVehicleAnimStartMission,
+    kVehicleAnimFailMission,
+    kVehicleAnimMissionSuccess,
+    kVehicleAnimNitroReady,
+    kVehicleAnimStunt1Up,
+    kVehicleAnimStunt1Down,
+    kVehicleAnimStunt1Left,
+    kVehicleAnimStunt1Right,
+    kVehicleAnimStunt2Up,
+    kVehicleAnimStunt2Down,
+    kVehicleAnimStunt2Left,
+    kVehicleAnimStunt2Right,
+    kVehicleAnimAttackLeft1,
+    kVehicleAnimAttackLeft2,
+    kVehicleAnimAttackRight1,
+    kVehicleAnimAttackRight2,
+    kVehicleAnimPenalty,
+    kVehicleAnimNone, // nothing holds the driver
+    kVehicleAnimCount,
+};
+
+constexpr uint32_t kVehicleCreateComputer = 1; // Vehicle_Create's flag
+constexpr float kVehicleWrecked = -1000.0f;    // the damage of a wreck dealt with
 constexpr uint32_t kVehicleWheelSlots = 4;
 constexpr uint32_t kVehicleEngineVoices = 4; // "idle", "engine", "engine2", "engine3"
 constexpr uint32_t kVehicleDebris = 6;
@@ -92,6 +137,158 @@ void Vehicles_Init();
 void Vehicles_Free();
 // The Hash_String of a message name (white space skipped, upper-cased).
 uint32_t Vehicles_GetMessageHash(uint32_t message);
+
+// The racer's vehicle object, around its physics vehicle: built from the
+// configuration (in the objects' world, under their root node, with the line
+// picks' solver; marked computer-driven by kVehicleCreateComputer) when none
+// is given, made in the pool, reset, its chassis reporting collisions, its
+// player kept and its controller bound: a computer's eight actions that its
+// driver forces, or for a human the keyboard, the mouse and the pad of the
+// controller that the front end chose for the player's slot (the slot's own
+// number when none was chosen), with "Configs\Controller\ControllerPC_%d.cfg"
+// of that controller plus 1. None, and the physics vehicle destroyed, when
+// the physics vehicle or the object cannot be made; the racer is left out.
+GameObject* Vehicle_Create(Player* player, const char* config, KhVehicle* physics, Pool* pool, uint32_t flags);
+// 1 for a vehicle object.
+uint32_t Vehicle_IsVehicle(const GameObject* object);
+// The object callbacks: one frame (the game's frame time), and the first
+// reaction to a collision with another object (none is ignored).
+void Vehicle_Update(GameObject* object, void* data, uintptr_t word);
+void Vehicle_Collision(GameObject* object, void* other, uintptr_t side);
+
+// The steps of a vehicle's frame, in the order Vehicle_Update runs them
+// between its own; an empty step is skipped. Steps of the race's other parts
+// that are not built yet are empty in the defaults.
+struct VehicleFrameSteps
+{
+    void (*placeVoices)(GameObject* vehicle); // place change and the voice cooldown
+    void (*waypoints)(GameObject* vehicle);   // the follower, laps, the nearest waypoint
+    void (*speech)(GameObject* vehicle);      // lap timing, finishing, race speech
+    void (*computerDriver)(GameObject* vehicle);      // computers: the driver's decisions...
+    void (*applyComputerDriver)(GameObject* vehicle); // ... forced into the actions
+    void (*controls)(GameObject* vehicle, float dt);
+    void (*computerHorn)(GameObject* vehicle, float dt); // drive state 1 only
+    void (*driverAnim)(GameObject* vehicle);
+    void (*rumble)(GameObject* vehicle); // a human's pad, from the chassis set's triggers
+    void (*wheelEffects)(GameObject* vehicle, float dt);
+    void (*timers)(GameObject* vehicle);
+    void (*targeting)(GameObject* vehicle);
+    void (*turboShield)(GameObject* vehicle);
+};
+const VehicleFrameSteps* Vehicles_GetDefaultSteps();
+// Copies the table; none puts the defaults back.
+void Vehicles_SetSteps(const VehicleFrameSteps* steps);
+
+// What a hit-mode object that took a vehicle's hit asks for.
+struct VehicleHitMessage
+{
+    uint32_t groupHash;
+    uint32_t nameHash;
+    float values[2];
+};
+
+// Weapon objects the vehicle tells apart.
+enum : uint32_t
+{
+    kVehicleWeaponNone,
+    kVehicleWeaponMissile,
+    kVehicleWeaponHomingMissile,
+    kVehicleWeaponMine,
+};
+
+// What the vehicle asks of the race's parts around it, which install the
+// answers when a race is set up; an empty entry answers as a race without
+// that part would (no grounds, respawn points, hit-mode or weapon objects;
+// nothing done).
+struct VehicleRaceHooks
+{
+    uint32_t (*isGround)(const GameObject* object);
+    uint32_t (*groundKind)(const GameObject* ground); // 2: rescued from after 0.5 s
+    float (*groundDragFactor)(const GameObject* ground);
+    uint32_t (*respawnCount)();
+    GameObject* (*respawnPoint)(uint32_t i);
+    // 1 when the hit-mode object took the vehicle's hit, with its message.
+    uint32_t (*hitModeObjectHit)(GameObject* other, float impactSpeed, uint32_t playerIndex, uint32_t mask,
+                                 VehicleHitMessage* message);
+    uint32_t (*weaponKind)(const GameObject* object);
+    float (*weaponDamage)(const GameObject* weapon);
+    // The player's screen fade 0..1 (1 black, fading out from there).
+    void (*setScreenFade)(Player* player, float level);
+    void (*loseLife)(Player* player);
+    void (*restartStartOverlay)(Player* player);
+    void (*useTurbo)(GameObject* vehicle);
+    void (*dropPickups)(GameObject* vehicle);
+    void (*meleeAttacks)(GameObject* vehicle);
+    void (*sparks)(const Vector3d* point);
+    void (*scrapeEffect)(const Vector3d* point);
+    void (*detachEffects)(GameObject* vehicle); // the shield and turbo nodes
+    void (*throwDebris)(GameObject* vehicle);   // one more piece of the wreck
+    void (*setWeather)(uint32_t type, float transition);
+    void (*jukeboxStep)(int32_t direction); // -1 the previous track, 1 the next
+};
+// Copies the table; none empties it.
+void Vehicles_SetRaceHooks(const VehicleRaceHooks* hooks);
+
+// The computer's horn: now and then, never in the wreck.
+void Vehicle_UpdateComputerHorn(GameObject* object, float dt);
+
+// The control pass: the actions (a human's, or the computer driver's forced
+// into them) become the physics vehicle's steer, throttle, handbrake and
+// reverse. Steps in their order, each usable alone:
+void Vehicle_UpdateControls(GameObject* object, float dt);
+// "UseTurbo", the water brakes and "CoolBrakes".
+void Vehicle_HandleTurboAction(GameObject* object, float dt);
+// Throttle, brake, reverse, handbrake and steering.
+void Vehicle_ApplyDriveActions(GameObject* object, float dt);
+// Stunts, horn, melee, rescue on demand, the skip-waypoint cheat, the jukebox.
+void Vehicle_HandleInput(GameObject* object, float dt);
+// A human's stuck clock and the rescue off a ground object's phantom.
+void Vehicle_CheckStuck(GameObject* object);
+// The controls clamped, cut above the top speed and in the wreck and falls.
+void Vehicle_LimitControls(GameObject* object);
+// The computer driver's steer, throttle, handbrake and melee request forced
+// into the actions (held still in the wreck, falls and the penalty).
+void Vehicle_ApplyComputerDriver(GameObject* object);
+// Hit recovery, brake heat, damage flash and the leader's score.
+void Vehicle_UpdateTimers(GameObject* object);
+// To the next waypoint of the follower (the cheat).
+void Vehicle_SkipToNextWaypoint(GameObject* object);
+
+// Hits, impacts, the ground under the vehicle, rescue and reset.
+// After a hit that may have changed the damage: the explosion of a vehicle
+// whose damage fell below 0.
+void Vehicle_OnHit(GameObject* object);
+// A missile, homing missile or mine touched (at the contact point when asked).
+void Vehicle_HandleObjectHit(GameObject* object, GameObject* other, uint32_t useContactPoint);
+// Impact damage and sounds of the current contact.
+void Vehicle_HandleImpact(GameObject* object, GameObject* other);
+uint32_t Vehicle_IsVulnerable(GameObject* object);
+// The motion sample and, with the test flag, a line pick for the ground.
+void Vehicle_CheckGround(GameObject* object, uint32_t test);
+// Timed (the timer past the threshold, behind a quarter-second fade; the
+// timer then 0) or, without a timer, at once: back onto the track.
+void Vehicle_Rescue(GameObject* object, float* timer, float threshold);
+// The start state of a race.
+void Vehicle_Reset(GameObject* object);
+// The race time, plus the time off the road with "OffroadPenalty".
+float Vehicle_GetRaceTimeWithPenalty(GameObject* object);
+
+// Animation states, stunts and the driver.
+const char* Vehicle_GetAnimStateClip(uint32_t state); // none past the table
+int32_t Vehicle_GetAnimStatePriority(uint32_t state);
+uint32_t Vehicle_GetAnimState(GameObject* object);
+// Plays the state when it outranks the current one and its clip exists.
+void Vehicle_PlayAnimState(GameObject* object, uint32_t state);
+// One frame of the driver: steering scrub, idle and drive clips, the hidden
+// frame, the current state (the explosion, stunts landing or falling).
+void Vehicle_UpdateDriverAnim(GameObject* object);
+// The air tricks, the charged jump, the pitch torque, the wheelie and prone
+// forces and the lean blend from the stunt actions.
+void Vehicle_HandleStuntControls(GameObject* object, float dt);
+void Vehicle_StuntJump(GameObject* object, float strength);
+
+// A human's pad rumbles with the running rumble triggers of its chassis set.
+void Vehicle_UpdateRumble(GameObject* object);
 
 // The vehicle object type's constructor (object, shared values, the physics
 // vehicle, which the record then owns) and destructor.
@@ -310,6 +507,8 @@ void Vehicle_CreateAi(GameObject* object);
 // modes only the stuck timer runs. Then the follower's waypoint and the
 // waypoint nearest to the vehicle are kept for the next frame.
 void Vehicle_UpdateWaypoints(GameObject* object);
+// The race place of the owning player taken, quietly (the grid set-up).
+void Vehicle_UpdatePlace(GameObject* object);
 // The race place of the owning player taken, and the driver's voice when it
 // changed: success for a place gained, takeover for one lost.
 void Vehicle_UpdatePlaceVoices(GameObject* object);

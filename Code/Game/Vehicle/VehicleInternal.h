@@ -2,13 +2,16 @@
 #pragma once
 
 #include "Game/Data/GameData.h"
+#include "Game/RaceLinks/RaceLinks.h"
 #include "Game/Vehicle/Vehicle.h"
+#include "Interface/KiController.h"
 #include "Objects/Core/Object.h"
 
 #include <cassert>
 #include <cstdint>
 
 struct BatchTexture;
+struct Node;
 struct Sound;
 
 // One per vehicle object, zero-filled when made. Times are seconds, speeds
@@ -90,6 +93,9 @@ struct Vehicle
     uint32_t rearViewLatched;
     uint32_t cameraView; // the race camera's view slot 0..3
     uint32_t firstPersonView;
+    // The camera view, clip and race-camera mode the "hideFrame" node was last set for.
+    uint32_t driverAnimState[3];
+    Node* headNode; // the driver's head in the current clip
     int32_t previousPlace;
     int32_t place;
     float stuckTime;
@@ -125,6 +131,10 @@ struct Vehicle
     Sound* hornVoice;
     float hornCheckTime;
     float hornTime;
+
+    // The melee weapon, none without one.
+    AnimSet* meleeAnim;
+    Node* meleeNode;
 
     // Shadow and wake.
     BatchTexture* shadowTexture;
@@ -165,7 +175,7 @@ struct Vehicle
     // Stunts.
     char stuntName[kGameStuntNameSize];
     uint32_t stuntCounts[kVehicleStuntKinds][2]; // the first: completed
-    float stuntState[4]; // the third the prone charge, the fourth the jump charge
+    float stuntState[4]; // pitch input, lean blend, prone charge, jump window
     float stuntProneTime;
     float stuntPronePowerTime;
     float stuntJumpTime;
@@ -176,8 +186,71 @@ struct Vehicle
     int32_t stuntWheelieBoost;
 };
 
+// The parts of stuntState.
+enum : uint32_t
+{
+    kStuntPitch,
+    kStuntLean,
+    kStuntCharge,     // the prone charge
+    kStuntJumpWindow,
+};
+
+// The race's answers, as Vehicles_SetRaceHooks installed them, and the frame's steps.
+const VehicleRaceHooks& VehicleHooks();
+const VehicleFrameSteps& VehicleSteps();
+
+// A horn voice of the vehicle's own pitch, looping until released.
+void Vehicle_StartHorn(GameObject* object);
+// No state holds the driver.
+void Vehicle_ClearAnimState(GameObject* object);
+// Back to the "Idle0" clip at 1.0 with no state holding the driver.
+void Vehicle_RestartAnim(GameObject* object);
+// The current contact's point and its normal turned towards the vehicle.
+void Vehicle_GetContact(GameObject* object, Vector3d* point, Vector3d* normal);
+// The melee weapon shown or hidden, its set back at clip 0 and time 0.
+void Vehicle_SetMeleeShown(GameObject* object, uint32_t shown);
+void Vehicle_SetWheelsShown(GameObject* object, uint32_t shown);
+
 inline Vehicle* VehicleOf(GameObject* object)
 {
     assert(object && object->typeData);
     return static_cast<Vehicle*>(object->typeData);
+}
+
+// An action of the table: 0 and idle without it.
+inline float ActionValue(const Vehicle* v, uint32_t action)
+{
+    return KiController_GetActionValue(v->actions[action]);
+}
+
+inline int32_t ActionState(const Vehicle* v, uint32_t action)
+{
+    return KiController_GetActionState(v->actions[action]);
+}
+
+inline bool ActionHeld(const Vehicle* v, uint32_t action)
+{
+    return ActionValue(v, action) != 0.0f;
+}
+
+inline void ForceAction(const Vehicle* v, uint32_t action, float value)
+{
+    KiController_ForceActionValue(v->actions[action], value);
+}
+
+inline bool IsStunt(uint32_t state)
+{
+    return state >= kVehicleAnimStunt1Up && state <= kVehicleAnimStunt2Right;
+}
+
+inline bool IsWrecked(const Vehicle* v)
+{
+    return v->animState == kVehicleAnimExplode;
+}
+
+// The falls and the wreck take the controls away.
+inline bool IsOutOfControl(const Vehicle* v)
+{
+    return v->animState == kVehicleAnimExplode || v->animState == kVehicleAnimFallSmall ||
+           v->animState == kVehicleAnimFallLarge;
 }

@@ -129,6 +129,12 @@ void Vehicle_UpdateWaypoints(GameObject* object)
     v->nearestWaypoint = Waypoint_FindNearest(&v->position);
 }
 
+void Vehicle_UpdatePlace(GameObject* object)
+{
+    Vehicle* v = VehicleOf(object);
+    v->place = RaceLinks_PlayerPlace(v->player);
+}
+
 void Vehicle_UpdatePlaceVoices(GameObject* object)
 {
     Vehicle* v = VehicleOf(object);

@@ -132,6 +132,10 @@ struct GameObject
     uint32_t serial; // not 0 while the object lives; a new one per object
 };
 
+// A definition word with this bit makes the object's contacts count as hits
+// (vehicles and missiles; shoot objects take contact damage only from them).
+constexpr uint32_t kObjectDefinitionHits = 1;
+
 // The creation record; game code filling one zeroes it first.
 struct ObjectDef
 {
@@ -238,8 +242,12 @@ GameObject* ObjectDef_CreateFromCache(const char* path, Node* node, uintptr_t co
                                       Pool* pool);
 void ObjectDef_ReadSharedValues(ConfigEntry* config, ObjectSharedValues** out, const char* path);
 int SharedValues_GetBool(const ObjectSharedValues* values, uint32_t i);
+// Asked first for each scene node that has a base name: answers with the
+// object it made, ObjectDefs_NodeConsumed() when it took the node without
+// making one, or none to let the node's definition load.
 typedef GameObject* (*ObjectCreateHook)(Node* sceneNode, const char* baseName);
 void ObjectDefs_SetCreateHook(ObjectCreateHook hook);
+GameObject* ObjectDefs_NodeConsumed();
 void ObjectDefs_SetCurrentNode(Node* node);
 Node* ObjectDefs_GetCurrentNode();
 void ObjectDefs_PlaceAtCurrentNode(GameObject* object);
@@ -268,4 +276,16 @@ void ObjectCollision_GetContactPoint(Vector3d* out);
 void ObjectCollision_GetContactNormal(Vector3d* out);
 float ObjectCollision_GetImpactSpeed();
 int ObjectCollision_PhantomHasOverlaps(KhRigidBody* body);
+// Test seam: the collision the getters describe until the next dispatch (a
+// contact of kind 1 has the point, the normal from the other body towards
+// this one, and the impact speed); none clears it.
+struct ObjectCollisionContext
+{
+    uint32_t kind;
+    uint32_t eventCode;
+    Vector3d point;
+    Vector3d normal;
+    float impactSpeed;
+};
+void ObjectCollision_SetContextForTests(const ObjectCollisionContext* context);
 void ObjectCollision_DispatchPhantom(GameObject* object);

@@ -19,6 +19,7 @@ struct DispatchState
 };
 
 DispatchState g_dispatch;
+Havok::CollisionEvent g_testContact; // the contact a test sets
 
 GameObject* ObjectOf(const Havok::Primitive* primitive)
 {
@@ -108,6 +109,20 @@ void ObjectCollision_Dispatch(GameObject* a, GameObject* b)
     const Party pa(a), pb(b);
     Call(pa, pb, 0);
     Call(pb, pa, 0);
+}
+
+void ObjectCollision_SetContextForTests(const ObjectCollisionContext* context)
+{
+    g_dispatch = DispatchState{};
+    if (!context)
+        return;
+    g_testContact = Havok::CollisionEvent{};
+    g_testContact.point = {context->point.x, context->point.y, context->point.z};
+    g_testContact.normal = {context->normal.x, context->normal.y, context->normal.z};
+    g_testContact.impactSpeed = context->impactSpeed;
+    g_dispatch.kind = context->kind;
+    g_dispatch.eventCode = context->eventCode;
+    g_dispatch.contact = context->kind == 1 ? &g_testContact : nullptr;
 }
 
 uint32_t ObjectCollision_GetKind()

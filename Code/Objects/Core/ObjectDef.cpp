@@ -302,6 +302,12 @@ void ObjectDefs_SetCreateHook(ObjectCreateHook hook)
     g_createHook = hook;
 }
 
+GameObject* ObjectDefs_NodeConsumed()
+{
+    static GameObject consumed; // never an object: only its address is compared
+    return &consumed;
+}
+
 void ObjectDefs_SetCurrentNode(Node* node)
 {
     g_currentNode = node;
@@ -388,7 +394,7 @@ GameObject* ObjectDefs_CreateForNode(Node* sceneNode, const char* const director
         if (g_createHook && (object = g_createHook(sceneNode, baseName)) != nullptr)
         {
             g_currentNode = nullptr;
-            return object;
+            return object == ObjectDefs_NodeConsumed() ? nullptr : object;
         }
         const bool found = ObjectDef_ConfigPath(directories, baseName, 0, path, sizeof(path)) ||
                            (directories && directories[1] && directories[1][0] &&

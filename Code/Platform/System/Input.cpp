@@ -489,6 +489,13 @@ int InputHardware_HasForceFeedback(const InputHardware* device)
     return device && device->joystick && SDL_JoystickHasRumble(device->joystick) ? 1 : 0;
 }
 
+int InputHardware_Rumble(InputHardware* device, uint16_t low, uint16_t high, uint32_t milliseconds)
+{
+    if (!device || !device->joystick || !SDL_JoystickHasRumble(device->joystick))
+        return 0;
+    return SDL_JoystickRumble(device->joystick, low, high, milliseconds) == 0 ? 1 : 0;
+}
+
 int InputHardware_GetProductName(const InputHardware* device, char* text, size_t size)
 {
     if (!text || size == 0)

@@ -80,6 +80,10 @@ int InputHardware_GetControllerState(InputHardware* device, ControllerState* sta
 // The controller's identity while it stays attached; -1 for other devices.
 int32_t InputHardware_GetInstance(const InputHardware* device);
 int InputHardware_HasForceFeedback(const InputHardware* device);
+// Runs a controller's low- and high-frequency motors (0 to 65535) for the
+// time, replacing what they did; 0 runs them down. 1 when the controller took
+// it; 0 for other devices and controllers without motors.
+int InputHardware_Rumble(InputHardware* device, uint16_t low, uint16_t high, uint32_t milliseconds);
 // Copies the controller's product name; 0 for other devices.
 int InputHardware_GetProductName(const InputHardware* device, char* text, size_t size);
 

@@ -690,6 +690,26 @@ void AnimTrigger_UpdateSet(AnimSet* set)
              nullptr);
 }
 
+uint32_t AnimTrigger_GetRumble(const AnimSet* set, float* strongest)
+{
+    struct Rumble
+    {
+        uint32_t count;
+        float strongest;
+    } rumble{0, 0.0f};
+    VisitSet(set,
+             [](AnimTrigger* def, AnimTriggerInstance* instance, const void* data) {
+                 auto* r = static_cast<Rumble*>(const_cast<void*>(data));
+                 if (def->type != kAnimTriggerRumble || instance->flags & kAnimTriggerDisabled)
+                     return;
+                 r->strongest = r->count++ ? std::max(r->strongest, instance->strength) : instance->strength;
+             },
+             &rumble);
+    if (strongest)
+        *strongest = rumble.strongest;
+    return rumble.count;
+}
+
 void AnimTrigger_EnableByName(AnimSet* set, const char* nodeName, int enable)
 {
     if (!nodeName)

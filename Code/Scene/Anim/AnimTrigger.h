@@ -117,6 +117,9 @@ void AnimTrigger_Fire(AnimSet* set, const char* name, Node* node, uint32_t phase
 // sets sharing the definitions are theirs to move.
 void AnimTrigger_UpdateSet(AnimSet* set);
 void AnimTrigger_UpdateInstance(AnimTriggerInstance* instance);
+// How many rumble instances the set's events keep running (disabled ones not
+// counted), and the strongest of their strengths (0 with none).
+uint32_t AnimTrigger_GetRumble(const AnimSet* set, float* strongest);
 // The set's instances on nodes of that name (less the "_NN" index).
 void AnimTrigger_EnableByName(AnimSet* set, const char* nodeName, int enable);
 void AnimTrigger_CloneForSet(AnimSet* source, AnimSet* clone);

@@ -3,7 +3,7 @@
 // path read from a scene's "__Waypoint" nodes as the track loader reads them,
 // and a stand-in for the racers' list (slot, place, lives and race camera of
 // each racer) installed as the race's links, with the rescues asked for
-// recorded.
+// recorded (and run when asked).
 #pragma once
 
 #include "../Vehicle/VehicleFixture.h"
@@ -74,8 +74,10 @@ protected:
         links.playerLives = [](const Player* p) { return Of(p)->lives; };
         links.playerCamera = [](const Player* p) { return Of(p)->camera; };
         links.isRaceOver = [] { return current->raceOver; };
-        links.rescue = [](GameObject* vehicle, float timer, float threshold) {
-            current->rescues.push_back({vehicle, timer, threshold});
+        links.rescue = [](GameObject* vehicle, float* timer, float threshold) {
+            current->rescues.push_back({vehicle, timer ? *timer : 0.0f, threshold});
+            if (current->rescuesAct)
+                Vehicle_Rescue(vehicle, timer, threshold);
         };
         RaceLinks_Set(&links);
         racers.reserve(kStandingsPlaces);
@@ -165,6 +167,7 @@ protected:
     static inline RaceTest* current = nullptr;
     std::vector<TestRacer> racers;
     std::vector<RescueCall> rescues;
+    uint32_t rescuesAct = 0; // the vehicle's own rescue runs too, as in a race
     uint32_t raceOver = 0;
 };
 } // namespace test

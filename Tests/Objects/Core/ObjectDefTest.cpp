@@ -262,4 +262,40 @@ TEST_F(ObjectDefTest, SceneNodesBecomeObjectsPlacedWhereTheyWere)
     for (Node*& node : nodes)
         Node_Destroy(&node);
 }
+// The create hook is asked first with the base name: it may take a node
+// without an object (the node keeps no object and the definition is not
+// read), make the object itself, or let the definition load.
+TEST_F(ObjectDefTest, TheCreateHookTakesMakesOrPassesEachNode)
+{
+    static std::vector<std::string> asked;
+    static GameObject* made;
+    asked.clear();
+    made = BoxObject({9, 0, 0}, 0.5f, 0.0f);
+    ObjectDefs_SetCreateHook([](Node*, const char* baseName) -> GameObject* {
+        asked.push_back(baseName);
+        if (std::string(baseName) == "Marker")
+            return ObjectDefs_NodeConsumed();
+        return std::string(baseName) == "Rock" ? made : nullptr;
+    });
+    const char* names[] = {"Marker_00", "Rock_01", "Crate_01", "Plain"};
+    Node* nodes[4];
+    const char* const directories[2] = {"Levels\\Sample", "Objects"};
+    GameObject* results[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        nodes[i] = Node_Create(nullptr);
+        Node_SetName(nodes[i], names[i]);
+        results[i] = ObjectDefs_CreateForNode(nodes[i], directories, pool);
+    }
+    ObjectDefs_SetCreateHook(nullptr);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Marker", "Rock", "Crate"})); // "Plain" has no base name
+    EXPECT_EQ(results[0], nullptr);
+    EXPECT_EQ(nodes[0]->userData, nullptr);
+    EXPECT_EQ(results[1], made);
+    ASSERT_NE(results[2], nullptr);
+    EXPECT_EQ(std::string(results[2]->name), "Crate");
+    EXPECT_EQ(Pool_GetCount(pool), 2); // the hook's own object and the crate
+    for (Node*& node : nodes)
+        Node_Destroy(&node);
+}
 } // namespace

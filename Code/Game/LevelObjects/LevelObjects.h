@@ -1,0 +1,15 @@
+// The race's level-object types together: their registration by name, in
+// the order the race registers them at its start, and the reset of every
+// level object when a race restarts.
+#pragma once
+
+struct Pool;
+
+// With the callback registry started: the generic objects, the grounds, the
+// hinges and pins, the animation paths and the track's objective callback,
+// then the projectiles, in that order.
+void LevelObjects_RegisterTypes();
+
+// Each object of the pool put back as its type resets: generic objects to
+// where they were made; the other types are not touched.
+void LevelObjects_ResetToStart(Pool* pool);
