@@ -1,5 +1,5 @@
-// A race's level and racers without the race process: the vehicle fixture's
-// engine, physics world and objects in a copy of the built game folder, the
+// A race's level and racers without the race process, in a single race: the
+// vehicle fixture's engine, physics world and objects in a copy of the built game folder, the
 // game data loaded with room for sixteen racers, the race's level-object
 // types registered as its start registers them, the player list and the
 // level state; helpers to set up racers from the race setup and to load a
@@ -42,6 +42,7 @@ protected:
         FrontEnd_GetData()->vehicleCount = kPlayerSlotCount;
         GameData_SetMaxVehicles(kPlayerSlotCount);
         Game_SetFrameTime(0.04f);
+        GameMode_Set(GAME_MODE_SINGLE_RACE); // unless a test races another mode
         Mesh_SetDefaultFog(1); // as the race draws its levels
         LevelObjects_RegisterTypes();
         AnimPath_LoadSettings();

@@ -87,6 +87,7 @@ void Game_Init(Process*)
     const int32_t stars = GameData_GetInitialStarCount();
     Progress_SetDefaults(stars > 0 ? static_cast<uint32_t>(stars) : 0u);
     Progress_RecordBaseline();
+    GameMode_Register();
     Game_ResetDeathRaceRacerCount();
     Game_ResetGatherRacerCount();
     if (Game_IsPromoDemo())
@@ -115,6 +116,7 @@ Process* Game_SelectProcess(Process*, float)
 
 void Game_Shutdown(Process*)
 {
+    GameMode_Free();
     Game_DestroyPhysicsWorld();
     GameData_FreeVariables();
     Game_FreeSetup();
