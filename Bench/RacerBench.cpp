@@ -6,6 +6,11 @@
 #include "Engine/Data/Config.h"
 #include "Engine/Sound/SoundList.h"
 #include "Game/Camera/RaceCamera.h"
+#include "Game/Effects/Effects.h"
+#include "Game/Vehicle/Vehicle.h"
+#include "Objects/Core/Object.h"
+#include "Scene/Batch/Particle.h"
+#include "Scene/Batch/QuadBatch.h"
 #include "Scene/Graph/Node.h"
 #include "Scene/Lwo/Lwo.h"
 
@@ -168,4 +173,45 @@ void BM_RaceCameraUpdate(benchmark::State& state)
         RaceCamera_Destroy(&camera);
 }
 BENCHMARK(BM_RaceCameraUpdate)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// Every racer's effects in one race frame at their caps: a damaged kart under
+// turbo on the handbrake smoking, puffing at its wheels and lighting its
+// lamps, with its shadow, and the particles moved on.
+void BM_VehicleEffects(benchmark::State& state)
+{
+    Grid grid(int(state.range(0)));
+    if (!grid.error.empty())
+    {
+        state.SkipWithError(grid.error.c_str());
+        return;
+    }
+    Pool* spawned = Objects_CreatePool();
+    EffectsData_Load(spawned);
+    for (GameObject* racer : grid.racers)
+    {
+        Vehicle_SampleState(racer);
+        Vehicle_SetDamage(racer, 5.0f);
+        Vehicle_SetTurboTime(racer, 1000.0f);
+        Vehicle_SetBraking(racer, 1);
+    }
+    auto frame = [&grid] {
+        for (GameObject* racer : grid.racers)
+        {
+            Vehicle_UpdateWheelEffects(racer, 0.04f);
+            Vehicle_UpdateLights(racer);
+            Vehicle_UpdateWater(racer, 0.04f);
+        }
+        Particle_UpdateAll(0.04f);
+        QuadBatch_Clear();
+    };
+    for (int i = 0; i < 50; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["particles"] = double(Particle_GetCount());
+    Particle_DestroyAll();
+    EffectsData_Free();
+}
+BENCHMARK(BM_VehicleEffects)->Arg(16)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -29,6 +29,9 @@ const char* const kUsage =
     "  glow                              a round glow: colour and alpha fade from\n"
     "                                    the centre to nothing at the rim\n"
     "  format png|bmp                    the file's format; else FILE's extension says\n"
+    "  mask NAME.bmp                     a BMP picture's mask beside FILE: grey from its\n"
+    "                                    alpha (black clear, white solid); the picture\n"
+    "                                    itself is then written opaque\n"
     "  rect X Y W H COLOUR               a filled rectangle\n"
     "  circle X Y RADIUS COLOUR          a filled circle round X, Y\n"
     "  line X0 Y0 X1 Y1 WIDTH COLOUR     a line with round ends\n"
@@ -71,6 +74,7 @@ struct Picture
     bool round = false; // alpha faded to a circle
     bool glow = false;  // colour and alpha faded from the centre
     std::string format; // "png", "bmp" or empty
+    std::string mask;   // the mask picture's file name, or empty
     std::vector<Shape> shapes;
 };
 
@@ -87,6 +91,18 @@ bool ReadColour(const std::string& text, Colour* out)
         out->c[i] = static_cast<float>(v[i]);
     }
     return true;
+}
+
+// A file name beside the picture ending in ".bmp".
+bool IsMaskName(const std::string& name)
+{
+    const size_t n = name.size();
+    if (n <= 4 || name.find_first_of("/\\") != std::string::npos)
+        return false;
+    std::string tail = name.substr(n - 4);
+    for (char& c : tail)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".bmp";
 }
 
 bool ReadNumbers(std::istringstream& words, float* out, int n)
@@ -200,6 +216,8 @@ bool Read(const std::string& source, Picture* picture)
             ok = picture->glow = true;
         else if (verb == "format")
             ok = words >> picture->format && (picture->format == "png" || picture->format == "bmp");
+        else if (verb == "mask")
+            ok = words >> picture->mask && IsMaskName(picture->mask);
         else
             ok = ReadShape(verb, words, picture);
         std::string extra;
@@ -369,6 +387,41 @@ std::string Extension(const std::string& path)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return extension;
 }
+enum class Layer
+{
+    Picture, // as painted
+    Opaque,  // the colours, alpha full
+    Mask,    // grey from the alpha, alpha full
+};
+
+bool WriteImage(Canvas& canvas, Layer layer, const std::string& path)
+{
+    RwImage* image = RwImageCreate(canvas.width, canvas.height, 32);
+    bool ok = image && RwImageAllocatePixels(image);
+    for (int y = 0; ok && y < canvas.height; ++y)
+    {
+        RwUInt8* row = RwImageGetPixels(image) + static_cast<size_t>(y) * RwImageGetStride(image);
+        const float* in = canvas.At(0, y);
+        for (int x = 0; x < canvas.width; ++x)
+            for (int c = 0; c < 4; ++c)
+            {
+                float v = in[x * 4 + c];
+                if (layer == Layer::Mask)
+                    v = c == 3 ? 255.0f : in[x * 4 + 3];
+                else if (layer == Layer::Opaque && c == 3)
+                    v = 255.0f;
+                row[x * 4 + c] = static_cast<RwUInt8>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
+            }
+    }
+    if (ok && !RwImageWrite(image, path.c_str()))
+    {
+        std::fprintf(stderr, "kiln-imagegen: cannot write %s\n", path.c_str());
+        ok = false;
+    }
+    if (image)
+        RwImageDestroy(image);
+    return ok;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -415,30 +468,24 @@ int main(int argc, char** argv)
         if (!PaintShape(shape, fontDir, &canvas))
             return 1;
 
+    if (!picture.mask.empty() && extension != "bmp")
+    {
+        std::fprintf(stderr, "kiln-imagegen: %s has a mask, but %s is not a .bmp file\n", source.c_str(),
+                     output.c_str());
+        return 1;
+    }
+
     RwEngineInit(nullptr, 0, 0);
     RwImageRegisterImageFormat("bmp", RtBMPImageRead, RtBMPImageWrite);
     RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite);
-    RwImage* image = RwImageCreate(picture.width, picture.height, 32);
-    int result = 0;
-    if (!image || !RwImageAllocatePixels(image))
-        result = 1;
-    else
+    const bool masked = !picture.mask.empty();
+    int result = WriteImage(canvas, masked ? Layer::Opaque : Layer::Picture, output) ? 0 : 1;
+    if (!result && masked)
     {
-        for (int y = 0; y < picture.height; ++y)
-        {
-            RwUInt8* row = RwImageGetPixels(image) + static_cast<size_t>(y) * RwImageGetStride(image);
-            const float* in = canvas.At(0, y);
-            for (int i = 0; i < picture.width * 4; ++i)
-                row[i] = static_cast<RwUInt8>(std::clamp(in[i], 0.0f, 255.0f) + 0.5f);
-        }
+        const size_t slash = output.find_last_of('/');
+        const std::string beside = slash == std::string::npos ? picture.mask : output.substr(0, slash + 1) + picture.mask;
+        result = WriteImage(canvas, Layer::Mask, beside) ? 0 : 1;
     }
-    if (!result && !RwImageWrite(image, output.c_str()))
-    {
-        std::fprintf(stderr, "kiln-imagegen: cannot write %s\n", output.c_str());
-        result = 1;
-    }
-    if (image)
-        RwImageDestroy(image);
     RwEngineTerm();
     return result;
 }

@@ -1,5 +1,6 @@
 // kiln-soundgen: the project's sound generator. It synthesises lists of
 // tones, recipes and scores, and brings recorded speech to the game's format.
+#include "Tools/SoundNotes.h"
 #include "Tools/SoundRecipe.h"
 #include "Tools/SoundScore.h"
 #include "Tools/SoundVoice.h"
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,7 +29,9 @@ const char* const kUsage =
     "            seeded takes; -d writes each as FOLDER/NAME.wav (NAME_1.wav ...\n"
     "            for takes), -o the recipe's only one\n"
     "  X.score   a piece of music: a tempo map, instruments of oscillators,\n"
-    "            filters and envelopes, patterns of notes and where they play\n"
+    "            filters and envelopes, patterns of notes and where they play;\n"
+    "            a part it marks with notes FILE INSTRUMENT also gives the\n"
+    "            music game's notes file, FILE from the wave's folder\n"
     "--voice conditions recorded speech: mono, silence trimmed, DC removed,\n"
     "resampled to --rate, a little room added by --room (0 to 1) and brought\n"
     "to a steady peak. The same source always gives the same bytes; a\n"
@@ -73,6 +77,29 @@ int Save(const SoundWave& wave, const std::string& path)
         return 1;
     }
     return 0;
+}
+
+// The notes of the score's marked part beside its wave, when it marks one.
+bool WriteNotes(const std::string& text, const std::string& wave, std::string* error)
+{
+    std::string file;
+    std::vector<ScoreNote> notes;
+    if (!SoundScore_Part(text, &file, &notes, error))
+        return false;
+    if (file.empty())
+        return true;
+    const std::filesystem::path path = std::filesystem::path(wave).parent_path() / file;
+    std::error_code ignored;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), ignored);
+    std::ofstream out(path, std::ios::binary);
+    const std::string chart = SoundNotes_Chart(notes);
+    if (!(out << chart))
+    {
+        *error = "cannot write the notes file " + path.string();
+        return false;
+    }
+    return true;
 }
 
 struct Options
@@ -151,7 +178,7 @@ int main(int argc, char** argv)
     else if (EndsWith(o.source, ".tones"))
         ok = SoundTones_Render(text, &waves[0], &error);
     else if (EndsWith(o.source, ".score"))
-        ok = SoundScore_Render(text, &waves[0], &error);
+        ok = SoundScore_Render(text, &waves[0], &error) && (o.output.empty() || WriteNotes(text, o.output, &error));
     else if (EndsWith(o.source, ".sound"))
         ok = SoundRecipe_Render(text, &waves, &error);
     else

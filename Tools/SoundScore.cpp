@@ -95,6 +95,10 @@ struct Score
     std::vector<Instrument> instruments;
     std::vector<Pattern> patterns;
     std::vector<Play> plays;
+    std::string notesFile; // the "notes" line: where the marked part's notes go
+    std::string notesPart; // and the instrument whose part it is
+    int notesLine = 0;
+    size_t notesInstrument = 0;
     enum
     {
         kTop,
@@ -110,6 +114,7 @@ struct Event
     double start, held;
     int pitch;
     double velocity;
+    double beatSeconds; // a beat's length where the note starts
 };
 
 bool ParseNoteName(const std::string& text, int* midi)
@@ -134,6 +139,16 @@ bool ParseNoteName(const std::string& text, int* midi)
 double BarBeat(const Score& s, uint32_t bar)
 {
     return double(bar - 1) * s.beatsPerBar;
+}
+
+// The tempo map's beat length at a beat.
+double BeatSecondsAt(const Score& s, double beat)
+{
+    double bpm = s.tempo.front().second;
+    for (const auto& [bar, tempo] : s.tempo)
+        if (BarBeat(s, bar) <= beat)
+            bpm = tempo;
+    return 60.0 / bpm;
 }
 
 double SecondsAt(const Score& s, double beat)
@@ -489,6 +504,21 @@ bool ParseTop(SoundLine& line, Score* s)
         s->context = Score::kPattern;
         return true;
     }
+    if (verb == "notes")
+    {
+        std::string file, instrument;
+        if (!line.Word(&file) || !line.Word(&instrument) || !line.End())
+            return false;
+        if (!s->notesFile.empty())
+            return line.Fail("a score marks one part for its notes");
+        if (file[0] == '/' || file[0] == '\\' || file.find(':') != std::string::npos)
+            return line.Fail("the notes file is a path from the wave's folder, not \"" + file + "\"");
+        s->notesFile = file;
+        s->notesPart = instrument;
+        s->notesLine = line.Number();
+        s->context = Score::kTop;
+        return true;
+    }
     if (verb == "play")
     {
         if (s->tempo.empty())
@@ -502,7 +532,7 @@ bool ParseTop(SoundLine& line, Score* s)
 bool IsTopVerb(const std::string& verb)
 {
     for (const char* v : {"rate", "channels", "loudness", "length", "beats", "tempo", "room", "instrument",
-                          "pattern", "play"})
+                          "pattern", "play", "notes"})
         if (verb == v)
             return true;
     return false;
@@ -545,6 +575,18 @@ bool ParseScore(const std::string& text, Score* s, std::vector<Event>* events, s
         *error = std::to_string(lastLine) + ": the score plays nothing";
         return false;
     }
+    if (!s->notesFile.empty())
+    {
+        s->notesInstrument = s->instruments.size();
+        for (size_t i = 0; i < s->instruments.size(); ++i)
+            if (s->instruments[i].name == s->notesPart)
+                s->notesInstrument = i;
+        if (s->notesInstrument == s->instruments.size())
+        {
+            *error = std::to_string(s->notesLine) + ": no instrument \"" + s->notesPart + "\"";
+            return false;
+        }
+    }
     for (const Play& play : s->plays)
     {
         const Pattern& p = s->patterns[play.pattern];
@@ -564,8 +606,9 @@ bool ParseScore(const std::string& text, Score* s, std::vector<Event>* events, s
                 }
                 const double start = SecondsAt(*s, play.beat + note.beat);
                 const double end = SecondsAt(*s, play.beat + note.beat + note.beats * instrument.gate);
-                events->push_back(
-                    Event{p.instrument, start, end - start, pitch + play.transpose, note.velocity * play.velocity});
+                events->push_back(Event{p.instrument, start, end - start, pitch + play.transpose,
+                                        note.velocity * play.velocity,
+                                        BeatSecondsAt(*s, play.beat + note.beat)});
             }
     }
     return true;
@@ -849,6 +892,22 @@ bool SoundScore_Check(const std::string& text, ScoreFacts* facts, std::string* e
     if (!Prepare(text, &p, error))
         return false;
     *facts = p.facts;
+    return true;
+}
+
+bool SoundScore_Part(const std::string& text, std::string* notesFile, std::vector<ScoreNote>* notes,
+                     std::string* error)
+{
+    Prepared p;
+    if (!Prepare(text, &p, error))
+        return false;
+    *notesFile = p.s.notesFile;
+    notes->clear();
+    if (notesFile->empty())
+        return true;
+    for (const Event& e : p.events)
+        if (e.instrument == p.s.notesInstrument)
+            notes->push_back(ScoreNote{e.start, e.held, e.beatSeconds, e.pitch});
     return true;
 }
 

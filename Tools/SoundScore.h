@@ -37,6 +37,9 @@
 //                                FIRST-LAST for back to back from bar FIRST
 //                                while it starts by bar LAST; transposed by N
 //                                semitones, its velocities scaled
+//   notes FILE INSTRUMENT        marks the instrument's part: the music game's
+//                                notes of it (Tools/SoundNotes.h) are written
+//                                to FILE, a path from the wave's folder
 //
 // The piece lasts until its last note has died away and its room with it.
 #pragma once
@@ -44,6 +47,7 @@
 #include "Tools/SoundSynth.h"
 
 #include <string>
+#include <vector>
 
 struct ScoreFacts
 {
@@ -57,3 +61,17 @@ struct ScoreFacts
 // False with "LINE: what" in error.
 bool SoundScore_Check(const std::string& text, ScoreFacts* facts, std::string* error);
 bool SoundScore_Render(const std::string& text, SoundWave* out, std::string* error);
+
+// One note of the marked part, in seconds.
+struct ScoreNote
+{
+    double start;
+    double held;        // how long it sounds
+    double beatSeconds; // a beat's length where it starts
+    int pitch;          // MIDI note number
+};
+
+// The marked part's notes file and notes in the order they are played; no
+// file and no notes when the score marks none.
+bool SoundScore_Part(const std::string& text, std::string* notesFile, std::vector<ScoreNote>* notes,
+                     std::string* error);

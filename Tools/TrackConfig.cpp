@@ -77,7 +77,11 @@ std::string Level(const TrackDesc& desc, const std::string& level, bool night, b
     if (night)
         for (const auto& setting : desc.nightSettings)
             key(setting.first, setting.second);
-    return s + "}\n";
+    s += "}\n";
+    if (!desc.mistSprite.empty())
+        s += "Weather {\n    MistSprite = " + desc.mistSprite + "\n    MistColour = " + desc.mistColours +
+             "\n    MistDensity = " + Value(desc.mistDensity) + "\n}\n";
+    return s;
 }
 } // namespace
 

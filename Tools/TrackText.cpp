@@ -67,7 +67,7 @@ public:
             {"kerb", &Parser::Kerb},       {"infield", &Parser::Infield}, {"terrain", &Parser::Terrain},
             {"gantry", &Parser::Gantry},   {"sun", &Parser::Sun},        {"sky", &Parser::Sky},
             {"fog", &Parser::Fog},         {"dust", &Parser::Dust},      {"set", &Parser::Set},
-            {"night", &Parser::Set},
+            {"mist", &Parser::Mist},       {"night", &Parser::Set},
             {"waypoints", &Parser::Waypoints}, {"cameras", &Parser::Cameras}, {"grid", &Parser::Grid},
             {"topspeed", &Parser::TopSpeed}, {"grip", &Parser::Grip},    {"brake", &Parser::Brake},
             {"ramp", &Parser::Ramp},       {"water", &Parser::Water},    {"place", &Parser::Node},
@@ -255,6 +255,10 @@ private:
     {
         return Word(&out_->dust) && Count(&out_->dustValues[0], 1000) && Count(&out_->dustValues[1], 1000) &&
                Count(&out_->dustValues[2], 1000) && End();
+    }
+    bool Mist()
+    {
+        return Word(&out_->mistSprite) && Word(&out_->mistColours) && Positive(&out_->mistDensity) && End();
     }
     bool Set()
     {

@@ -109,6 +109,9 @@ struct TrackDesc
     float fog[2][4] = {{200, 215, 235, 120}, {20, 25, 45, 10}};
     std::string dust;
     uint32_t dustValues[3] = {0, 0, 0};
+    std::string mistSprite; // none: no mist
+    std::string mistColours;
+    float mistDensity = 0;
     std::vector<std::pair<std::string, std::string>> settings;
     std::vector<std::pair<std::string, std::string>> nightSettings;
     float waypointSpacing = 12;

@@ -6,8 +6,9 @@
 # X.lwo with its bitmaps beside it; each animation-set source X.anim is compiled
 # into the cache under its path without the extension ("Scenes\Anims\X"); each
 # list of tones X.tones and each score X.score is synthesised by kiln-soundgen
-# as the wave file X.wav, and each recipe X.sound as the waves it names, beside
-# it; each picture description X.image is drawn by kiln-imagegen as X.png (X.bmp
+# as the wave file X.wav (a score that marks a part also writes the music
+# game's notes file its "notes" line names), and each recipe X.sound as the
+# waves it names, beside it; each picture description X.image is drawn by kiln-imagegen as X.png (X.bmp
 # when it says "format bmp"), its text in the fonts of KILN_FONT_DIR; each
 # list of bone weight maps X.bones (one map name a line, in the order of the
 # object's bones in its scene) has kiln-bwl write the bone weights of the object
@@ -58,13 +59,24 @@ function(kiln_add_game_data target source output)
       if(tool STREQUAL "kiln-imagegen")
         set(toolArgs --font-dir ${KILN_FONT_DIR})
       endif()
-      add_custom_command(OUTPUT ${made}
+      # A score that marks a part writes its notes file too, at the path its
+      # "notes" line gives from the wave's folder.
+      set(alsoMade)
+      if(lower MATCHES "\\.score$")
+        file(STRINGS ${source}/${file} notesLine REGEX "^[ \t]*notes[ \t]")
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source}/${file})
+        if(notesLine)
+          string(REGEX REPLACE "^[ \t]*notes[ \t]+([^ \t]+).*$" "\\1" notesFile "${notesLine}")
+          cmake_path(ABSOLUTE_PATH notesFile BASE_DIRECTORY ${madeDir} NORMALIZE OUTPUT_VARIABLE alsoMade)
+        endif()
+      endif()
+      add_custom_command(OUTPUT ${made} ${alsoMade}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${madeDir}
         COMMAND ${tool} ${source}/${file} -o ${made} ${toolArgs}
         DEPENDS ${tool} ${source}/${file}
         COMMENT "${comment}"
         VERBATIM)
-      list(APPEND outputs ${made})
+      list(APPEND outputs ${made} ${alsoMade})
     elseif(lower MATCHES "\\.sound$")
       # A recipe names its waves itself, so a stamp stands for them.
       get_filename_component(madeDir ${output}/${file} DIRECTORY)

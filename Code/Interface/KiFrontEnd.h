@@ -29,6 +29,7 @@ struct KiFrontEnd
     uint32_t pendingHistory;
     uint32_t pendingMode;
     float lastMouse[2]; // on the 640 by 480 screen
+    uint32_t mouseSeen; // the pointer has been read once
     uint32_t soundGroup;
     VariableList* variables;
     float frameTime; // of the tick in progress: page transitions run on it

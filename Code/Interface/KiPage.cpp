@@ -465,13 +465,17 @@ void KiPage_HandleInput(KiPage* page, KiController* controller)
     if (mx != 0.0f && my != 0.0f && width > 0 && height > 0)
     {
         const float point[2] = {mx * 640.0f / float(width), my * 480.0f / float(height)};
-        float* last = page->frontEnd->lastMouse;
+        KiFrontEnd* fe = page->frontEnd;
+        float* last = fe->lastMouse;
         if (point[0] != last[0] || point[1] != last[1])
         {
-            if (!focusPressed() && !KiPage_Navigate(page, point, nullptr) && !startPressed)
+            // The pointer's first reading only takes the focus: a pointer
+            // resting over nothing leaves the keys' focus alone.
+            if (!focusPressed() && !KiPage_Navigate(page, point, nullptr) && !startPressed && fe->mouseSeen)
                 page->focusRelease = 1;
             last[0] = point[0];
             last[1] = point[1];
+            fe->mouseSeen = 1;
         }
     }
 

@@ -15,6 +15,8 @@
 #include "Engine/Sound/Music.h"
 #include "Engine/Sound/Sound.h"
 #include "Engine/Sound/SoundList.h"
+#include "FrontEnd/Core/FrontEnd.h"
+#include "FrontEnd/MainMenu/MainMenu.h"
 #include "Game/App/GameProcess.h"
 #include "Game/Setup/StartupVideos.h"
 #include "Kits/Graphics/Core/RwCore.h"
@@ -78,6 +80,12 @@ void Engine_PreStart()
 {
     Rt2dFontSetFreeListCreateParams(8, 8);
     App_SetStartupMoviesHook(Game_PlayStartupVideos);
+    // The front end is game state 0's and the interface-layer main menu
+    // state 1's, unless a test has put its own there.
+    if (!Game_GetStateProcess(GAME_STATE_FRONT_END))
+        Game_SetStateProcess(GAME_STATE_FRONT_END, FrontEnd_Create);
+    if (!Game_GetStateProcess(GAME_STATE_MAIN_MENU))
+        Game_SetStateProcess(GAME_STATE_MAIN_MENU, MainMenu_Create);
 }
 
 const RwMemoryFunctions* App_GetMemoryFunctions()
@@ -188,6 +196,7 @@ void Engine_InitModules()
 void Engine_Update()
 {
     const float dt = Engine_GetFrameTime();
+    Font_NewFrame();
     Input_Update(dt);
     if (!Process_Update(dt))
     {

@@ -1,7 +1,9 @@
 // The cache files of the fuzz targets that read the engine's cache.
 #pragma once
 
+#include "Engine/Data/Config.h"
 #include "Engine/Data/FileSys.h"
+#include "Engine/Data/LocalText.h"
 
 #include <string>
 
@@ -17,5 +19,14 @@ inline std::string CacheFile(const char* name, const char* extension)
     for (char& c : path)
         c = c == '\\' ? '/' : c;
     return path;
+}
+
+// The files, their cache, configuration and texts, started once.
+inline void StartConfigFiles()
+{
+    FileSys_Init();
+    Cache_Init(1);
+    Config_Init();
+    LocalText_Init();
 }
 } // namespace fuzz

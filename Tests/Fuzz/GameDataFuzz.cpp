@@ -20,10 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ready)
     {
         fuzz::EnterWorkingFolder();
-        FileSys_Init();
-        Cache_Init(1);
-        Config_Init();
-        LocalText_Init();
+        fuzz::StartConfigFiles();
         ready = true;
     }
     for (const char* name : {"Configs\\GameData.cfg", "Configs\\Vehicles.cfg", "Configs\\FrontEnd\\Load.cfg"})

@@ -9,6 +9,7 @@
 #include "Engine/Core/App.h"
 #include "Engine/Core/Process.h"
 #include "Engine/Input/Input.h"
+#include "FrontEnd/Jukebox/Jukebox.h"
 #include "Game/App/GameProcess.h"
 #include "Game/Setup/Startup.h"
 #include "Interface/KiInterface.h"
@@ -19,6 +20,7 @@
 #include "Support/VirtualInput.h"
 
 #include <functional>
+#include <string>
 
 namespace test
 {
@@ -82,6 +84,7 @@ protected:
         // A shell still running ends as its process would.
         if (FrontEnd_GetData())
             Game_Shutdown(nullptr);
+        Jukebox_Shutdown();
         Clock_SetSource(nullptr);
         CurrentClock() = nullptr;
         Splash_SetSkipAll(0);
@@ -105,6 +108,44 @@ protected:
     ScopedWorkingDir cwd_{dir_.Path()};
     SteppingClock clock_;
     bool logos_ = false; // a derived fixture may keep the logo lists
+};
+
+// The program itself run by WinMain in a copy of the built game's working
+// folder, with the stepping clock; each run takes a lock file of its own.
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VirtualInput_Init();
+        CopyGameFolder();
+        CurrentClock() = &clock;
+        Clock_SetSource(SteppingNow);
+    }
+    void TearDown() override
+    {
+        Clock_SetSource(nullptr);
+        CurrentClock() = nullptr;
+        Game_SetStateProcess(GAME_STATE_FRONT_END, nullptr);
+        KiInterface_Shutdown();
+        App_SetCommandLine("");
+        ResetGameGlobals();
+    }
+
+    int Run(const char* line)
+    {
+        lock.Set((dir / ("lock" + std::to_string(runs++))).c_str());
+        const int code = WinMain(nullptr, nullptr, line, SW_SHOWNORMAL);
+        Input_ResetForTests();
+        PumpMessages(); // the quit message the main window left
+        return code;
+    }
+
+    TempDir dir;
+    ScopedWorkingDir cwd{dir.Path()};
+    ScopedEnv lock{"KILN_INSTANCE_LOCK", nullptr};
+    int runs = 0;
+    SteppingClock clock;
 };
 
 // A child process for game state 0 or 1 that stays until told what to do:

@@ -204,6 +204,20 @@ TEST_F(KiPageTest, PointerFocusesTheTopmostButtonAndLeavingAllDropsTheFocus)
     EXPECT_FLOAT_EQ(fe_->lastMouse[0], 600.0f);
 }
 
+TEST_F(KiPageTest, APointerFirstReadOverNothingLeavesTheFocus)
+{
+    KiPage* page = Show("Stack");
+    KiPage_SetFocus(page, Find(page, "Lone"));
+    Mouse()->current[MOUSE_X] = 600;
+    Mouse()->current[MOUSE_Y] = 20;
+    Pass(page);
+    EXPECT_EQ(page->focus, Find(page, "Lone"));
+    // Once it has been read, moving it off every button drops the focus.
+    Mouse()->current[MOUSE_X] = 610;
+    Pass(page);
+    EXPECT_EQ(page->focus, nullptr);
+}
+
 TEST_F(KiPageTest, APressBelongsToTheControllerThatMadeIt)
 {
     KiPage* page = Show("Grid");

@@ -89,7 +89,7 @@ std::string ReadFile(const std::string& path)
 
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& environment, const std::string& workingDir,
-                         int timeoutSeconds)
+                         int timeoutSeconds, int stopAfterSeconds)
 {
     ProcessResult result;
     int outPipe[2], errPipe[2];
@@ -149,6 +149,11 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
         {
             kill(pid, SIGKILL);
             break;
+        }
+        if (stopAfterSeconds > 0 && now.tv_sec - start.tv_sec >= stopAfterSeconds)
+        {
+            kill(pid, SIGTERM);
+            stopAfterSeconds = 0;
         }
         if (poll(fds, 2, 200) < 0 && errno != EINTR)
             break;

@@ -63,10 +63,12 @@ struct ProcessResult
 };
 
 // Runs a program with extra environment settings (NAME=VALUE) in a working
-// folder and waits for it, at most timeoutSeconds.
+// folder and waits for it, at most timeoutSeconds. With stopAfterSeconds the
+// program is asked to end (SIGTERM, as the system asks) once that time has
+// passed, for a program that would otherwise wait for a player.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& environment, const std::string& workingDir,
-                         int timeoutSeconds = 60);
+                         int timeoutSeconds = 60, int stopAfterSeconds = 0);
 
 // Writes an MPEG-1 movie of that many seconds with the ffmpeg tool: a red
 // picture at 25 frames a second and, or, a 440 Hz tone. True when written.

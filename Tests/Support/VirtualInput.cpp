@@ -25,7 +25,8 @@ VirtualPad VirtualPad::GameController(const std::string& name)
     return pad;
 }
 
-VirtualPad::VirtualPad(VirtualPad&& other) noexcept : instance_(other.instance_), joystick_(other.joystick_)
+VirtualPad::VirtualPad(VirtualPad&& other) noexcept
+    : instance_(other.instance_), joystick_(other.joystick_), rumble_(std::move(other.rumble_))
 {
     other.joystick_ = nullptr;
 }
@@ -41,7 +42,17 @@ void VirtualPad::Attach(const std::string& name, int type, bool forceFeedback, i
     desc.nhats = static_cast<Uint16>(hats);
     desc.name = name.c_str();
     if (forceFeedback)
-        desc.Rumble = [](void*, Uint16, Uint16) { return 0; };
+    {
+        rumble_ = std::make_unique<Rumble>();
+        desc.userdata = rumble_.get();
+        desc.Rumble = [](void* data, Uint16 low, Uint16 high) {
+            auto* rumble = static_cast<Rumble*>(data);
+            rumble->low = low;
+            rumble->high = high;
+            ++rumble->calls;
+            return 0;
+        };
+    }
     const int index = SDL_JoystickAttachVirtualEx(&desc);
     if (index < 0)
         throw std::runtime_error(SDL_GetError());

@@ -5,6 +5,7 @@
 #include "Platform/Window/Window.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace test
@@ -49,6 +50,14 @@ public:
     VirtualPad& operator=(const VirtualPad&) = delete;
 
     bool Attached() const { return joystick_ != nullptr; }
+    // What the system last asked of a force-feedback pad's motors, and how often.
+    struct Rumble
+    {
+        uint16_t low = 0;
+        uint16_t high = 0;
+        int calls = 0;
+    };
+    Rumble LastRumble() const { return rumble_ ? *rumble_ : Rumble{}; }
     void SetAxis(int axis, int16_t value);
     void SetButton(int button, bool down);
     void SetHat(int hat, uint8_t directions);
@@ -61,6 +70,7 @@ private:
 
     int32_t instance_ = -1;
     void* joystick_ = nullptr;
+    std::unique_ptr<Rumble> rumble_;
 };
 
 // A key event of the system's scancode, as the keyboard would send it.

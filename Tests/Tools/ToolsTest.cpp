@@ -558,6 +558,44 @@ std::vector<RwRGBA> ReadPicture(const std::string& path, int* width, int* height
     return pixels;
 }
 
+TEST_F(ToolsTest, AMaskedPictureIsWrittenOpaqueWithItsAlphaAsAGreyPictureBesideIt)
+{
+    test::WriteFile(dir / "Token.image", "size 8 8\n"
+                                         "corners 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\n"
+                                         "rect 2 2 4 4 255,200,50,255\n"
+                                         "format bmp\n"
+                                         "mask Token_Mask.bmp\n");
+    const test::ProcessResult made = Run(KILN_IMAGEGEN, {dir / "Token.image", "-o", dir / "Token.bmp"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    int w = 0, h = 0;
+    const std::vector<RwRGBA> picture = ReadPicture(dir / "Token.bmp", &w, &h);
+    const std::vector<RwRGBA> mask = ReadPicture(dir / "Token_Mask.bmp", &w, &h);
+    ASSERT_EQ(picture.size(), 64u);
+    ASSERT_EQ(mask.size(), 64u);
+    for (int i : {0, 7, 63})
+    {
+        EXPECT_EQ(mask[i].red, 0) << i; // clear outside the square
+        EXPECT_EQ(picture[i].alpha, 255) << i;
+    }
+    const RwRGBA inside = mask[3 * 8 + 3];
+    EXPECT_EQ(inside.red, 255);
+    EXPECT_EQ(inside.green, 255);
+    EXPECT_EQ(picture[3 * 8 + 3].red, 255);
+
+    // A mask line that names no BMP beside the picture, or a mask of a PNG, is refused.
+    for (const char* line : {"mask\n", "mask Token_Mask.png\n", "mask ../Token_Mask.bmp\n", "mask a.bmp b.bmp\n"})
+    {
+        test::WriteFile(dir / "Bad.image", std::string("size 4 4\ncorners 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\n") + line);
+        const test::ProcessResult bad = Run(KILN_IMAGEGEN, {dir / "Bad.image", "-o", dir / "Bad.bmp"});
+        EXPECT_EQ(bad.exitCode, 1) << line;
+        EXPECT_NE(bad.err.find("Bad.image"), std::string::npos) << line;
+    }
+    test::WriteFile(dir / "Png.image", "size 4 4\ncorners 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0\nmask P_Mask.bmp\n");
+    const test::ProcessResult png = Run(KILN_IMAGEGEN, {dir / "Png.image", "-o", dir / "Png.png"});
+    EXPECT_EQ(png.exitCode, 1);
+    EXPECT_NE(png.err.find("mask"), std::string::npos);
+}
+
 TEST_F(ToolsTest, PicturesPaintShapesAndTextOverTheirCorners)
 {
     test::WriteFile(dir / "Card.image", "size 40 30\n"

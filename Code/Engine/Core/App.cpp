@@ -6,6 +6,7 @@
 #include "Engine/Core/VideoMode.h"
 #include "Engine/Input/DInput.h"
 #include "Kits/Graphics/Core/RwCore.h"
+#include "Platform/System/Shell.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +97,11 @@ intptr_t App_WndProc(HWND window, uint32_t message, uintptr_t wParam, intptr_t l
 {
     switch (message)
     {
+    case WM_CLOSE:
+        // The system asks the game to end: the main loop stops, and the window
+        // stays until the engine drawing into it has stopped.
+        Message_PostQuit(0);
+        return 0;
     case WM_DESTROY:
         Message_PostQuit(0);
         App_LockSystemKeys(1);
@@ -215,6 +221,11 @@ void App_GetTimeString(char* buffer)
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(buffer, 26, "%a %b %e %H:%M:%S %Y\n", &local);
+}
+
+int App_OpenAddress(const char* address)
+{
+    return Shell_OpenAddress(App_GetWindow(), address);
 }
 
 AppRecord* App_GetRecord() { return g_app; }

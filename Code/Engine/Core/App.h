@@ -39,6 +39,10 @@ void App_DestroyWindow();
 // The local date and time in the C library's calendar form: 24 characters and
 // a line feed. The buffer holds at least 26 bytes.
 void App_GetTimeString(char* buffer);
+// Opens a web address ("http://" or "https://", no blanks or control
+// characters) with the desktop's opener, the main window its owner; 0 when
+// refused or the opener could not start.
+int App_OpenAddress(const char* address);
 
 AppRecord* App_GetRecord();
 int App_GetWidth();

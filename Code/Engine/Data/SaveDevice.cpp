@@ -7,6 +7,7 @@
 #include "Platform/System/Files.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -18,6 +19,8 @@ constexpr size_t kDescriptionSize = 128;
 constexpr size_t kHashDigits = 8;
 
 char g_description[kDescriptionSize];
+SaveDeviceFreeSpaceFn g_freeSpace = nullptr;
+uint32_t g_failures = 0;
 
 // The device path without its drive ("X:\").
 const char* WithoutDrive(const char* devicePath)
@@ -31,6 +34,28 @@ int FilePath(const char* devicePath, const char* fileName, char* out, size_t siz
         return 0;
     const int length = std::snprintf(out, size, "%s%s", WithoutDrive(devicePath), fileName);
     return length >= 0 && size_t(length) < size;
+}
+
+// "SaveGame\FOLDER" of a save name, with "\NAME" when file is set.
+int SavePath(const char* name, int file, char* out, size_t size)
+{
+    char folder[kSaveDevicePathSize];
+    if (!SaveDevice_FolderName(name, folder))
+        return 0;
+    const int length = file ? std::snprintf(out, size, "%s\\%s\\%s", kSaveRoot, folder, name)
+                            : std::snprintf(out, size, "%s\\%s", kSaveRoot, folder);
+    return length >= 0 && size_t(length) < size;
+}
+
+int IsEmptyFolder(const char* path)
+{
+    FsDir* dir = FsDir_Open(path);
+    if (!dir)
+        return 0;
+    FsDirEntry entry;
+    const int empty = !FsDir_Next(dir, &entry);
+    FsDir_Close(dir);
+    return empty;
 }
 
 // Walks "SaveGame" to the next save folder.
@@ -49,6 +74,8 @@ int NextSave(FsDir* dir, char* outName)
 void SaveDevice_Init()
 {
     g_description[0] = '\0';
+    g_freeSpace = nullptr;
+    g_failures = 0;
 }
 
 int SaveDevice_GetDriveLetters(char* out)
@@ -152,7 +179,12 @@ int SaveDevice_WriteFile(const char* devicePath, const char* fileName, const voi
     char path[kSaveDevicePathSize * 2];
     if (!FilePath(devicePath, fileName, path, sizeof path) || (!data && size))
         return 0;
-    return FsFile_WriteWhole(path, data, size);
+    if (!(g_failures & kSaveDeviceFailWrite))
+        return FsFile_WriteWhole(path, data, size);
+    FsFile_SetWriteLimit(size / 2);
+    const int written = FsFile_WriteWhole(path, data, size);
+    FsFile_SetWriteLimit(SIZE_MAX);
+    return written;
 }
 
 int SaveDevice_ReadFile(const char* devicePath, const char* fileName, void* buffer, uint32_t size)
@@ -176,8 +208,21 @@ int SaveDevice_FileExists(const char* path)
     return block != nullptr;
 }
 
+int SaveDevice_DeleteSave(char drive, const char* name)
+{
+    char file[kSaveDevicePathSize * 2];
+    char folder[kSaveDevicePathSize * 2];
+    if (!SavePath(name, 1, file, sizeof file) || !SavePath(name, 0, folder, sizeof folder))
+        return 0;
+    if ((g_failures & kSaveDeviceFailDelete) || !FsFile_Remove(file))
+        return 0;
+    return !IsEmptyFolder(folder) || FsDir_Remove(folder);
+}
+
 uint32_t SaveDevice_GetFreeSpace(char card)
 {
+    if (g_freeSpace)
+        return g_freeSpace(card);
     const uint64_t bytes = FsDisk_GetFreeBytes(".");
     return bytes > UINT32_MAX ? UINT32_MAX : uint32_t(bytes);
 }
@@ -191,4 +236,14 @@ int32_t SaveDevice_SizeInKb(uint32_t bytes)
 void SaveDevice_SetDescription(const char* text)
 {
     std::snprintf(g_description, sizeof g_description, "%s", text ? text : "");
+}
+
+void SaveDevice_SetFreeSpaceFn(SaveDeviceFreeSpaceFn fn)
+{
+    g_freeSpace = fn;
+}
+
+void SaveDevice_SetFailures(uint32_t operations)
+{
+    g_failures = operations;
 }

@@ -13,6 +13,7 @@ struct FsDirEntry;
 constexpr size_t kSaveDevicePathSize = 260;
 constexpr int kSaveDeviceCards = 8;
 
+// Also puts the test sources below back to the real ones.
 void SaveDevice_Init();
 // "ABCDEFGH" without a terminator; returns 8.
 int SaveDevice_GetDriveLetters(char* out);
@@ -36,14 +37,30 @@ int SaveDevice_WriteFile(const char* devicePath, const char* fileName, const voi
 int SaveDevice_ReadFile(const char* devicePath, const char* fileName, void* buffer, uint32_t size);
 // 1 when the engine's file functions read the whole file.
 int SaveDevice_FileExists(const char* path);
-// Free bytes of the working folder's drive, the largest 32-bit value when more.
+// Removes the save's file (the save name inside its folder) and then the
+// folder when that is left empty. 0 when either removal fails.
+int SaveDevice_DeleteSave(char drive, const char* name);
+// Free bytes of the working folder's drive for the user, the largest 32-bit
+// value when more.
 uint32_t SaveDevice_GetFreeSpace(char card);
 // Kilobytes rounded up, at least 1.
 int32_t SaveDevice_SizeInKb(uint32_t bytes);
 void SaveDevice_SetDescription(const char* text);
 
-// Stands in for any operation that has nothing to do here (formatting or
-// deleting a card): returns 1. Converts to a function pointer of any arguments.
+// For tests: the free bytes come from fn (none: the drive's own).
+typedef uint32_t (*SaveDeviceFreeSpaceFn)(char card);
+void SaveDevice_SetFreeSpaceFn(SaveDeviceFreeSpaceFn fn);
+// For tests: the operations named fail as on a real device: a write stops
+// halfway, as on a disk that fills up; a delete removes nothing.
+enum : uint32_t
+{
+    kSaveDeviceFailWrite = 1,
+    kSaveDeviceFailDelete = 2,
+};
+void SaveDevice_SetFailures(uint32_t operations);
+
+// Stands in for any operation that has nothing to do here (formatting a
+// card): returns 1. Converts to a function pointer of any arguments.
 template <typename... Args>
 int Stub_ReturnTrue(Args...)
 {

@@ -292,6 +292,11 @@ void Sound_SetMasterVolume(float volume)
     g_module.refresh |= kSoundRefreshDeferVolumes | kSoundRefreshApplyVolumes;
 }
 
+float Sound_GetMasterVolume()
+{
+    return g_module.masterVolume;
+}
+
 void Sound_SetListener(Node* node, uint32_t slot)
 {
     if (slot < kSoundListeners)

@@ -63,6 +63,7 @@ int32_t Sound_VolumeToAttenuation(float x);
 int32_t Sound_GetAttenuation(int index);
 
 void Sound_SetMasterVolume(float volume);
+float Sound_GetMasterVolume();
 // Slots 0 to 3; a listener's world matrix is the ear.
 void Sound_SetListener(Node* node, uint32_t slot);
 void Sound_SetMainListener(Node* node);

@@ -1,6 +1,9 @@
 #include "Game/App/GameProcess.h"
 
 #include "Engine/Core/Process.h"
+#include "FrontEnd/Hybrid/HybridPage.h"
+#include "FrontEnd/Jukebox/Jukebox.h"
+#include "FrontEnd/Loading/LoadingScreen.h"
 #include "Game/App/Logos.h"
 #include "Game/Data/GameData.h"
 #include "Game/Data/Progress.h"
@@ -13,6 +16,9 @@
 #include "Game/Setup/Switches.h"
 #include "Game/Setup/VehicleList.h"
 #include "Interface/KiInterface.h"
+#include "MusicGame/Main/MusicMain.h"
+
+#include <cstdio>
 
 namespace
 {
@@ -57,6 +63,17 @@ void SetUpPromoRace()
         RaceSetup_SetAIAheadRange(slot, 2.0f * (20.0f + 2.0f * engineClass));
     }
 }
+
+// "BONUS1", "BONUS2" and on, up to the track count, are never played.
+void DisableBonusTracks()
+{
+    for (int32_t k = 1; k <= Jukebox_GetTrackCount(); ++k)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "BONUS%d", k);
+        Jukebox_SetTrackEnabled(Jukebox_FindTrack(name), 0);
+    }
+}
 } // namespace
 
 int Game_CreateProcess()
@@ -69,15 +86,19 @@ int Game_CreateProcess()
     Process_SetShutdown(process, Game_Shutdown);
     Game_PreInit();
     KiInterface_Init();
+    FrontEndHybrid_RegisterCallbacks();
+    MusicMain_RegisterCallbacks();
     return 1;
 }
 
 void Game_Init(Process*)
 {
+    // Up until the front end's start ends it.
+    LoadingScreen_Begin(0);
     Game_SetState(GAME_STATE_FRONT_END);
     // Named already; a type without a process ends the program in state 2.
     GameType_Register(0, "GAME_TYPE_TRUCKMAIN", nullptr);
-    GameType_Register(1, "GAME_TYPE_MUSICGAME", nullptr);
+    GameType_Register(1, "GAME_TYPE_MUSICGAME", MusicMain_Create);
     Progress_SetStars(0);
     GameData_Load();
     GameData_LoadVariables();
@@ -92,6 +113,10 @@ void Game_Init(Process*)
     Game_ResetGatherRacerCount();
     if (Game_IsPromoDemo())
         SetUpPromoRace();
+    Jukebox_Init();
+    if (const FrontEndData* data = FrontEnd_GetData())
+        Jukebox_SetVolume(data->musicVolume);
+    DisableBonusTracks();
 }
 
 Process* Game_SelectProcess(Process*, float)
@@ -117,6 +142,8 @@ Process* Game_SelectProcess(Process*, float)
 void Game_Shutdown(Process*)
 {
     GameMode_Free();
+    LoadingScreen_End();
+    Jukebox_Shutdown();
     Game_DestroyPhysicsWorld();
     GameData_FreeVariables();
     Game_FreeSetup();

@@ -1,4 +1,4 @@
-#include "Game/Effects/EffectSprite.h"
+#include "Game/Effects/Effects.h"
 
 #include "Engine/Data/Config.h"
 #include "Scene/Batch/QuadBatch.h"

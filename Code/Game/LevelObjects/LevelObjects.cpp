@@ -5,6 +5,7 @@
 #include "Game/LevelObjects/GenericObject.h"
 #include "Game/LevelObjects/Ground.h"
 #include "Game/Track/Track.h"
+#include "Game/Vehicle/Vehicle.h"
 #include "Objects/AnimPath/AnimPath.h"
 #include "Objects/Core/ConstraintObject.h"
 #include "Objects/Core/Object.h"
@@ -34,4 +35,17 @@ void LevelObjects_ResetToStart(Pool* pool)
             return 0;
         },
         nullptr);
+}
+
+void LevelObjects_FillRaceHooks(VehicleRaceHooks* hooks)
+{
+    if (!hooks)
+        return;
+    hooks->isGround = Ground_IsGround;
+    hooks->groundKind = Ground_GetKind;
+    hooks->groundDragFactor = Ground_GetDragFactor;
+    hooks->groundEffectTexture = Ground_GetEffectTexture;
+    hooks->groundEffectValues = Ground_GetEffectValues;
+    hooks->respawnCount = Track_GetRespawnCount;
+    hooks->respawnPoint = Track_GetRespawnPoint;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 struct Pool;
+struct VehicleRaceHooks;
 
 // With the callback registry started: the generic objects, the grounds, the
 // hinges and pins, the animation paths and the track's objective callback,
@@ -13,3 +14,8 @@ void LevelObjects_RegisterTypes();
 // Each object of the pool put back as its type resets: generic objects to
 // where they were made; the other types are not touched.
 void LevelObjects_ResetToStart(Pool* pool);
+
+// The level's answers to the vehicles' questions put into the race's table:
+// which objects are grounds, their kind and drag factor, and the track's
+// respawn points. The other entries are left as they are.
+void LevelObjects_FillRaceHooks(VehicleRaceHooks* hooks);

@@ -50,6 +50,11 @@ uint32_t RaceLinks_IsRaceOver()
     return g_links.isRaceOver ? g_links.isRaceOver() : 0;
 }
 
+uint32_t RaceLinks_ViewCount()
+{
+    return g_links.viewCount ? g_links.viewCount() : 0;
+}
+
 void RaceLinks_Rescue(GameObject* vehicle, float* timer, float threshold)
 {
     if (g_links.rescue)

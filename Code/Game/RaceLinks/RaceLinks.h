@@ -4,7 +4,7 @@
 // vehicle. The racers' list, the race process and the vehicle object install
 // the answers when a race is set up; each one not installed answers as an
 // empty race would (no racers, slot 0, place 0, one life, no camera, the race
-// running, no rescue).
+// running, no views, no rescue).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,7 @@ struct RaceLinks
     int32_t (*playerLives)(const Player* player);
     RaceCamera* (*playerCamera)(const Player* player); // none without a view
     uint32_t (*isRaceOver)();
+    uint32_t (*viewCount)(); // the racers that have a view
     // Puts the vehicle back on the track once the timer passes the threshold,
     // and then zeroes the timer.
     void (*rescue)(GameObject* vehicle, float* timer, float threshold);
@@ -40,4 +41,5 @@ int32_t RaceLinks_PlayerPlace(const Player* player);
 int32_t RaceLinks_PlayerLives(const Player* player);
 RaceCamera* RaceLinks_PlayerCamera(const Player* player);
 uint32_t RaceLinks_IsRaceOver();
+uint32_t RaceLinks_ViewCount();
 void RaceLinks_Rescue(GameObject* vehicle, float* timer, float threshold);

@@ -266,6 +266,16 @@ void RaceSetup_SetTaxiMoneyTarget(float money)
     g_setup.taxiMoneyTarget = money;
 }
 
+float RaceSetup_GetTaxiTimeLimit()
+{
+    return g_setup.taxiTimeLimit;
+}
+
+float RaceSetup_GetTaxiMoneyTarget()
+{
+    return g_setup.taxiMoneyTarget;
+}
+
 void RaceSetup_SetShowPodium(uint32_t show)
 {
     g_setup.showPodium = show;

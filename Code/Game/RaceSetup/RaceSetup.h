@@ -66,8 +66,11 @@ uint32_t RaceSetup_GetAISkill(uint32_t slot);
 
 // Kept for the pages that write them; nothing reads them yet.
 void RaceSetup_SetSlotVehicleFlag(uint32_t slot, uint32_t value);
+// The two taxi modes' limits: seconds, and money.
 void RaceSetup_SetTaxiTimeLimit(float seconds);
+float RaceSetup_GetTaxiTimeLimit();
 void RaceSetup_SetTaxiMoneyTarget(float money);
+float RaceSetup_GetTaxiMoneyTarget();
 void RaceSetup_SetShowPodium(uint32_t show);
 uint32_t RaceSetup_GetShowPodium();
 // 0 for a place outside 0..2.

@@ -1,6 +1,7 @@
 #include "Game/Setup/LoadingScreens.h"
 
 #include "Engine/Data/Config.h"
+#include "FrontEnd/Loading/LoadingScreen.h"
 #include "Game/FrontEndData/FrontEndData.h"
 #include "Scene/Sprite/Sprite.h"
 
@@ -58,6 +59,7 @@ void GameData_LoadLoadingScreens()
     Config_GetBool(config, "Fonts::AnimatingFont", &animating);
     data->animatingFont = animating ? 1 : 0;
     Config_Release(config);
+    LoadingScreen_Select(0, 1);
 }
 
 void GameData_FreeLoadingScreens()
@@ -68,4 +70,5 @@ void GameData_FreeLoadingScreens()
     Sprite_Destroy(&data->loadingFrame);
     Sprite_Destroy(&data->loadingBar);
     Sprite_Destroy(&data->loadingIndicator);
+    LoadingScreen_Select(-1, 1);
 }

@@ -2,6 +2,7 @@
 
 #include "Engine/Base/Pool.h"
 #include "Engine/Data/LocalText.h"
+#include "FrontEnd/MemCard/MemCardUi.h"
 #include "Game/App/GameProcess.h"
 #include "Game/App/Logos.h"
 #include "Game/Data/GameData.h"
@@ -23,6 +24,7 @@
 #include "Scene/Sprite/Font.h"
 #include "Scene/Sprite/Sprite.h"
 
+#include <cstdio>
 #include <ctime>
 
 namespace
@@ -105,6 +107,12 @@ uint32_t Game_PreInit()
     Game_SetRacerCount(4);
     Game_SetHumanPlayerCount(1);
     Game_SetLapCount(3);
+    // The boot load: a save found, or started, before the player reaches the menus.
+    MemCardUi_Init();
+    MemCardUi_RequestMode(MEMCARD_MODE_BOOT);
+    char size[16];
+    std::snprintf(size, sizeof size, "%d", MemCardUi_GetSaveSizeKb());
+    LocalText_DefineMacro("<SIZE>", size);
     LocalText_LoadLanguage("language", -1);
     Game_LoadFonts();
     return Liquid_Load("Configs\\Liquid.cfg");
@@ -112,6 +120,7 @@ uint32_t Game_PreInit()
 
 void Game_FreeSetup()
 {
+    MemCardUi_Shutdown();
     Font_Destroy(&g_setup.defaultFont);
     for (Node*& frame : g_setup.frames)
         Node_Destroy(&frame);

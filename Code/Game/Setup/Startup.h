@@ -1,7 +1,8 @@
 // The game's set-up before its first frame: the switches, the archive, the
 // start-up logos, the pool sizes, the shared front-end record with the main
 // view and the fonts, the sixteen scene frames, the default counts, the
-// localised text and the liquids.
+// memory-card screens with their boot request, the localised text and the
+// liquids.
 #pragma once
 
 #include <cstdint>

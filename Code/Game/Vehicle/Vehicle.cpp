@@ -73,6 +73,7 @@ void Vehicle_Destructor(GameObject* object, void*, uintptr_t)
     Vehicle* v = static_cast<Vehicle*>(Object_GetTypeData(object));
     if (!v)
         return;
+    Vehicle_ForgetEffectParticles(object);
     Mem_Free(v->aiState);
     Vehicle_ReleaseSounds(object);
     KhVehicle_Destroy(Objects_GetWorld(), &v->khVehicle);

@@ -11,6 +11,10 @@
 #include <cstdint>
 
 struct AiState;
+struct BatchTexture;
+struct KhRigidBody;
+struct Node;
+struct Particle;
 struct ConfigEntry;
 struct GameObject;
 struct KhVehicle;
@@ -124,6 +128,22 @@ constexpr float kVehicleWrecked = -1000.0f;    // the damage of a wreck dealt wi
 constexpr uint32_t kVehicleWheelSlots = 4;
 constexpr uint32_t kVehicleEngineVoices = 4; // "idle", "engine", "engine2", "engine3"
 constexpr uint32_t kVehicleDebris = 6;
+
+// The counted effects, each with its own live-particle counter.
+enum : uint32_t
+{
+    kVehicleEffectWake,
+    kVehicleEffectExhaustSmoke,
+    kVehicleEffectExhaustFlame,
+    kVehicleEffectWheelDust,
+    kVehicleEffectSkidPuffs,
+    kVehicleEffectExtraPuffs,
+    kVehicleEffectLightSmoke,
+    kVehicleEffectHeavySmoke,
+    kVehicleEffectDarkPuffs,
+    kVehicleEffectCounters,
+};
+constexpr int32_t kVehicleEffectLimit = 15;
 constexpr uint32_t kVehicleStuntKinds = 8;
 constexpr uint32_t kVehiclePickupClasses = 4;
 constexpr uint32_t kVehicleTallies = 4;
@@ -219,10 +239,16 @@ struct VehicleRaceHooks
     void (*useTurbo)(GameObject* vehicle);
     void (*dropPickups)(GameObject* vehicle);
     void (*meleeAttacks)(GameObject* vehicle);
-    void (*sparks)(const Vector3d* point);
     void (*scrapeEffect)(const Vector3d* point);
     void (*detachEffects)(GameObject* vehicle); // the shield and turbo nodes
-    void (*throwDebris)(GameObject* vehicle);   // one more piece of the wreck
+    // One piece of the wreck thrown from a debris template.
+    void (*spawnDebris)(GameObject* debris, const Vector3d* position, const Vector3d* forward, const Vector3d* up,
+                        const Vector3d* angularVelocity);
+    // The ground's wheel-effect texture, and its dust chance, skid chance and
+    // extra-puff switch; none and the defaults leave them alone.
+    BatchTexture* (*groundEffectTexture)(const GameObject* ground);
+    void (*groundEffectValues)(const GameObject* ground, uint32_t* dustChance, uint32_t* skidChance,
+                               uint32_t* extraPuffs);
     void (*setWeather)(uint32_t type, float transition);
     void (*jukeboxStep)(int32_t direction); // -1 the previous track, 1 the next
 };
@@ -520,3 +546,27 @@ void Vehicle_UpdateSpeech(GameObject* object);
 // Out of the race: the computer drives on (a human's own steering limits
 // set again).
 void Vehicle_Retire(GameObject* object);
+
+// Visual effects: exhaust, damage smoke, wheel puffs, lights, the shadow and
+// riding on water. A counted particle: none once the counter has reached the
+// limit (a fifth of it with two or more views) or the pool is empty; else the
+// counter goes up and comes down when the particle dies.
+Particle* Vehicle_SpawnCountedParticle(Node* node, BatchTexture* texture, const Vector3d* position,
+                                       const Vector3d* velocity, const float size[2], float red, float green,
+                                       float blue, float alpha, float life, int32_t limit, int32_t* counter);
+void Vehicle_OnCountedParticleFreed(Particle* particle, uintptr_t counter);
+// Flames and smoke from every "Exhaust" null of the physics vehicle placed by
+// the node, counted in counters[0] (smoke) and counters[1] (flames).
+void Vehicle_EmitExhaustSmoke(Node* node, KhRigidBody* body, KhVehicle* physics, int32_t counters[2]);
+// The frame's exhaust, damage smoke and wheel puffs.
+void Vehicle_UpdateWheelEffects(GameObject* object, float dt);
+void Vehicle_UpdateWheelEffectTimes(GameObject* object);
+void Vehicle_UpdateLights(GameObject* object);
+// The shadow, and the splash animations or the float and wake on water.
+void Vehicle_UpdateWater(GameObject* object, float dt);
+void Vehicle_UpdateSplash(GameObject* object, float dt);
+// One more of the six pieces of the wreck.
+void Vehicle_ThrowDebris(GameObject* object);
+int32_t Vehicle_GetEffectParticleCount(GameObject* object, uint32_t counter);
+// The live particles of every effect forget the vehicle's counters (before it is freed).
+void Vehicle_ForgetEffectParticles(GameObject* object);

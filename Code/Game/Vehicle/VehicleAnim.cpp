@@ -47,7 +47,6 @@ constexpr float kSlowSteerSpeed = 10.0f;
 constexpr float kMovingSpeed = 2.0f;
 constexpr float kDriveClipRate = 0.01f; // clip speed per mph, over a base of 0.1
 constexpr float kDriveClipBase = 0.1f;
-constexpr int32_t kMaxDebris = 6;
 constexpr float kStuntLandedPercent = 90.0f;
 
 void SetNone(Vehicle* v)
@@ -127,8 +126,7 @@ void AdvanceExplosion(GameObject* object, Vehicle* v, float dt)
         v->explosionFade = std::min(v->explosionFade + dt, 1.0f);
         v->rescueBlockTime = v->explosionFade;
     }
-    if (v->debrisSpawned < kMaxDebris && VehicleHooks().throwDebris)
-        VehicleHooks().throwDebris(object);
+    Vehicle_ThrowDebris(object);
     const bool ended = !ClipIsCurrent(object->animSet, kVehicleAnimExplode) || Object_AdvanceAnim(object, dt);
     if (ended)
     {

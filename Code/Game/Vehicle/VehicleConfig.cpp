@@ -6,7 +6,7 @@
 #include "Engine/Data/Config.h"
 #include "Engine/Sound/SoundList.h"
 #include "Game/Data/GameData.h"
-#include "Game/Effects/EffectSprite.h"
+#include "Game/Effects/Effects.h"
 #include "Objects/Physics/Vehicle/Vehicle.h"
 #include "Objects/Projectile/Projectile.h"
 

@@ -3,6 +3,7 @@
 #include "Game/Vehicle/VehicleInternal.h"
 
 #include "Game/Camera/RaceCamera.h"
+#include "Game/Effects/Effects.h"
 #include "Game/Mode/GameMode.h"
 #include "Objects/AnimPath/AnimPath.h"
 #include "Objects/Physics/Physics.h"
@@ -137,8 +138,7 @@ void Vehicle_HandleImpact(GameObject* object, GameObject* other)
         }
         if (v->speed > kScrapeSpeed)
         {
-            if (VehicleHooks().sparks)
-                VehicleHooks().sparks(&p);
+            Effects_SpawnSparks(object, &p);
             Vehicle_PlayScrapeSound(object, s);
         }
     }

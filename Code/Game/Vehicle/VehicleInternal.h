@@ -152,6 +152,21 @@ struct Vehicle
     uint32_t inWater;
     uint32_t wasInWater;
 
+    // Effects: the live particles of each counted effect, the rear sides'
+    // wheel-effect times, the splash latch and the float on water.
+    int32_t effectParticleCounts[kVehicleEffectCounters];
+    float wheelDustTime[2];
+    float wheelSkidTime[2];
+    float wakeSpawnTimer;
+    uint32_t splashActive;
+    Vector3d waterPoint;
+    Vector3d waterAt;
+    Vector3d waterUp;
+    Vector3d floatOffset;
+    Vector3d floatPosition;
+    Vector3d floatAt;
+    Vector3d floatUp;
+
     // Scores and counters.
     uint32_t pickupCounts[kVehiclePickupClasses];
     float bonusTime;
@@ -210,6 +225,17 @@ void Vehicle_GetContact(GameObject* object, Vector3d* point, Vector3d* normal);
 // The melee weapon shown or hidden, its set back at clip 0 and time 0.
 void Vehicle_SetMeleeShown(GameObject* object, uint32_t shown);
 void Vehicle_SetWheelsShown(GameObject* object, uint32_t shown);
+
+// The float on water, steps of Vehicle_UpdateSplash: the point, facing and up
+// the vehicle floats towards; the facing and up kept from the water's slope
+// unless tilted; the float point smoothed towards the target.
+void Vehicle_GetWaterTarget(const Vehicle* v, float surface, const Vector3d* surfaceNormal, float s30, Vector3d* point,
+                            Vector3d* facing, Vector3d* up);
+void Vehicle_BlendWaterFrame(GameObject* object, const Vehicle* v, const Vector3d* surfaceNormal, Vector3d* facing,
+                             Vector3d* up);
+void Vehicle_SmoothWaterPoint(Vehicle* v, const Vector3d* target, float step, Vector3d* out);
+// A value approaching a target by at most a step, reaching it when closer.
+float Math_StepTowards(float value, float target, float step);
 
 inline Vehicle* VehicleOf(GameObject* object)
 {

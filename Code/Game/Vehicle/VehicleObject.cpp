@@ -37,6 +37,7 @@ VehicleFrameSteps DefaultSteps()
     steps.controls = Vehicle_UpdateControls;
     steps.computerHorn = Vehicle_UpdateComputerHorn;
     steps.driverAnim = Vehicle_UpdateDriverAnim;
+    steps.wheelEffects = Vehicle_UpdateWheelEffects;
     steps.rumble = Vehicle_UpdateRumble;
     steps.timers = Vehicle_UpdateTimers;
     return steps;

@@ -9,6 +9,8 @@
 #include "Objects/Physics/Vehicle/Vehicle.h"
 #include "Objects/Projectile/Projectile.h"
 
+#include <algorithm>
+#include <iterator>
 #include <cstring>
 
 namespace
@@ -111,6 +113,13 @@ void Vehicle_Reset(GameObject* object)
     v->damageFlashTime = 0.0f;
     v->explosionFade = 0.0f;
     v->inWater = v->wasInWater = 0;
+    // The effects' times and the float start again; the counters follow their particles.
+    std::fill(std::begin(v->wheelDustTime), std::end(v->wheelDustTime), 0.0f);
+    std::fill(std::begin(v->wheelSkidTime), std::end(v->wheelSkidTime), 0.0f);
+    v->wakeSpawnTimer = 0.0f;
+    v->splashActive = 0;
+    v->waterPoint = v->waterAt = v->waterUp = {};
+    v->floatOffset = v->floatPosition = v->floatAt = v->floatUp = {};
     v->nitroFuel = 1.0f;
     ProjectileSet_Reset(v->projectileSet);
     KiController_ResetActions(v->controller);

@@ -1,5 +1,7 @@
 #include "Platform/System/Files.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,6 +29,8 @@ struct FsDir
 
 namespace
 {
+size_t g_writeLimit = SIZE_MAX;
+
 // What each folder held when it was last listed. A name missing from a listing
 // lists the folder again, so files made since are found.
 std::unordered_map<std::string, std::vector<std::string>> g_listings;
@@ -351,10 +355,11 @@ int FsFile_WriteWhole(const char* name, const void* data, size_t size)
     if (fd < 0)
         return 0;
     const char* bytes = static_cast<const char*>(data);
+    const size_t room = std::min(size, g_writeLimit);
     size_t written = 0;
-    while (written < size)
+    while (written < room)
     {
-        const ssize_t n = write(fd, bytes + written, size - written);
+        const ssize_t n = write(fd, bytes + written, room - written);
         if (n <= 0)
             break;
         written += static_cast<size_t>(n);
@@ -365,6 +370,20 @@ int FsFile_WriteWhole(const char* name, const void* data, size_t size)
         unlink(temporary.c_str());
         return 0;
     }
+    Forget(path);
+    return 1;
+}
+
+void FsFile_SetWriteLimit(size_t bytes)
+{
+    g_writeLimit = bytes;
+}
+
+int FsFile_Remove(const char* name)
+{
+    std::string path;
+    if (!Resolve(name, &path) || IsDirectory(path) || unlink(path.c_str()) != 0)
+        return 0;
     Forget(path);
     return 1;
 }
@@ -380,6 +399,19 @@ int FsDir_Create(const char* name)
         path.pop_back();
     if (mkdir(path.c_str(), 0777) != 0)
         return IsDirectory(path);
+    Forget(path);
+    return 1;
+}
+
+int FsDir_Remove(const char* name)
+{
+    std::string path;
+    if (!Resolve(name, &path) || !IsDirectory(path))
+        return 0;
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (rmdir(path.c_str()) != 0)
+        return 0;
     Forget(path);
     return 1;
 }

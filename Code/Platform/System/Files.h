@@ -38,9 +38,16 @@ int FsFile_GetModifiedTime(const char* name, int64_t* nanoseconds);
 // and renames it over the target, so the old file stays whole until the new
 // one is complete. 1 when every byte was written.
 int FsFile_WriteWhole(const char* name, const void* data, size_t size);
+// For tests: whole-file writes stop after that many bytes, as on a disk that
+// fills up (SIZE_MAX, the start value: no limit).
+void FsFile_SetWriteLimit(size_t bytes);
+// Removes a file (not a folder). 1 when it was removed.
+int FsFile_Remove(const char* name);
 
 // Makes one folder; its parent must exist. An existing folder is success.
 int FsDir_Create(const char* name);
+// Removes an empty folder. 1 when it was removed.
+int FsDir_Remove(const char* name);
 
 struct FsDir;
 

@@ -127,6 +127,7 @@ struct LwoVertexMap
         LwoMorphEntry* morph;
     };
     uint32_t entryCount;
+    uint32_t* byPoint; // uv and colour maps: entry indices by point, then file order
 };
 
 struct LwoObject

@@ -2,6 +2,7 @@
 // images of texture blocks, corner values from vertex maps, planar projection.
 #include "Scene/Lwo/Lwo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -27,21 +28,25 @@ const LwoVertexMap* MapAt(const LwoVertexMap* maps, uint32_t count, int32_t inde
     return index >= 0 && uint32_t(index) < count ? &maps[index] : nullptr;
 }
 
-// The entry for the corner: a per-polygon match ends the scan, the last
-// per-point match is kept otherwise; -1 for none.
+// The entry for the corner: among the point's entries in file order, the
+// first per-polygon match, else the last per-point one; -1 for none.
 template <typename Entry>
-int64_t FindCornerEntry(const Entry* entries, uint32_t count, uint32_t point, uint32_t polygon)
+int64_t FindCornerEntry(const LwoVertexMap* map, const Entry* entries, uint32_t point, uint32_t polygon)
 {
+    if (!map->byPoint)
+        return -1;
+    const uint32_t* begin = map->byPoint;
+    const uint32_t* end = begin + map->entryCount;
+    const uint32_t* it = std::lower_bound(begin, end, point,
+                                          [entries](uint32_t i, uint32_t p) { return entries[i].point < p; });
     int64_t found = -1;
-    for (uint32_t i = 0; i < count; ++i)
+    for (; it != end && entries[*it].point == point; ++it)
     {
-        const Entry& e = entries[i];
-        if (e.point != point)
-            continue;
+        const Entry& e = entries[*it];
         if (e.polygon == int32_t(polygon))
-            return i;
+            return *it;
         if (e.polygon == -1)
-            found = i;
+            found = *it;
     }
     return found;
 }
@@ -141,7 +146,7 @@ int Lwo_GetCornerColour(const LwoObject* object, uint32_t polygon, uint32_t corn
     if (!map)
         return 0;
     const int64_t i =
-        FindCornerEntry(map->colour, map->entryCount, object->cornerPoints[p->firstCorner + corner], polygon);
+        FindCornerEntry(map, map->colour, object->cornerPoints[p->firstCorner + corner], polygon);
     if (i < 0)
         return 0;
     *out = Colour_Scale(map->colour[i].colour, surface.diffuse);
@@ -156,7 +161,7 @@ int Lwo_GetCornerUv(const LwoObject* object, uint32_t polygon, uint32_t corner, 
     const LwoVertexMap* map = MapAt(object->uvMaps, object->uvMapCount, object->surfaces[p->surface].uvMap);
     if (!map)
         return 0;
-    const int64_t i = FindCornerEntry(map->uv, map->entryCount, object->cornerPoints[p->firstCorner + corner], polygon);
+    const int64_t i = FindCornerEntry(map, map->uv, object->cornerPoints[p->firstCorner + corner], polygon);
     if (i < 0)
         return 0;
     *u = map->uv[i].u;

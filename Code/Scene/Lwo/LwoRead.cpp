@@ -7,6 +7,7 @@
 #include "Engine/Base/Pool.h"
 #include "Engine/Data/FileSys.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -798,8 +799,30 @@ void FreeMaps(LwoVertexMap* maps, uint32_t count)
     {
         Mem_Free(maps[m].name);
         Mem_Free(maps[m].entries);
+        Mem_Free(maps[m].byPoint);
     }
     Mem_Free(maps);
+}
+
+// Orders a map's entries by point so a corner's look-up is a binary search.
+template <typename Entry>
+bool IndexByPoint(LwoVertexMap* maps, uint32_t count)
+{
+    for (uint32_t m = 0; m < count; ++m)
+    {
+        LwoVertexMap& map = maps[m];
+        if (!map.entryCount)
+            continue;
+        map.byPoint = static_cast<uint32_t*>(Mem_Alloc(sizeof(uint32_t) * map.entryCount, 8));
+        if (!map.byPoint)
+            return false;
+        const Entry* entries = static_cast<const Entry*>(map.entries);
+        for (uint32_t i = 0; i < map.entryCount; ++i)
+            map.byPoint[i] = i;
+        std::stable_sort(map.byPoint, map.byPoint + map.entryCount,
+                         [entries](uint32_t a, uint32_t b) { return entries[a].point < entries[b].point; });
+    }
+    return true;
 }
 
 bool EndsInExtension(const char* path)
@@ -889,6 +912,9 @@ LwoObject* Parse(const char* path, int32_t layer, bool searching, uint32_t numbe
         if (!object->directory && (std::strchr(path, '\\') || std::strchr(path, '/')))
             p.failed = true;
     }
+    if (!p.failed && (!IndexByPoint<LwoUvEntry>(object->uvMaps, object->uvMapCount) ||
+                      !IndexByPoint<LwoColourEntry>(object->colourMaps, object->colourMapCount)))
+        p.failed = true;
     if (p.failed)
         Lwo_Destroy(&object);
     return object;

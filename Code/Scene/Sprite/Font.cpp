@@ -7,6 +7,7 @@
 #include "Kits/Graphics/Core/RwRenderState.h"
 #include "Kits/Graphics/Toolkit2D/Rt2d.h"
 #include "Scene/Graph/Camera.h"
+#include "Scene/Sprite/FontRecord.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -91,6 +92,7 @@ void Font_Shutdown()
 {
     if (!g_fonts.pool)
         return;
+    Font_RecordPrints(0);
     Rt2dBrushDestroy(g_fonts.brush);
     NameTable_Destroy(g_fonts.cache);
     Pool_ForEach(g_fonts.pool, FreeOne, nullptr);
@@ -285,6 +287,8 @@ void Font_PrintAt(Font* font, float x, float y, const char* text, int relative)
     }
     if (g_fonts.brush)
         SetBrushColour(font);
+    if (Camera_IsUpdating() && !IsPlaceholder(font))
+        FontRecord_Add(text, x, y, Font_GetTextWidth(font, text), Font_GetHeight(font));
     Font_ShowText(font, x, kScreenHeight - y, text, Font_GetHeight(font));
 }
 
@@ -386,6 +390,8 @@ void Font_PrintfInBox(Font* font, float x, float y, float w, float h, int justif
     Format(text, format, args);
     va_end(args);
     SetBrushColour(font);
+    if (Camera_IsUpdating())
+        FontRecord_Add(text, x, y, w, h);
     const Rt2dBBox box{x, kScreenHeight - y, w, h};
     Rt2dFontFlow(font->toolkitFont, text, Font_GetHeight(font), &box, static_cast<Rt2dJustificationType>(justify),
                  g_fonts.brush);

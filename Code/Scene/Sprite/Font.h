@@ -76,3 +76,20 @@ void Font_PrintfRightInBox(Font* font, float x, float y, float w, float h, int u
     __attribute__((format(printf, 7, 8)));
 // One line at a toolkit anchor (y up from the bottom), when a camera update is open.
 void Font_ShowText(Font* font, float anchorX, float anchorY, const char* text, float height);
+
+// A record of the strings drawn, for tests; off unless one turns it on. Each
+// entry is a line or a box of text as drawn, its rectangle on the virtual
+// screen (top left, y down).
+struct FontPrint
+{
+    char text[kFontTextSize];
+    float x, y, width, height;
+};
+// Turning it on or off empties it.
+void Font_RecordPrints(int on);
+// Empties it; the engine's frame calls it as the frame begins, so after a
+// frame it holds that frame's strings in the order drawn.
+void Font_NewFrame();
+uint32_t Font_GetPrintCount();
+// Print i below the count, or none.
+const FontPrint* Font_GetPrint(uint32_t i);

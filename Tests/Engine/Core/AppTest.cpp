@@ -1,8 +1,11 @@
+#include "EngineOnlyStart.h"
+
 #include "Engine/Base/Strings.h"
 #include "Engine/Core/App.h"
 #include "Engine/Input/Input.h"
 #include "Kits/Graphics/Core/RwCore.h"
 #include "Main/Main.h"
+#include "Platform/System/Shell.h"
 #include "Platform/Window/Instance.h"
 #include "Support/TestSupport.h"
 #include "Support/VirtualInput.h"
@@ -43,11 +46,14 @@ TEST(Kiln, WithoutDataShowsTheNoDataMessageAndEndsWithZero)
     EXPECT_FALSE(std::filesystem::exists(dir / "Data"));
 }
 
+// The game waits in its menus for a player: the system asks it to end.
+constexpr int kMenuSeconds = 10;
+
 TEST(Kiln, RunsAndEndsCleanlyInTheBuiltGameFolder)
 {
     test::TempDir dir;
-    const test::ProcessResult run =
-        test::RunProgram(KILN_EXECUTABLE, {"-quiet"}, {"KILN_INSTANCE_LOCK=" + (dir / "lock")}, KILN_GAME_DIR);
+    const test::ProcessResult run = test::RunProgram(KILN_EXECUTABLE, {"-quiet"}, {"KILN_INSTANCE_LOCK=" + (dir / "lock")},
+                                                     KILN_GAME_DIR, 60, kMenuSeconds);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(std::filesystem::exists(std::string(KILN_GAME_DIR) + "/DATA/[Cache]/cache.dir"));
@@ -61,7 +67,8 @@ TEST(Kiln, DoesNotHangWithoutADisplay)
                                                 "KILN_INSTANCE_LOCK=" + (dir / "lock")};
     for (const std::vector<std::string>& args : {std::vector<std::string>{"-quiet"}, std::vector<std::string>{}})
     {
-        const test::ProcessResult run = test::RunProgram(KILN_EXECUTABLE, args, noDisplay, KILN_GAME_DIR, 60);
+        const test::ProcessResult run =
+            test::RunProgram(KILN_EXECUTABLE, args, noDisplay, KILN_GAME_DIR, 50, kMenuSeconds);
         EXPECT_EQ(run.exitCode, 0) << run.err;
     }
 }
@@ -72,6 +79,7 @@ TEST(App, CommandLineIsSharedAndWindowTakesItsSize)
     std::filesystem::create_directory(dir / "DATA");
     test::ScopedWorkingDir cwd(dir.Path());
     test::ScopedEnv lock("KILN_INSTANCE_LOCK", (dir / "lock").c_str());
+    test::EngineOnlyStart engineOnly;
     WinMain(nullptr, nullptr, "-quiet -Width 1024 -PAL -Height 768 a \"b c\" d e f g h i j", SW_SHOWNORMAL);
     Input_ResetForTests();
     test::PumpMessages(); // the quit message the main window left
@@ -127,6 +135,7 @@ TEST(App, ExitCodeIsZeroUnlessAQuitMessageGivesOne)
         std::filesystem::create_directory(dir / "DATA");
         test::ScopedWorkingDir cwd(dir.Path());
         test::ScopedEnv lock("KILN_INSTANCE_LOCK", (dir / "lock").c_str());
+        test::EngineOnlyStart engineOnly;
         if (c.message == WM_QUIT)
             Message_PostQuit(static_cast<int>(c.wParam));
         else
@@ -175,6 +184,24 @@ TEST(App, WindowProcedure)
     EXPECT_EQ(message.wParam, 0u);
 }
 
+TEST(App, ClosingTheWindowEndsTheLoopAndLeavesTheWindowUp)
+{
+    App_InitGlobals();
+    App_InitRecord();
+    ASSERT_TRUE(App_RegisterClass(nullptr));
+    HWND window = App_CreateWindow(nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(App_WndProc(window, WM_CLOSE, 0, 0), 0);
+    MSG message{};
+    ASSERT_EQ(Message_Peek(&message), 1);
+    EXPECT_EQ(message.message, WM_QUIT);
+    EXPECT_EQ(message.wParam, 0u);
+    EXPECT_EQ(Window_IsWindow(window), 1); // the engine may still draw into it
+    Window_Destroy(window);
+    App_UnregisterClass();
+    test::PumpMessages();
+}
+
 TEST(App, TimeStringHasTheCalendarForm)
 {
     char text[32];
@@ -185,6 +212,23 @@ TEST(App, TimeStringHasTheCalendarForm)
     EXPECT_EQ(text[3], ' ');
     EXPECT_EQ(text[13], ':');
 }
+
+const char* g_opened = nullptr;
+
+TEST(App, WebAddressesGoToTheDesktopsOpener)
+{
+    Shell_SetOpener([](const char* address) {
+        g_opened = address;
+        return 1;
+    });
+    EXPECT_EQ(App_OpenAddress("https://example.org/kiln"), 1);
+    EXPECT_STREQ(g_opened, "https://example.org/kiln");
+    g_opened = nullptr;
+    EXPECT_EQ(App_OpenAddress("file:///etc/passwd"), 0);
+    EXPECT_EQ(g_opened, nullptr);
+    Shell_SetOpener(nullptr);
+}
+
 TEST(App, BackdropTakesTheKitsFocusWhileItIsUp)
 {
     App_InitGlobals();

@@ -1,3 +1,5 @@
+#include "EngineOnlyStart.h"
+
 #include "Engine/Core/App.h"
 #include "Engine/Core/EngineFlags.h"
 #include "Engine/Core/VideoMode.h"
@@ -352,6 +354,7 @@ protected:
     test::TempDir dir;
     test::ScopedWorkingDir cwd{dir.Path()};
     test::ScopedEnv lock{"KILN_INSTANCE_LOCK", nullptr};
+    test::EngineOnlyStart engineOnly;
     int runs = 0;
 };
 

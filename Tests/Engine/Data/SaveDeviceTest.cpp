@@ -25,7 +25,11 @@ protected:
         FileSys_Init();
         SaveDevice_Init();
     }
-    void TearDown() override { FileSys_Shutdown(); }
+    void TearDown() override
+    {
+        SaveDevice_Init();
+        FileSys_Shutdown();
+    }
 
     static std::set<std::string> ListSaves()
     {
@@ -123,8 +127,63 @@ TEST_F(SaveDeviceTest, SizesAndNames)
     EXPECT_EQ(SaveDevice_FileExists("whole.bin"), 1);
     EXPECT_EQ(SaveDevice_FileExists("missing.bin"), 0);
 
-    // Stands in for the card's format and delete operations.
+    // Stands in for the card's format operation.
     int (*format)(char, const char*) = Stub_ReturnTrue;
     EXPECT_EQ(format('A', "x"), 1);
+}
+
+TEST_F(SaveDeviceTest, DeletingRemovesTheFileThenItsEmptyFolder)
+{
+    char path[kSaveDevicePathSize], folder[kSaveDevicePathSize];
+    ASSERT_EQ(SaveDevice_CreateFolder('B', "BSlot 3", path, nullptr), 1);
+    ASSERT_EQ(SaveDevice_WriteFile(path, "BSlot 3", "save", 4), 1);
+    SaveDevice_FolderName("BSlot 3", folder);
+    EXPECT_EQ(ListSaves(), std::set<std::string>{"BSLOT 3"});
+
+    EXPECT_EQ(SaveDevice_DeleteSave('B', "bslot 3"), 1); // names match without case
+    EXPECT_FALSE(std::filesystem::exists("SaveGame/" + std::string(folder)));
+    EXPECT_TRUE(ListSaves().empty());
+    EXPECT_EQ(SaveDevice_DeleteSave('B', "BSlot 3"), 0); // nothing left to remove
+    EXPECT_EQ(SaveDevice_DeleteSave('B', "a/b"), 0);
+
+    // A folder that holds more than the save stays.
+    ASSERT_EQ(SaveDevice_CreateFolder('B', "BSlot 3", path, nullptr), 1);
+    ASSERT_EQ(SaveDevice_WriteFile(path, "BSlot 3", "save", 4), 1);
+    test::WriteFile("SaveGame/" + std::string(folder) + "/other", "");
+    EXPECT_EQ(SaveDevice_DeleteSave('B', "BSlot 3"), 1);
+    EXPECT_EQ(SaveDevice_GetFileSize(path, "BSlot 3"), -1);
+    EXPECT_TRUE(std::filesystem::exists("SaveGame/" + std::string(folder) + "/other"));
+}
+
+uint32_t TwoKilobytes(char)
+{
+    return 2048;
+}
+
+TEST_F(SaveDeviceTest, TestSourcesStandInForTheDiskAndPutThemselvesBack)
+{
+    SaveDevice_SetFreeSpaceFn(TwoKilobytes);
+    EXPECT_EQ(SaveDevice_GetFreeSpace('C'), 2048u);
+
+    char path[kSaveDevicePathSize];
+    ASSERT_EQ(SaveDevice_CreateFolder('A', "ASlot 1", path, nullptr), 1);
+    ASSERT_EQ(SaveDevice_WriteFile(path, "ASlot 1", "old save", 8), 1);
+    SaveDevice_SetFailures(kSaveDeviceFailWrite | kSaveDeviceFailDelete);
+    const std::string fresh(828, 'n');
+    EXPECT_EQ(SaveDevice_WriteFile(path, "ASlot 1", fresh.data(), uint32_t(fresh.size())), 0);
+    EXPECT_EQ(SaveDevice_DeleteSave('A', "ASlot 1"), 0);
+    std::string back(8, '\0');
+    ASSERT_EQ(SaveDevice_ReadFile(path, "ASlot 1", back.data(), 8), 1);
+    EXPECT_EQ(back, "old save");
+    EXPECT_EQ(SaveDevice_GetFileSize(path, "ASlot 1"), 8);
+
+    SaveDevice_SetFailures(0);
+    EXPECT_EQ(SaveDevice_WriteFile(path, "ASlot 1", fresh.data(), uint32_t(fresh.size())), 1);
+    EXPECT_EQ(SaveDevice_GetFileSize(path, "ASlot 1"), 828);
+    SaveDevice_SetFailures(kSaveDeviceFailDelete);
+    SaveDevice_Init();
+    EXPECT_GT(SaveDevice_GetFreeSpace('C'), 0u);
+    EXPECT_NE(SaveDevice_GetFreeSpace('C'), 2048u);
+    EXPECT_EQ(SaveDevice_DeleteSave('A', "ASlot 1"), 1);
 }
 } // namespace

@@ -300,3 +300,21 @@ TEST_F(DInputTest, BindingTables)
     Mem_Free(table);
 }
 } // namespace
+
+namespace
+{
+TEST_F(DInputTest, RumbleRunsOnlyAPadWithMotors)
+{
+    pads.push_back(std::make_unique<test::VirtualPad>("Rumble", true));
+    pads.push_back(std::make_unique<test::VirtualPad>("Plain"));
+    ASSERT_EQ(DInput_Create(4), 1);
+    const uint8_t rumble = DInput_OpenPort(DINPUT_CONTROLLER);
+    const uint8_t plain = DInput_OpenPort(DINPUT_CONTROLLER);
+    EXPECT_EQ(DInput_RumblePort(rumble, 1000, 60000, 60), 1);
+    EXPECT_EQ(pads[0]->LastRumble().low, 1000);
+    EXPECT_EQ(pads[0]->LastRumble().high, 60000);
+    EXPECT_EQ(DInput_RumblePort(plain, 1000, 1000, 60), 0);
+    EXPECT_EQ(DInput_RumblePort(DINPUT_NO_PORT, 1000, 1000, 60), 0);
+    EXPECT_EQ(pads[0]->LastRumble().calls, 1);
+}
+} // namespace

@@ -74,6 +74,7 @@ protected:
         links.playerLives = [](const Player* p) { return Of(p)->lives; };
         links.playerCamera = [](const Player* p) { return Of(p)->camera; };
         links.isRaceOver = [] { return current->raceOver; };
+        links.viewCount = [] { return current->viewCount; };
         links.rescue = [](GameObject* vehicle, float* timer, float threshold) {
             current->rescues.push_back({vehicle, timer ? *timer : 0.0f, threshold});
             if (current->rescuesAct)
@@ -169,5 +170,6 @@ protected:
     std::vector<RescueCall> rescues;
     uint32_t rescuesAct = 0; // the vehicle's own rescue runs too, as in a race
     uint32_t raceOver = 0;
+    uint32_t viewCount = 0;
 };
 } // namespace test

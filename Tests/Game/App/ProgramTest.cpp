@@ -12,43 +12,22 @@ namespace
 {
 using test::StandIn;
 
-class ProgramTest : public ::testing::Test
+// The program with a stand-in for the front end.
+class ProgramTest : public test::ProgramTest
 {
 protected:
     void SetUp() override
     {
-        test::VirtualInput_Init();
-        test::CopyGameFolder();
+        test::ProgramTest::SetUp();
         StandIn::Current() = &frontEnd;
         Game_SetStateProcess(GAME_STATE_FRONT_END, StandIn::Create);
-        test::CurrentClock() = &clock;
-        Clock_SetSource(test::SteppingNow);
     }
     void TearDown() override
     {
-        Clock_SetSource(nullptr);
-        test::CurrentClock() = nullptr;
-        Game_SetStateProcess(GAME_STATE_FRONT_END, nullptr);
+        test::ProgramTest::TearDown();
         StandIn::Current() = nullptr;
-        KiInterface_Shutdown();
-        App_SetCommandLine("");
-        test::ResetGameGlobals();
     }
 
-    int Run(const char* line)
-    {
-        lock.Set((dir / ("lock" + std::to_string(runs++))).c_str());
-        const int code = WinMain(nullptr, nullptr, line, SW_SHOWNORMAL);
-        Input_ResetForTests();
-        test::PumpMessages(); // the quit message the main window left
-        return code;
-    }
-
-    test::TempDir dir;
-    test::ScopedWorkingDir cwd{dir.Path()};
-    test::ScopedEnv lock{"KILN_INSTANCE_LOCK", nullptr};
-    int runs = 0;
-    test::SteppingClock clock;
     StandIn frontEnd;
 };
 

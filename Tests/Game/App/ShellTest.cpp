@@ -95,7 +95,9 @@ TEST_F(ShellTest, TheSetUpStartsTheServicesAndTheFirstFrameLoadsTheGame)
     EXPECT_EQ(Node_GetParent(data->cameraNode), data->sceneRoot);
     EXPECT_EQ(Node_GetParent(data->sceneRoot), nullptr);
     EXPECT_FLOAT_EQ(data->soundVolume, 0.5f);
-    EXPECT_EQ(data->loadingImageIndex, -1);
+    // The main loading picture is up for the game's first loads.
+    EXPECT_EQ(data->loadingImageIndex, 0);
+    EXPECT_NE(data->loadingImage, nullptr);
     for (int32_t i = 0; i < kGameFrames; ++i)
     {
         ASSERT_NE(Game_GetFrame(i), nullptr);
@@ -107,7 +109,7 @@ TEST_F(ShellTest, TheSetUpStartsTheServicesAndTheFirstFrameLoadsTheGame)
     ASSERT_NE(Game_GetDefaultFont(), nullptr);
     EXPECT_EQ(Game_GetDefaultFont()->flags, kFontPlaceholder);
 
-    // The sample loading screen has an indicator in place of a bar, and animating fonts.
+    // The sample loading screen has an indicator in place of a bar, and one secondary font.
     EXPECT_NE(data->loadingFrame, nullptr);
     EXPECT_EQ(data->loadingBar, nullptr);
     ASSERT_NE(data->loadingIndicator, nullptr);
@@ -118,11 +120,11 @@ TEST_F(ShellTest, TheSetUpStartsTheServicesAndTheFirstFrameLoadsTheGame)
     EXPECT_STREQ(data->loadingImageNames[0], "Textures\\Loading\\LoadingMain.png");
     EXPECT_STREQ(data->loadingImageNames[8], "Textures\\Loading\\Loading08.png");
     EXPECT_STREQ(data->loadingImageNames[kLoadingImageDemo], "");
-    EXPECT_EQ(data->animatingFont, 1u);
+    EXPECT_EQ(data->animatingFont, 0u);
     ASSERT_NE(Game_GetPrimaryFont(), nullptr);
-    EXPECT_NE(Game_GetSecondaryFontByIndex(0), Game_GetSecondaryFontByIndex(1));
-    EXPECT_NE(Game_GetSecondaryFontByIndex(1), Game_GetSecondaryFontByIndex(2));
-    EXPECT_EQ(Game_GetSecondaryFontByIndex(3), Game_GetSecondaryFontByIndex(1));
+    ASSERT_NE(Game_GetSecondaryFontByIndex(0), nullptr);
+    for (uint32_t i = 1; i < kSecondaryFonts; ++i)
+        EXPECT_EQ(Game_GetSecondaryFontByIndex(i), Game_GetSecondaryFontByIndex(0)) << i;
     EXPECT_EQ(Game_GetSecondaryFontByIndex(4), nullptr);
     EXPECT_EQ(Game_GetSecondaryFont(), Game_GetSecondaryFontByIndex(0));
 

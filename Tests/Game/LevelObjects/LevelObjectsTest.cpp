@@ -3,6 +3,8 @@
 // launch, ground data from shared values, and the reset of a restart.
 #include "../RaceLevelFixture.h"
 
+#include "Game/Vehicle/VehicleInternal.h"
+
 #include "Engine/Base/Pool.h"
 #include "Objects/Core/ConstraintObject.h"
 #include "Objects/Projectile/Projectile.h"
@@ -79,6 +81,45 @@ TEST_F(LevelObjectsTest, TheRaceRegistersEveryTypeByTheNamesItsDefinitionsUse)
     GameObject* road = Make("Configs\\Levels\\Circuit01\\Verge.cfg", {0, 0, 0});
     ASSERT_NE(road, nullptr);
     EXPECT_FLOAT_EQ(Ground_GetSpeedFactor(road), 0.5f);
+}
+
+// With the level's answers in the race's table, a kart on Circuit01 takes
+// the kind of the ground under it: none on the road, the rescue clock
+// running off it.
+TEST_F(LevelObjectsTest, KartsTakeTheKindOfTheGroundUnderThem)
+{
+    ASSERT_EQ(CreateRacers(1, 1), 1u);
+    LoadLevel(kCircuit01);
+    VehicleRaceHooks hooks{};
+    LevelObjects_FillRaceHooks(&hooks);
+    Vehicles_SetRaceHooks(&hooks);
+    GameObject* kart = Player_GetVehicle(Players_Get(0));
+    Vehicle* v = VehicleOf(kart);
+    Vector3d grid;
+    Object_GetPosition(kart, &grid, nullptr, nullptr);
+    const struct
+    {
+        Vector3d at;
+        const char* ground;
+        uint32_t kind;
+    } places[] = {
+        {grid, "Road", 0},
+        {{0, 20, 0}, "Terrain", 2}, // the infield
+    };
+    for (const auto& place : places)
+    {
+        SCOPED_TRACE(place.ground);
+        Place(kart, place.at);
+        v->badGroundTime = 0.0f;
+        for (int frame = 0; frame < 3; ++frame)
+            Vehicle_CheckGround(kart, 1);
+        GameObject* ground = Vehicle_GetGroundObject(kart);
+        ASSERT_NE(ground, nullptr);
+        EXPECT_EQ(std::string(ground->name), place.ground);
+        EXPECT_EQ(v->groundType, place.kind);
+        EXPECT_EQ(v->badGroundTime > 0.0f, place.kind == 2);
+    }
+    Vehicles_SetRaceHooks(nullptr);
 }
 
 TEST_F(LevelObjectsTest, TypesAreToldByTheirConstructorsAndNoObjectIsNone)

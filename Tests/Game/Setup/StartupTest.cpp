@@ -73,18 +73,37 @@ TEST_F(StartupTest, TheListSizesSizeEveryEnginePoolAndTheWorld)
     EXPECT_EQ(world->vehicleCapacity, 9u);
 }
 
-TEST_F(StartupTest, WithoutThePCFontsTheSecondaryFontsFallBack)
+// With AnimatingFont on, the secondary fonts are three faces of one folder,
+// the fourth repeating the second.
+void ExpectAnimatingFonts(const char* folder)
 {
-    std::filesystem::rename("DATA/Language/Fonts/SecondaryPC", "DATA/Language/Fonts/SecondaryPS2");
-    StartShell();
+    EXPECT_EQ(FrontEnd_GetData()->animatingFont, 1u);
     for (uint32_t i = 0; i < 3; ++i)
     {
         Font* font = Game_GetSecondaryFontByIndex(i);
         ASSERT_NE(font, nullptr) << i;
-        EXPECT_NE(std::strstr(font->name, "SecondaryPS2"), nullptr) << font->name;
+        EXPECT_NE(std::strstr(font->name, folder), nullptr) << font->name;
     }
-    EXPECT_NE(Game_GetSecondaryFontByIndex(0), Game_GetSecondaryFontByIndex(2));
+    EXPECT_NE(Game_GetSecondaryFontByIndex(0), Game_GetSecondaryFontByIndex(1));
+    EXPECT_NE(Game_GetSecondaryFontByIndex(1), Game_GetSecondaryFontByIndex(2));
     EXPECT_EQ(Game_GetSecondaryFontByIndex(3), Game_GetSecondaryFontByIndex(1));
+}
+
+constexpr const char* kAnimatingFonts = "Fonts {\n AnimatingFont = TRUE\n}\n";
+
+TEST_F(StartupTest, AnimatingSecondaryFontsAreThreeFaces)
+{
+    test::WriteConfigFile("Configs\\FrontEnd\\Load.cfg", kAnimatingFonts);
+    StartShell();
+    ExpectAnimatingFonts("SecondaryPC");
+}
+
+TEST_F(StartupTest, WithoutThePCFontsTheSecondaryFontsFallBack)
+{
+    test::WriteConfigFile("Configs\\FrontEnd\\Load.cfg", kAnimatingFonts);
+    std::filesystem::rename("DATA/Language/Fonts/SecondaryPC", "DATA/Language/Fonts/SecondaryPS2");
+    StartShell();
+    ExpectAnimatingFonts("SecondaryPS2");
 }
 
 TEST_F(StartupTest, ABarTakesThePlaceOfTheIndicatorAndStillFontsAreOne)

@@ -63,87 +63,92 @@ MapNames ReadMapNames(const std::string& file)
     return names;
 }
 
-class LevelSetTest : public RaceLevelTest
+// A level of the set, the props of its map that the generic type makes, and
+// how many grounds (road, verge, terrain, kill plane and the like) it has.
+struct GameLevel
+{
+    const char* name;
+    std::set<std::string> generic;
+    uint32_t grounds;
+};
+
+class GameLevelLoadTest : public RaceLevelTest, public ::testing::WithParamInterface<GameLevel>
 {
 };
 
-TEST_F(LevelSetTest, EveryLevelGivesTheGridTheRacingLineItsObjectsAndCameras)
+TEST_P(GameLevelLoadTest, GivesTheGridTheRacingLineItsObjectsAndCameras)
 {
     ASSERT_EQ(CreateRacers(16, 1), 16u);
-    const struct
+    const GameLevel& level = GetParam();
+    const MapNames names = ReadMapNames(std::string("DATA/Levels/") + level.name + "/Map.lws");
+    ASSERT_GT(names.widths.size(), 20u);
+    const Vector3d nowhere = {0, -1000, 0}, z = {0, 0, 1};
+    for (uint32_t slot = 0; slot < 16; ++slot)
+        Players_SetGridPosition(slot, &nowhere, &z, &g_upAxis);
+    LoadLevel((std::string("Configs\\Levels\\") + level.name + ".cfg").c_str());
+
+    // Sixteen places of their own, none left where it was.
+    std::set<std::pair<int, int>> places;
+    for (uint32_t slot = 0; slot < 16; ++slot)
     {
-        const char* name;
-        std::set<std::string> generic; // the props made by the generic type
-        uint32_t grounds;              // road, verge, terrain, kill plane and the like
-    } levels[] = {
-        {"Circuit01", {"Barrel", "Cone", "Crate", "Tree"}, 4},
-        {"Circuit02", {"Barrel", "Cone", "Tree"}, 4},
-        {"Arena01", {"Barrel", "Tree"}, 4},
-        {"Arena01_Gather", {"Barrel", "Tree"}, 4},
-    };
-    for (const auto& level : levels)
-    {
-        SCOPED_TRACE(level.name);
-        const MapNames names = ReadMapNames(std::string("DATA/Levels/") + level.name + "/Map.lws");
-        ASSERT_GT(names.widths.size(), 20u);
-        const Vector3d nowhere = {0, -1000, 0}, z = {0, 0, 1};
-        for (uint32_t slot = 0; slot < 16; ++slot)
-            Players_SetGridPosition(slot, &nowhere, &z, &g_upAxis);
-        Objects_EmptyPool(pool);
-        LoadLevel((std::string("Configs\\Levels\\") + level.name + ".cfg").c_str());
-
-        // Sixteen places of their own, none left where it was.
-        std::set<std::pair<int, int>> places;
-        for (uint32_t slot = 0; slot < 16; ++slot)
-        {
-            Vector3d p;
-            Object_GetPosition(Player_GetVehicle(Players_Get(slot)), &p, nullptr, nullptr);
-            EXPECT_GT(p.y, -100.0f) << slot;
-            places.insert({int(std::lround(p.x * 10)), int(std::lround(p.z * 10))});
-        }
-        EXPECT_EQ(places.size(), 16u);
-
-        // The ring: every written waypoint in order, half its width wide,
-        // and round again to the first.
-        ASSERT_EQ(Waypoint_GetCount(), names.widths.size());
-        Waypoint* w = Waypoint_GetFirst();
-        for (const auto& [order, width] : names.widths)
-        {
-            ASSERT_FLOAT_EQ(Waypoint_GetOrder(w), order);
-            EXPECT_FLOAT_EQ(Waypoint_GetHalfWidth(w), width / 2) << order;
-            EXPECT_GT(Waypoint_GetCornerSpeed(w), 0.0f) << order;
-            w = Waypoint_GetNext(w);
-        }
-        EXPECT_EQ(w, Waypoint_GetFirst());
-
-        EXPECT_EQ(Track_GetFixedCameraCount(), names.cameras);
-        ASSERT_GT(names.cameras, 0u);
-        std::map<std::string, uint32_t> generic;
-        std::map<std::string, uint32_t> kinds;
-        uint32_t grounds = 0;
-        for (GameObject* object : LevelObjects())
-        {
-            if (GenericObject_IsGenericObject(object))
-                ++generic[object->name];
-            if (Ground_IsGround(object))
-                ++grounds, kinds[object->name] = Ground_GetKind(object);
-        }
-        for (const std::string& name : level.generic)
-        {
-            ASSERT_GT(names.nodes.count(name), 0u) << name;
-            EXPECT_EQ(generic[name], names.nodes.at(name)) << name;
-        }
-        EXPECT_GE(grounds, level.grounds);
-        // Kinds 0 road, 1 rough verge, 2 back on the track.
-        for (const auto& [name, kind] : {std::pair<const char*, uint32_t>{"Road", 0}, {"Verge", 1}, {"KillPlane", 2}})
-        {
-            ASSERT_EQ(kinds.count(name), 1u) << name;
-            EXPECT_EQ(kinds[name], kind) << name;
-        }
-        EXPECT_NE(Track_GetSkyDomeNode(), nullptr);
-        EXPECT_NE(Track_GetGridCameraNode(), nullptr);
+        Vector3d p;
+        Object_GetPosition(Player_GetVehicle(Players_Get(slot)), &p, nullptr, nullptr);
+        EXPECT_GT(p.y, -100.0f) << slot;
+        places.insert({int(std::lround(p.x * 10)), int(std::lround(p.z * 10))});
     }
+    EXPECT_EQ(places.size(), 16u);
+
+    // The ring: every written waypoint in order, half its width wide,
+    // and round again to the first.
+    ASSERT_EQ(Waypoint_GetCount(), names.widths.size());
+    Waypoint* w = Waypoint_GetFirst();
+    for (const auto& [order, width] : names.widths)
+    {
+        ASSERT_FLOAT_EQ(Waypoint_GetOrder(w), order);
+        EXPECT_FLOAT_EQ(Waypoint_GetHalfWidth(w), width / 2) << order;
+        EXPECT_GT(Waypoint_GetCornerSpeed(w), 0.0f) << order;
+        w = Waypoint_GetNext(w);
+    }
+    EXPECT_EQ(w, Waypoint_GetFirst());
+
+    EXPECT_EQ(Track_GetFixedCameraCount(), names.cameras);
+    ASSERT_GT(names.cameras, 0u);
+    std::map<std::string, uint32_t> generic;
+    std::map<std::string, uint32_t> kinds;
+    uint32_t grounds = 0;
+    for (GameObject* object : LevelObjects())
+    {
+        if (GenericObject_IsGenericObject(object))
+            ++generic[object->name];
+        if (Ground_IsGround(object))
+            ++grounds, kinds[object->name] = Ground_GetKind(object);
+    }
+    for (const std::string& name : level.generic)
+    {
+        ASSERT_GT(names.nodes.count(name), 0u) << name;
+        EXPECT_EQ(generic[name], names.nodes.at(name)) << name;
+    }
+    EXPECT_GE(grounds, level.grounds);
+    // Kinds 0 road, 1 rough verge, 2 back on the track.
+    for (const auto& [name, kind] : {std::pair<const char*, uint32_t>{"Road", 0}, {"Verge", 1}, {"KillPlane", 2}})
+    {
+        ASSERT_EQ(kinds.count(name), 1u) << name;
+        EXPECT_EQ(kinds[name], kind) << name;
+    }
+    EXPECT_NE(Track_GetSkyDomeNode(), nullptr);
+    EXPECT_NE(Track_GetGridCameraNode(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, GameLevelLoadTest,
+                         ::testing::Values(GameLevel{"Circuit01", {"Barrel", "Cone", "Crate", "Tree"}, 4},
+                                           GameLevel{"Circuit02", {"Barrel", "Cone", "Tree"}, 4},
+                                           GameLevel{"Arena01", {"Barrel", "Tree"}, 4},
+                                           GameLevel{"Arena01_Gather", {"Barrel", "Tree"}, 4}),
+                         [](const ::testing::TestParamInfo<GameLevel>& info) { return std::string(info.param.name); });
+
+class LevelSetTest : public RaceLevelTest
+{
+};
 
 // The sample level under the race's own types: its crates, barrier and
 // lantern are generic props, the hinge and pin join them, the ferry runs on

@@ -4,7 +4,7 @@
 #include "VehicleFixture.h"
 
 #include "Engine/Data/Config.h"
-#include "Game/Effects/EffectSprite.h"
+#include "Game/Effects/Effects.h"
 #include "Objects/Projectile/Projectile.h"
 #include "Scene/Batch/QuadBatch.h"
 

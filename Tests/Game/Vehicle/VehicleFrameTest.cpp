@@ -155,16 +155,8 @@ protected:
         VehicleObjectTest::TearDown();
     }
 
-    // A contact of kind 1 under the vehicle, the normal pointing up into it.
-    static void Contact(float impactSpeed, Vector3d normal = {0.0f, 1.0f, 0.0f})
-    {
-        ObjectCollisionContext c{};
-        c.kind = 1;
-        c.point = {0.0f, 4.0f, 0.0f};
-        c.normal = normal;
-        c.impactSpeed = impactSpeed;
-        ObjectCollision_SetContextForTests(&c);
-    }
+    // A contact under the vehicle, the normal pointing up into it.
+    static void Contact(float impactSpeed) { SetContact({0.0f, 4.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, impactSpeed); }
 
     static void Event(uint32_t kind, uint32_t code)
     {
@@ -221,6 +213,33 @@ TEST_F(VehicleCollisionTest, ImpactSpeedsChooseTheAnimation)
     }
 }
 
+// The level's weather message: the index from its data rounded, only the seven types.
+TEST_F(VehicleCollisionTest, AWeatherChangeOutsideTheSevenTypesDoesNothing)
+{
+    static float s_index;
+    VehicleRaceHooks hooks{};
+    hooks.hitModeObjectHit = [](GameObject*, float, uint32_t, uint32_t, VehicleHitMessage* message) -> uint32_t {
+        message->groupHash = Vehicles_GetMessageHash(kVehicleMessageWeatherChange);
+        message->values[0] = s_index;
+        message->values[1] = 2.5f;
+        return 1;
+    };
+    hooks.setWeather = [](uint32_t type, float transition) {
+        EXPECT_EQ(transition, 2.5f);
+        g_hooks.weather.push_back(type);
+    };
+    Vehicles_SetRaceHooks(&hooks);
+    GameObject* barrier = Box(pool, world);
+    ASSERT_NE(barrier, nullptr);
+    for (const float index : {-1.0f, -0.6f, -0.4f, 0.0f, 3.0f, 6.0f, 6.4f, 6.6f, 7.0f, 1000.0f})
+    {
+        s_index = index;
+        Event(2, 1);
+        Vehicle_Collision(racer, barrier, 0);
+    }
+    EXPECT_EQ(g_hooks.weather, (std::vector<uint32_t>{0, 0, 3, 6, 6}));
+}
+
 TEST_F(VehicleCollisionTest, NothingOrABodilessObjectIsNoCollision)
 {
     Contact(40.0f);
@@ -259,6 +278,93 @@ TEST_F(VehicleCollisionTest, AGroundPhantomCountsOnItsOverlapStartAndThenRescues
     Vehicle_CheckStuck(racer);
     EXPECT_EQ(v->groundOverlapCount, 0.0f);
     EXPECT_EQ(v->heldItem, 0u) << "rescued";
+}
+} // namespace
+} // namespace test
+
+namespace test
+{
+namespace
+{
+// The sample weapons, their rocket lowering the meter by 30, ready at once and plentiful.
+class VehicleWeaponTest : public ProjectileFixture<VehicleObjectTest>
+{
+protected:
+    void SetUp() override
+    {
+        VehicleObjectTest::SetUp();
+        for (const char* name : {"projectileDefs", "Rocket", "Bomb", "Seeker", "Drone", "SampleSet"})
+        {
+            std::string source = KartSource(std::string("Configs/Projectiles/") + name + ".cfg");
+            if (name == std::string("SampleSet"))
+                source = Replaced(Replaced(Replaced(source, "FPVal0 = 25", "FPVal0 = -30"), "FiringDelay = 1.0",
+                                           "FiringDelay = 0"),
+                                  "defaultAmmo = 2", "defaultAmmo = 99");
+            WriteConfigFile((std::string("Configs\\Projectiles\\") + name + ".cfg").c_str(), source);
+        }
+        StartProjectiles();
+    }
+
+    // A rocket of the firer touching the target, as a collision event.
+    void Hit(GameObject* target, GameObject* by)
+    {
+        GameObject* rocket = Projectile_Prepare(Entry("Front", "Rocket"), by, set);
+        ASSERT_NE(rocket, nullptr);
+        const Vector3d from = {50, 50, 50}, direction = {0, 0, 1};
+        ASSERT_EQ(Projectile_Launch(rocket, &from, &direction, &g_upAxis, by, by->body), 1);
+        ASSERT_NE(rocket->body, nullptr);
+        Projectiles_Update(0.3f); // past the time it ignores collisions
+        ObjectCollisionContext c{};
+        c.kind = 2;
+        c.eventCode = 1;
+        ObjectCollision_SetContextForTests(&c);
+        Vehicle_Collision(target, rocket, 0);
+        ObjectCollision_SetContextForTests(nullptr);
+        Projectile_Deactivate(rocket, by);
+    }
+};
+
+TEST_F(VehicleWeaponTest, DamageMessagesScoreTheirFirer)
+{
+    GameObject* target = Create(1);
+    GameObject* firer = Create(1);
+    ASSERT_TRUE(target && firer);
+    Vehicle* t = VehicleOf(target);
+    Vehicle* f = VehicleOf(firer);
+    const int32_t hit = GameData_GetWeaponHitScore(), fatal = GameData_GetWeaponFatalHitScore();
+    const struct
+    {
+        const char* what;
+        float damage;
+        int32_t lives;
+        bool ownRocket, firerFinished, explosions;
+        float damageAfter;
+        uint32_t hits, fatals;
+        int32_t score;
+    } cases[] = {
+        {"a hit", 100, 1, false, false, true, 70, 1, 0, hit},
+        {"a fatal hit", 20, 1, false, false, true, kVehicleWrecked, 1, 1, hit + fatal},
+        {"its own rocket", 100, 1, true, false, true, 70, 0, 0, 0},
+        {"a racer out of lives", 100, 0, false, false, true, 100, 0, 0, 0},
+        {"from a finished firer", 20, 1, false, true, true, kVehicleWrecked, 0, 0, hit + fatal},
+        {"on a wreck left standing", -5, 1, false, false, false, -35, 1, 0, hit},
+    };
+    for (const auto& c : cases)
+    {
+        SetRule("UseExplosion = TRUE", c.explosions ? "UseExplosion = TRUE" : "UseExplosion = FALSE");
+        Vehicle_ClearAnimState(target);
+        t->damage = c.damage;
+        racers[0].lives = c.lives;
+        f->driveState = c.firerFinished ? kVehicleFinished : kVehicleComputer;
+        for (uint32_t i = 0; i < kVehicleTallies; ++i)
+            Vehicle_SetTally(firer, i, 0, 1);
+        f->score = 0.0f;
+        Hit(target, c.ownRocket ? target : firer);
+        EXPECT_EQ(t->damage, c.damageAfter) << c.what;
+        EXPECT_EQ(Vehicle_GetTally(firer, 3), c.hits) << c.what;
+        EXPECT_EQ(Vehicle_GetTally(firer, 1), c.fatals) << c.what;
+        EXPECT_EQ(Vehicle_GetScore(firer), c.score) << c.what;
+    }
 }
 } // namespace
 } // namespace test

@@ -30,6 +30,17 @@ protected:
         GameData_Load();
     }
 
+    // A contact (collision kind 1) for the collision getters until cleared.
+    static void SetContact(Vector3d point, Vector3d normal, float impactSpeed)
+    {
+        ObjectCollisionContext c{};
+        c.kind = 1;
+        c.point = point;
+        c.normal = normal;
+        c.impactSpeed = impactSpeed;
+        ObjectCollision_SetContextForTests(&c);
+    }
+
     // The next slot's racer through Vehicle_Create, with its driver made.
     GameObject* Create(uint32_t computer, const char* config = kKart)
     {

@@ -2,6 +2,8 @@
 // controller for a human and a computer, and what fails cleanly.
 #include "VehicleObjectFixture.h"
 
+#include <filesystem>
+
 namespace test
 {
 namespace
@@ -39,7 +41,49 @@ TEST_F(VehicleObjectTest, AComputerHasEightForcedActions)
     for (uint32_t a = 0; a < kVehicleActionCount; ++a)
         found += v->actions[a] ? 1 : 0;
     EXPECT_EQ(found, 8u);
-    EXPECT_FLOAT_EQ(KhVehicle_GetMaxSteeringAngle(v->khVehicle), KhVehicle_GetMaxSteeringAngle(v->khVehicle));
+}
+
+// Frames of the whole vehicle update on the flat ground.
+void Drive(GameObject* racer, KhWorld* world, int frames)
+{
+    for (int i = 0; i < frames; ++i)
+    {
+        Vehicle_Update(racer, nullptr, 0);
+        KhWorld_Step(world, 0.04f);
+        Vehicle_CheckGround(racer, 1);
+    }
+}
+
+TEST_F(VehicleObjectTest, WithoutActionsOrAChassisSetAKartStaysInert)
+{
+    Ground();
+    const struct
+    {
+        const char* controls; // none: no controller file at all
+        const char* kart;
+    } cases[] = {
+        {"KiController {\n Actions {\n FeUp = Keyboard, Up\n }\n}\n", kKart},
+        {nullptr, kKart},
+        {nullptr, kKartNoSet},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove_all("DATA/Configs/Controller");
+        if (c.controls)
+            WriteConfigFile("Configs\\Controller\\ControllerPC_1.cfg", c.controls);
+        racers.clear();
+        GameObject* racer = Create(0, c.kart);
+        ASSERT_NE(racer, nullptr) << c.kart;
+        Place(racer, {0.0f, 1.0f, 0.0f});
+        const Vehicle* v = VehicleOf(racer);
+        for (uint32_t a = 0; a < kVehicleActionCount; ++a)
+            EXPECT_EQ(v->actions[a], nullptr) << a;
+        Drive(racer, world, 50);
+        EXPECT_EQ(v->steer, 0.0f);
+        EXPECT_EQ(v->throttle, 0.0f);
+        EXPECT_LT(v->speed, 1.0f) << "nothing drives it";
+        Object_Destroy(racer);
+    }
 }
 
 TEST_F(VehicleObjectTest, AConfigurationThatDoesNotBuildMakesNoVehicle)

@@ -5,6 +5,10 @@
 #include "VehicleObjectFixture.h"
 
 #include "Engine/Core/Process.h"
+#include "Engine/Input/Input.h"
+#include "Game/RaceSetup/RaceSetup.h"
+#include "Platform/System/Input.h"
+#include "Support/VirtualInput.h"
 #include "Game/Mode/GameMode.h"
 #include "Objects/Physics/Physics.h"
 
@@ -182,6 +186,132 @@ protected:
 
     std::vector<std::pair<Vector3d, Vector3d>> grid;
 };
+
+// The keys' DirectInput codes.
+enum : int
+{
+    kKeyUp = 200,
+    kKeyDown = 208,
+    kKeyLeft = 203,
+    kKeyRight = 205,
+    kKeyDelete = 211,
+};
+
+// One human on the keyboard, the test's hands on its keys.
+class HumanRaceTest : public VehicleRaceTest
+{
+protected:
+    void SetUp() override
+    {
+        VehicleRaceTest::SetUp();
+        human = Create(0);
+        ASSERT_NE(human, nullptr);
+        v = VehicleOf(human);
+        Object_SetPosition(human, &grid[0].first, &g_upAxis, &grid[0].second);
+        Vehicle_SampleState(human);
+    }
+
+    void TearDown() override
+    {
+        for (const int key : {kKeyUp, kKeyDown, kKeyLeft, kKeyRight, kKeyDelete})
+            Key(key, false);
+        PumpMessages();
+        RaceSetup_SetTrackDirection(0);
+        VehicleRaceTest::TearDown();
+    }
+
+    static void Key(int code, bool down) { PushKey(Keyboard_ScancodeFromCode(code), down); }
+
+    // Only these keys down for the frame.
+    void Hold(std::initializer_list<int> keys)
+    {
+        for (const int key : {kKeyUp, kKeyDown, kKeyLeft, kKeyRight, kKeyDelete})
+            Key(key, std::find(keys.begin(), keys.end(), key) != keys.end());
+    }
+
+    void Frame()
+    {
+        PumpMessages();
+        Input_Update(kFrame);
+        Process_Update(kFrame);
+        Objects_UpdatePool(pool, kFrame);
+        KhWorld_Step(world, kFrame);
+        Vehicle_CheckGround(human, 1);
+    }
+
+    // Up held, and Left or Right towards the waypoint the follower heads for.
+    void DriveTowardsTheWaypoint()
+    {
+        const Waypoint* w = Ai_GetCurrentWaypoint(v->aiState);
+        const Vector3d* at = Waypoint_GetPosition(w);
+        const float dx = at->x - v->position.x, dz = at->z - v->position.z;
+        const float cross = dz * v->forward.x - dx * v->forward.z; // left of the facing when above 0
+        if (cross > 0.05f * std::sqrt(dx * dx + dz * dz))
+            Hold({kKeyUp, kKeyLeft});
+        else if (cross < -0.05f * std::sqrt(dx * dx + dz * dz))
+            Hold({kKeyUp, kKeyRight});
+        else
+            Hold({kKeyUp});
+    }
+
+    GameObject* human = nullptr;
+    Vehicle* v = nullptr;
+};
+
+TEST_F(HumanRaceTest, TheKeysDriveALapBrakeReverseAndRescue)
+{
+    int frames = 0;
+    for (; frames < 3000 && v->lapsCompleted < 1; ++frames)
+    {
+        DriveTowardsTheWaypoint();
+        Frame();
+    }
+    EXPECT_GE(v->lapsCompleted, 1) << "a lap in two minutes";
+    EXPECT_GT(float(frames) * kFrame, 30.0f) << "870 m take longer";
+    const float fast = v->speed;
+    ASSERT_GT(fast, 15.0f);
+    for (int i = 0; i < 50; ++i)
+    {
+        Hold({kKeyDown});
+        Frame();
+    }
+    EXPECT_LT(v->speed, fast * 0.5f) << "braked for two seconds";
+    bool reversed = false;
+    for (int i = 0; i < 100 && !reversed; ++i)
+    {
+        Hold({kKeyDown});
+        Frame();
+        Vector3d velocity;
+        KhRigidBody_GetLinearVelocity(human->body, &velocity);
+        reversed = v->reverse && Vec3_Dot(&velocity, &v->forward) < -1.0f;
+    }
+    EXPECT_TRUE(reversed);
+    for (int i = 0; i < 50 && v->speed > 1.0f; ++i)
+    {
+        Hold({});
+        Frame();
+    }
+    v->heldItem = 2;
+    Hold({kKeyDelete});
+    Frame();
+    EXPECT_EQ(v->heldItem, 0u) << "rescued on demand";
+}
+
+TEST_F(HumanRaceTest, AReversedTrackMirrorsTheSteering)
+{
+    for (const auto& [direction, sign] : {std::pair{0u, 1.0f}, std::pair{1u, -1.0f}})
+    {
+        RaceSetup_SetTrackDirection(direction);
+        for (int i = 0; i < 5; ++i)
+        {
+            Hold({kKeyLeft});
+            Frame();
+        }
+        EXPECT_GT(v->steer * sign, 0.5f) << direction;
+        Hold({});
+        Frame();
+    }
+}
 
 TEST_F(VehicleRaceTest, SixteenComputersRunThreeLapsToTheFinish)
 {

@@ -140,6 +140,31 @@ TEST_F(FilesTest, WritingWholeReplacesTheFileOnlyWhenComplete)
     EXPECT_EQ(test::ReadFile("save.bin"), "second");
     EXPECT_FALSE(std::filesystem::exists("save.bin.tmp"));
     EXPECT_EQ(FsFile_WriteWhole("nofolder\\save.bin", "x", 1), 0);
+
+    // The same through the write limit tests use.
+    FsFile_SetWriteLimit(3);
+    EXPECT_EQ(FsFile_WriteWhole("save.bin", "third", 5), 0);
+    EXPECT_EQ(FsFile_WriteWhole("small.bin", "abc", 3), 1);
+    FsFile_SetWriteLimit(SIZE_MAX);
+    EXPECT_EQ(test::ReadFile("save.bin"), "second");
+    EXPECT_FALSE(std::filesystem::exists("save.bin.tmp"));
+    EXPECT_EQ(FsFile_WriteWhole("save.bin", "third", 5), 1);
+}
+
+TEST_F(FilesTest, RemovalTakesFilesAndEmptyFoldersOnly)
+{
+    test::WriteFile("SaveGame/Slot/File_01", "x");
+    EXPECT_EQ(FsFile_Exists("savegame\\slot\\file_01"), 1); // listed before the removal
+    EXPECT_EQ(FsDir_Remove("savegame\\SLOT"), 0);         // not empty
+    EXPECT_EQ(FsFile_Remove("savegame\\slot"), 0);        // a folder
+    EXPECT_EQ(FsFile_Remove("SAVEGAME\\slot\\FILE_01"), 1);
+    EXPECT_EQ(FsFile_Exists("savegame\\slot\\file_01"), 0);
+    EXPECT_EQ(FsFile_Remove("SaveGame/Slot/File_01"), 0); // gone already
+    EXPECT_EQ(FsDir_Remove("savegame\\slot\\"), 1);
+    EXPECT_FALSE(std::filesystem::exists("SaveGame/Slot"));
+    EXPECT_EQ(FsDir_Remove("SaveGame/Slot"), 0);
+    EXPECT_EQ(FsDir_Create("savegame\\slot"), 1); // made again after its listing changed
+    EXPECT_TRUE(std::filesystem::is_directory("SaveGame/slot"));
 }
 
 TEST_F(FilesTest, FolderListingsLeaveOutDotEntriesAndTellFolders)

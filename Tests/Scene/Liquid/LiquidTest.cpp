@@ -125,9 +125,14 @@ TEST_F(LiquidTest, ClockStepIsCappedAndMovesTheWaves)
 TEST_F(LiquidTest, LoadsTheSampleConfigurationAndFindsByNameOrHash)
 {
     EXPECT_EQ(Liquid_Load("Configs\\NoSuchLiquid.cfg"), 0u);
-    ASSERT_EQ(Liquid_Load("Configs\\Liquid.cfg"), 1u);
+    // The sample pond and Circuit01's ford.
+    ASSERT_EQ(Liquid_Load("Configs\\Liquid.cfg"), 2u);
     Liquid* pond = Liquid_Find("Objects\\Samples\\&L_Pond.lwo", 0);
     ASSERT_NE(pond, nullptr);
+    const Liquid* ford = Liquid_Find("Levels\\Circuit01\\&L_Ford.lwo", 0);
+    ASSERT_NE(ford, nullptr);
+    EXPECT_NE(ford, pond);
+    EXPECT_EQ(ford->waveCount, 2u);
     EXPECT_EQ(Liquid_Find("objects\\samples\\&l_pond.LWO", 0), pond);
     EXPECT_EQ(Liquid_Find(nullptr, Hash_String("OBJECTS\\SAMPLES\\&L_POND.LWO", 0, 1)), pond);
     EXPECT_EQ(Liquid_Find("Objects\\Samples\\Lake.lwo", 0), nullptr);

@@ -479,7 +479,7 @@ protected:
     {
         MeshFrameTest::SetUp();
         CopySampleConfig("Configs\\Liquid.cfg");
-        ASSERT_EQ(Liquid_Load("Configs\\Liquid.cfg"), 1u);
+        ASSERT_EQ(Liquid_Load("Configs\\Liquid.cfg"), 2u); // the pond and Circuit01's ford
         liquid = Liquid_Find("Objects\\Samples\\&L_Pond.lwo", 0);
         ASSERT_NE(liquid, nullptr);
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -391,3 +392,45 @@ TEST_F(FontDraw, AGeneratedFontDrawsALineOfText)
     Font_Destroy(&font);
 }
 } // namespace
+
+TEST_F(FontDraw, TheRecordListsAFramesStringsInOrderWhereTheyWereDrawn)
+{
+    auto prints = [] {
+        std::vector<std::string> out;
+        for (uint32_t i = 0; i < Font_GetPrintCount(); ++i)
+        {
+            const FontPrint* p = Font_GetPrint(i);
+            char line[1200];
+            std::snprintf(line, sizeof line, "%s@%g,%g,%gx%g", p->text, p->x, p->y, p->width, p->height);
+            out.push_back(line);
+        }
+        return out;
+    };
+    // Off: nothing is kept.
+    Draw([&] { Font_PrintAt(small, 10, 10, "A", 0); });
+    EXPECT_EQ(Font_GetPrintCount(), 0u);
+
+    Font_RecordPrints(1);
+    Font_PrintAt(small, 10, 10, "A", 0); // no update open: not drawn, not kept
+    Font_NewFrame();
+    Draw([&] {
+        Font_PrintAt(small, -100, -20, "AB", 1);
+        Font_PrintfCentred(small, 100, "%s", "AA");
+        Font_PrintWrapped(small, 20, 40, 10, 0, 0, "AA BB");
+        Font_PrintfInBox(small, 100, 50, 20, 40, kFontRight, "%s", "AA AA");
+    });
+    EXPECT_EQ(prints(), (std::vector<std::string>{"AB@540,460,10x8", "AA@316,100,8x8", "AA@20,40,8x8",
+                                                  "BB@20,48,12x8", "AA AA@100,50,20x40"}));
+    EXPECT_EQ(Font_GetPrint(5), nullptr);
+
+    // The next frame starts empty.
+    Font_NewFrame();
+    EXPECT_EQ(Font_GetPrintCount(), 0u);
+    Draw([&] { Font_PrintAt(small, 1, 2, "B", 0); });
+    EXPECT_EQ(prints(), (std::vector<std::string>{"B@1,2,6x8"}));
+
+    Font_RecordPrints(0);
+    EXPECT_EQ(Font_GetPrintCount(), 0u);
+    Draw([&] { Font_PrintAt(small, 1, 2, "B", 0); });
+    EXPECT_EQ(Font_GetPrintCount(), 0u);
+}
