@@ -6,6 +6,7 @@
 // level as the race loads it.
 #pragma once
 
+#include "RaceData.h"
 #include "Vehicle/VehicleFixture.h"
 
 #include "Game/Data/GameData.h"
@@ -24,14 +25,6 @@
 
 namespace test
 {
-inline const char* const kKarts[] = {
-    "Vehicles\\Config\\50cc\\Kart00.cfg", "Vehicles\\Config\\50cc\\Kart01.cfg",
-    "Vehicles\\Config\\50cc\\Kart02.cfg", "Vehicles\\Config\\50cc\\Kart03.cfg",
-    "Vehicles\\Config\\50cc\\Kart04.cfg", "Vehicles\\Config\\50cc\\Kart05.cfg",
-    "Vehicles\\Config\\50cc\\Kart06.cfg", "Vehicles\\Config\\50cc\\Kart07.cfg",
-};
-inline const char* const kCircuit01 = "Configs\\Levels\\Circuit01.cfg";
-
 class RaceLevelTest : public VehicleTest
 {
 protected:

@@ -10,6 +10,7 @@
 #include "Game/FrontEndData/FrontEndData.h"
 #include "Game/Mode/GameMode.h"
 #include "Game/Pads/Pads.h"
+#include "Game/Race/TruckMain.h"
 #include "Game/Physics/GamePhysics.h"
 #include "Game/RaceSetup/RaceSetup.h"
 #include "Game/Setup/Startup.h"
@@ -96,8 +97,7 @@ void Game_Init(Process*)
     // Up until the front end's start ends it.
     LoadingScreen_Begin(0);
     Game_SetState(GAME_STATE_FRONT_END);
-    // Named already; a type without a process ends the program in state 2.
-    GameType_Register(0, "GAME_TYPE_TRUCKMAIN", nullptr);
+    GameType_Register(0, "GAME_TYPE_TRUCKMAIN", TruckMain_Create);
     GameType_Register(1, "GAME_TYPE_MUSICGAME", MusicMain_Create);
     Progress_SetStars(0);
     GameData_Load();
