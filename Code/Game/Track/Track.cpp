@@ -3,6 +3,7 @@
 #include "Game/Track/TrackInternal.h"
 
 #include "Engine/Data/Config.h"
+#include "FrontEnd/InGameMenu/InGameMenu.h"
 #include "Game/Camera/RaceCamera.h"
 #include "Game/Data/GameData.h"
 #include "Game/RaceSetup/RaceSetup.h"
@@ -35,6 +36,7 @@ struct LevelFiles
     char shared[kPathSize];
     char sky[kPathSize];
     char grid[kPathSize];
+    char missionScreens[kPathSize];
 };
 
 // The key's text into out; out keeps what it held without the key.
@@ -235,6 +237,7 @@ void Track_Shutdown()
     g_track.waterCount = 0;
     RaceCamera_FreeFixedPoints();
     ObjectDefs_SetCreateHook(nullptr);
+    InGameMenu_Free(&g_track.missionScreens);
     g_track.levelObjects = nullptr;
 }
 
@@ -255,7 +258,11 @@ void TruckMain_LoadTrackConfig(uint32_t levelIndex)
         ReadText(config, "GridCamera", files.grid);
         ReadClipDistances(config);
         ReadRules(config);
+        ReadText(config, "MissionScreens", files.missionScreens);
     }
+    InGameMenu_Free(&g_track.missionScreens);
+    if (files.missionScreens[0])
+        g_track.missionScreens = InGameMenu_Load(files.missionScreens);
 
     // The markers of the previous level go with it.
     Waypoint_Reset();
@@ -311,6 +318,11 @@ float Track_GetFarClip()
 uint32_t Track_IsFarClipForViews()
 {
     return g_track.farClipForViews;
+}
+
+InGameMenu* Track_GetMissionScreens()
+{
+    return g_track.missionScreens;
 }
 
 Node* Track_GetSkyDomeNode()
