@@ -12,6 +12,7 @@
 #include "Objects/Core/Object.h"
 #include "Objects/Physics/Physics.h"
 #include "Objects/Physics/Vehicle/Vehicle.h"
+#include "Scene/Anim/Scene.h"
 #include "Scene/Liquid/Liquid.h"
 
 #include <cmath>
@@ -117,7 +118,12 @@ TEST_F(TruckMainTest, TheIntroEndsAtOnceOnTheMainPictureElseOnSelect)
         {
             EXPECT_EQ(state_->phase, uint32_t(kTruckPhaseIntro));
             EXPECT_FLOAT_EQ(Game_GetFrameTime(), 0.0f);
+            // Behind the picture the fly-over waits for the player.
+            ASSERT_NE(Track_GetGridCamera(), nullptr);
+            EXPECT_EQ(Scene_GetTime(Track_GetGridCamera()), 0.0f);
             PassIntro();
+            RaceFrames(2);
+            EXPECT_GT(Scene_GetTime(Track_GetGridCamera()), 0.0f);
         }
         StopRace();
     }
@@ -145,9 +151,13 @@ TEST_F(TruckMainTest, TheCountdownHoldsTheKartsAndGoesAtTwoAndAHalfSeconds)
         const float clock = state_->countdownClock;
         RaceFrame();
         if (state_->phase == kTruckPhaseCountdown)
+        {
             ASSERT_LT(clock, kTruckCountdownTime);
+        }
         else
+        {
             EXPECT_GE(clock, kTruckCountdownTime);
+        }
         for (uint32_t slot = 0; slot < 2; ++slot)
         {
             EXPECT_LT(Vec3_Distance(Vehicle_GetPosition(Kart(slot)), &grid[slot]), 0.3f) << slot;
@@ -246,7 +256,9 @@ TEST_F(TruckMainTest, AfterTheSaveTheLastLevelOfTheListLeavesForTheFrontEnd)
             StopRace();
         }
         else
+        {
             EXPECT_EQ(race_, nullptr) << c.levels << " levels, at " << c.index;
+        }
         EXPECT_EQ(Game_GetState(), uint32_t(GAME_STATE_FRONT_END));
     }
 }
