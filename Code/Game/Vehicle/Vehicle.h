@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Engine/Base/Maths.h"
+#include "Scene/Anim/AnimSet.h"
 
 #include <cstdint>
 
@@ -23,6 +24,8 @@ struct KiControllerAction;
 struct Player;
 struct Pool;
 struct ProjectileSet;
+struct Sound;
+struct Sprite;
 struct Waypoint;
 
 // Drive states.
@@ -151,6 +154,37 @@ constexpr uint32_t kStandingsPlaces = 16;
 constexpr int32_t kNoPlace = 1000000;
 constexpr uint32_t kRacePhaseRunning = 3;
 
+constexpr uint32_t kVehicleWeaponSlots = 8;
+
+// One of a vehicle's weapons, from its configuration's "Weapons" block.
+typedef void (*WeaponFireFn)(GameObject* vehicle);
+struct WeaponSlot
+{
+    WeaponFireFn fire; // "%s_Fire" of the type name; none when not registered
+    float fireInterval; // seconds between shots; 0 without a positive rate
+    float damage;
+    uint32_t ammo;
+    uint32_t maxAmmo; // 0 unlimited
+    uint32_t ammoPickup; // the name hash of the pickup that refills it
+    Sound* sound;
+    Vector3d outlet; // the muzzle in the vehicle's node space
+    Sprite* hudImage;
+    float fireTime; // of the last shot
+    uint32_t debounce; // one shot per press
+    float speed;
+    Node* animNode;
+    AnimSet* anim;
+};
+
+// A region beside the vehicle that a melee attack (1..4) strikes in:
+// offset along the side, up and forward axes, and the box's extents.
+struct MeleeAttackBox
+{
+    Vector3d offset;
+    Vector3d size;
+    uint32_t attackId;
+};
+
 // The race's records: the standings table and the message hashes, from the
 // racers' set-up to their shut-down.
 void Vehicles_Init();
@@ -238,7 +272,6 @@ struct VehicleRaceHooks
     void (*restartStartOverlay)(Player* player);
     void (*useTurbo)(GameObject* vehicle);
     void (*dropPickups)(GameObject* vehicle);
-    void (*meleeAttacks)(GameObject* vehicle);
     void (*scrapeEffect)(const Vector3d* point);
     void (*detachEffects)(GameObject* vehicle); // the shield and turbo nodes
     // One piece of the wreck thrown from a debris template.
@@ -360,6 +393,61 @@ void Vehicle_DropToGround(GameObject* object);
 // Damage of 15 and an upward kick near the node.
 void Vehicle_Jolt(GameObject* object);
 
+// Weapons, aiming and melee attacks.
+//
+// The slots of the configuration's "Weapons" block (at most eight), the
+// melee weapon of "AnimWeapon" with its attack boxes and timing ranges.
+void Vehicle_ReadWeapons(GameObject* object, ConfigEntry* config);
+// The slots' sounds, images and animations, the melee boxes: the destructor's part.
+void Vehicle_FreeWeapons(GameObject* object);
+// The machine gun's aim at the rival ahead, renewed every sixteenth call.
+void Vehicle_UpdateTargeting(GameObject* object);
+// A human's melee swing: the rival in a box of the attack becomes the
+// projectile set's target, or none.
+void Vehicle_TestMeleeBoxes(GameObject* object, uint32_t attackId);
+// The melee clips' "ProjType" trigger: launches from the trigger's node at
+// phase 0, parks the node's frame-following projectile at phase 1.
+void Vehicle_SelectProjectile(AnimSet* set, const char* text, Node* node, uint32_t phase, float sinceCrossed,
+                              float duration, uint32_t data);
+AnimTriggerFn Vehicle_GetProjTypeCallback();
+// A trigger text split at "," (at most six parts, read from at most 1,023
+// characters): 1 when its first part is "ProjType", with how many parts
+// follow it (0 to 2) and their name hashes (the group, then the entry).
+struct ProjTypeRequest
+{
+    uint32_t names;
+    uint32_t groupHash;
+    uint32_t entryHash;
+};
+uint32_t Vehicle_ParseProjType(const char* text, ProjTypeRequest* out);
+// The melee set's frame and the "MeleeAttack1" to "4" presses (the input pass).
+void Vehicle_HandleMeleeInput(GameObject* object, float dt);
+// The nearest other racer within 1,000 whose direction is within a cosine of
+// 0.8 of the facing; none.
+GameObject* Vehicle_FindRacerAhead(GameObject* object);
+// The slot has a fire callback and ammunition (or no limit).
+uint32_t Vehicle_IsWeaponReady(GameObject* object, uint32_t slot);
+uint32_t Vehicle_GetWeaponCount(GameObject* object);
+// None past the count.
+WeaponSlot* Vehicle_GetWeaponSlot(GameObject* object, uint32_t slot);
+uint32_t Vehicle_GetCurrentWeapon(GameObject* object);
+void Vehicle_SetCurrentWeapon(GameObject* object, uint32_t slot);
+WeaponSlot* Vehicle_GetCurrentWeaponSlot(GameObject* object);
+GameObject* Vehicle_GetTargetObject(GameObject* object);
+void Vehicle_SetTargetObject(GameObject* object, GameObject* target);
+const Vector3d* Vehicle_GetAimPoint(GameObject* object);
+uint32_t Vehicle_GetMeleeBoxCount(GameObject* object);
+const MeleeAttackBox* Vehicle_GetMeleeBox(GameObject* object, uint32_t i);
+// The box's centre by the last sample: position + side x, up y, forward z.
+void Vehicle_GetMeleeBoxCentre(GameObject* object, const MeleeAttackBox* box, Vector3d* out);
+AnimSet* Vehicle_GetMeleeAnim(GameObject* object);
+void Vehicle_SetMeleeAnim(GameObject* object, AnimSet* set);
+Node* Vehicle_GetMeleeNode(GameObject* object);
+float Vehicle_GetAttackReactionTimeRange(GameObject* object);
+float Vehicle_GetAttackHumanReactionTimeRange(GameObject* object);
+float Vehicle_GetAfterAttackTimeRange(GameObject* object);
+uint32_t Vehicle_GetOverrideVehicleAnim(GameObject* object);
+
 // Accessors: each reads or writes one field.
 float Vehicle_GetSpeed(GameObject* object);
 void Vehicle_SetPlayer(GameObject* object, Player* player);
@@ -394,6 +482,7 @@ uint32_t Vehicle_IsInWater(GameObject* object);
 uint32_t Vehicle_IsFinished(GameObject* object);
 const char* Vehicle_GetName(GameObject* object);
 void Vehicle_AddRaceTime(GameObject* object, float dt);
+float Vehicle_GetRaceTime(GameObject* object);
 float Vehicle_GetCurrentLapTime(GameObject* object);
 float Vehicle_GetLastLapTime(GameObject* object);
 float Vehicle_GetBestLapTime(GameObject* object);
