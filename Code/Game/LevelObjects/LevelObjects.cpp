@@ -2,8 +2,14 @@
 #include "Game/LevelObjects/LevelObjects.h"
 
 #include "Engine/Base/Pool.h"
+#include "Game/LevelObjects/Debris.h"
 #include "Game/LevelObjects/GenericObject.h"
 #include "Game/LevelObjects/Ground.h"
+#include "Game/LevelObjects/PickupObject.h"
+#include "Game/LevelObjects/ShootObject.h"
+#include "Game/LevelObjects/SpeedUp.h"
+#include "Game/LevelObjects/Trigger.h"
+#include "Game/LevelObjects/TriggerableAnim.h"
 #include "Game/Track/Track.h"
 #include "Game/Vehicle/Vehicle.h"
 #include "Objects/AnimPath/AnimPath.h"
@@ -14,9 +20,15 @@
 void LevelObjects_RegisterTypes()
 {
     GenericObject_RegisterCallbacks();
+    ShootObject_RegisterCallbacks();
+    PickupObject_RegisterCallbacks();
+    SpeedUp_RegisterCallbacks();
     Ground_RegisterCallbacks();
+    Trigger_RegisterCallbacks();
+    TriggerableAnim_RegisterCallbacks();
     Hinge_Register();
     Point2Point_Register();
+    Debris_RegisterCallbacks();
     AnimPath_Register();
     Track_RegisterCallbacks();
     Projectile_Register();
@@ -32,6 +44,12 @@ void LevelObjects_ResetToStart(Pool* pool)
             auto* object = static_cast<GameObject*>(entry);
             if (GenericObject_IsGenericObject(object))
                 GenericObject_Reset(object);
+            else if (PickupObject_IsPickup(object))
+                PickupObject_Respawn(object);
+            else if (ShootObject_IsShootObject(object))
+                ShootObject_Reset(object);
+            else if (SpeedUp_IsSpeedUp(object))
+                SpeedUp_Reset(object);
             return 0;
         },
         nullptr);
@@ -48,4 +66,8 @@ void LevelObjects_FillRaceHooks(VehicleRaceHooks* hooks)
     hooks->groundEffectValues = Ground_GetEffectValues;
     hooks->respawnCount = Track_GetRespawnCount;
     hooks->respawnPoint = Track_GetRespawnPoint;
+    hooks->spawnDebris = [](GameObject* debris, const Vector3d* position, const Vector3d* forward,
+                            const Vector3d* up, const Vector3d* angularVelocity) {
+        Debris_SpawnFromVehicle(debris, position, forward, up, angularVelocity);
+    };
 }

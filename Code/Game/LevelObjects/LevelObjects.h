@@ -6,16 +6,18 @@
 struct Pool;
 struct VehicleRaceHooks;
 
-// With the callback registry started: the generic objects, the grounds, the
-// hinges and pins, the animation paths and the track's objective callback,
-// then the projectiles, in that order.
+// With the callback registry started, in this order: the generic objects,
+// shoot objects, pickups, speed-up pads, grounds, triggers, triggerable
+// animations, hinges and pins, debris, the animation paths and the track's
+// objective callback, then the projectiles.
 void LevelObjects_RegisterTypes();
 
 // Each object of the pool put back as its type resets: generic objects to
-// where they were made; the other types are not touched.
+// where they were made, pickups respawned, shoot objects whole again, pads
+// disarmed; the other types are not touched.
 void LevelObjects_ResetToStart(Pool* pool);
 
 // The level's answers to the vehicles' questions put into the race's table:
-// which objects are grounds, their kind and drag factor, and the track's
-// respawn points. The other entries are left as they are.
+// which objects are grounds, their kind and drag factor, the track's respawn
+// points and the throw of a debris part. The other entries are left as they are.
 void LevelObjects_FillRaceHooks(VehicleRaceHooks* hooks);

@@ -40,6 +40,7 @@ VehicleFrameSteps DefaultSteps()
     steps.wheelEffects = Vehicle_UpdateWheelEffects;
     steps.rumble = Vehicle_UpdateRumble;
     steps.timers = Vehicle_UpdateTimers;
+    steps.turboShield = Vehicle_UpdateTurboShield;
     return steps;
 }
 
