@@ -18,13 +18,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
 constexpr float kSpinRate = 2.0f; // radians a second
 constexpr float kBobGravity = 29.754f;
 constexpr float kBobLaunch = 10.0f;
-constexpr float kFarAway = 10000000.0f;
+constexpr float kNoHumanSq = 10000000.0f;
 constexpr float kLandingProbe = 10.0f;
 constexpr float kLandingLift = 1.0f;
 constexpr float kLandingFallback = 3.0f;
@@ -89,10 +90,12 @@ void CountGatherItem(int32_t kind)
     }
 }
 
-// The squared distance to the nearest human racer's vehicle.
+// The squared distance to the nearest human racer's vehicle; without a
+// human racer, a distance that the default clipping keeps in view.
 float NearestHumanSq(const Vector3d& at)
 {
-    float nearest = kFarAway;
+    float nearest = std::numeric_limits<float>::max();
+    bool human = false;
     const uint32_t count = RaceLinks_RacerCount();
     for (uint32_t slot = 0; slot < count; ++slot)
     {
@@ -102,8 +105,9 @@ float NearestHumanSq(const Vector3d& at)
         Vector3d position;
         Node_GetWorldPosition(vehicle->node, &position);
         nearest = std::min(nearest, Vec3_DistanceSq(&at, &position));
+        human = true;
     }
-    return nearest;
+    return human ? nearest : kNoHumanSq;
 }
 
 // A weapon box's kind for the vehicle: the item it holds, else a random
