@@ -6,6 +6,7 @@
 #include "Game/RaceLinks/RaceLinks.h"
 #include "Game/Vehicle/VehicleInternal.h"
 #include "Game/Weapons/Weapons.h"
+#include "Game/WeaponsData/WeaponsData.h"
 #include "Objects/Core/NamedCallbacks.h"
 #include "Objects/Core/Object.h"
 #include "Objects/Physics/Physics.h"
@@ -91,7 +92,7 @@ void BM_MissileSweep(benchmark::State& state)
     RaceLinks_Set(&links);
     ObjectCollision_RegisterListeners();
     Missile_RegisterCallbacks();
-    WeaponDefs_Load(kWeaponMissile, "Objects\\Props\\Barrel.lwo");
+    WeaponsData_Load();
     const Vector3d half = {200.0f, 1.0f, 200.0f};
     KhRigidBody* ground = KhRigidBody_CreateBox(race.world, &half, 0.0f);
     const Vector3d below = {0.0f, -1.0f, 0.0f};
@@ -123,7 +124,7 @@ void BM_MissileSweep(benchmark::State& state)
         Objects_UpdatePool(g_spawned, kFrame);
     }
     Objects_EmptyPool(g_spawned);
-    WeaponDefs_Free();
+    WeaponsData_Free();
     RaceLinks_Set(nullptr);
 }
 BENCHMARK(BM_MissileSweep)->Unit(benchmark::kMicrosecond);

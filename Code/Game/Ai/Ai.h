@@ -57,9 +57,9 @@ struct AiPickupSearch
 };
 // Pool_ForEach's visit: always 0, so that every object is seen.
 int Ai_SeekPickupCallback(void* object, void* search);
-// What the driver asks of the pickups and the turbo, installed by them:
-// the kind of an object that can be collected now (0 for none), and the
-// turbo's use. Without them nothing is found and no turbo used.
+// What the driver asks of the pickups and the turbo: the kind of an object
+// that can be collected now (0 for none), and the turbo's use. None puts
+// back the pickups' and the vehicle's own.
 typedef uint32_t (*AiPickupKindFn)(const GameObject* object);
 typedef void (*AiTurboFn)(GameObject* vehicle, uint32_t enable);
 void Ai_SetCombatHooks(AiPickupKindFn pickupKind, AiTurboFn useTurbo);

@@ -55,7 +55,7 @@ void Aim(AiState* s, GameObject* target, const MeleeAttackBox& box, AnimSet* set
 
 void Ai_TryTurbo(AiState* s)
 {
-    if (GameRandom_Below(kTurboChance) == 0 && Ai_GetTurboHook())
+    if (GameRandom_Below(kTurboChance) == 0)
         Ai_GetTurboHook()(s->vehicle, 1);
 }
 

@@ -3,12 +3,15 @@
 #include "Game/Ai/AiInternal.h"
 
 #include "Engine/Base/Pool.h"
+#include "Game/LevelObjects/PickupObject.h"
 #include "Game/Data/GameData.h"
 #include "Game/Mode/GameMode.h"
 #include "Game/Random/GameRandom.h"
 #include "Game/RaceLinks/RaceLinks.h"
 #include "Game/Vehicle/Vehicle.h"
+#include "Objects/AnimPath/AnimPath.h"
 #include "Objects/Core/Object.h"
+#include "Objects/Physics/Physics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +24,27 @@ constexpr uint32_t kGatherKind = 6;
 constexpr float kSearchCosines[] = {0.75f, 0.0f, -1.0f};
 constexpr float kSteerDeadZone = 0.05f;
 
-AiPickupKindFn g_pickupKind = nullptr;
-AiTurboFn g_useTurbo = nullptr;
+constexpr uint32_t kBodyDisabled = 8;
+
+bool OnRestClip(const GameObject* object)
+{
+    return !object->animSet || object->animSet->currentClip == 0;
+}
+
+// A pickup that can be collected now: an animation path's on its rest clip,
+// or a standing pickup whose body is on and whose clip (if any) is at rest.
+uint32_t CollectableKind(const GameObject* object)
+{
+    if (AnimPath_IsAnimPath(object))
+        return OnRestClip(object) ? static_cast<uint32_t>(AnimPathCallbacks_Pickup_GetKind(object)) : 0;
+    if (!PickupObject_IsPickup(object) || !OnRestClip(object) ||
+        (object->body && (KhRigidBody_GetFlags(object->body) & kBodyDisabled)))
+        return 0;
+    return static_cast<uint32_t>(PickupObject_GetKind(object));
+}
+
+AiPickupKindFn g_pickupKind = CollectableKind;
+AiTurboFn g_useTurbo = Vehicle_UseTurbo;
 
 bool Wrecked(GameObject* vehicle)
 {
@@ -148,8 +170,8 @@ void DropTarget(AiState* s)
 
 void Ai_SetCombatHooks(AiPickupKindFn pickupKind, AiTurboFn useTurbo)
 {
-    g_pickupKind = pickupKind;
-    g_useTurbo = useTurbo;
+    g_pickupKind = pickupKind ? pickupKind : CollectableKind;
+    g_useTurbo = useTurbo ? useTurbo : Vehicle_UseTurbo;
 }
 
 AiTurboFn Ai_GetTurboHook()
@@ -161,7 +183,7 @@ int Ai_SeekPickupCallback(void* entry, void* data)
 {
     auto* object = static_cast<GameObject*>(entry);
     auto* search = static_cast<AiPickupSearch*>(data);
-    const uint32_t kind = g_pickupKind ? g_pickupKind(object) : 0;
+    const uint32_t kind = g_pickupKind(object);
     if (kind == 0 || kind != search->wantedKind)
         return 0;
     Vector3d at, up, forward, d;

@@ -38,5 +38,5 @@ struct AiState
     float avoidSide;      // and the way round it, +1 or -1
 };
 
-// The turbo's use as Ai_SetCombatHooks installed it; none.
+// The turbo's use as Ai_SetCombatHooks installed it.
 AiTurboFn Ai_GetTurboHook();

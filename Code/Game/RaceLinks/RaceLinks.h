@@ -46,6 +46,6 @@ RaceCamera* RaceLinks_PlayerCamera(const Player* player);
 uint32_t RaceLinks_IsRaceOver();
 uint32_t RaceLinks_ViewCount();
 void RaceLinks_Rescue(GameObject* vehicle, float* timer, float threshold);
-// None without a race.
+// None when not installed.
 Pool* RaceLinks_LevelObjects();
 Pool* RaceLinks_SpawnedObjects();

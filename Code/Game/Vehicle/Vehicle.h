@@ -127,6 +127,7 @@ enum : uint32_t
 };
 
 constexpr uint32_t kVehicleCreateComputer = 1; // Vehicle_Create's flag
+constexpr uint32_t kVehicleItemTurbo = 3;      // the held item that "UseTurbo" spends
 constexpr float kVehicleWrecked = -1000.0f;    // the damage of a wreck dealt with
 constexpr uint32_t kVehicleWheelSlots = 4;
 constexpr uint32_t kVehicleEngineVoices = 4; // "idle", "engine", "engine2", "engine3"
@@ -270,8 +271,6 @@ struct VehicleRaceHooks
     void (*setScreenFade)(Player* player, float level);
     void (*loseLife)(Player* player);
     void (*restartStartOverlay)(Player* player);
-    void (*useTurbo)(GameObject* vehicle);
-    void (*dropPickups)(GameObject* vehicle);
     void (*scrapeEffect)(const Vector3d* point);
     void (*detachEffects)(GameObject* vehicle); // the shield and turbo nodes
     // One piece of the wreck thrown from a debris template.
@@ -331,6 +330,28 @@ void Vehicle_Rescue(GameObject* object, float* timer, float threshold);
 void Vehicle_Reset(GameObject* object);
 // The race time, plus the time off the road with "OffroadPenalty".
 float Vehicle_GetRaceTimeWithPenalty(GameObject* object);
+
+// Turbo and pickups.
+// A collected pickup's effect by its kind (the amount 0 meaning the kind's
+// default): 1 money, 2 gather items, 3 a turbo level (at most 3), 4 a repair,
+// 5 a full repair, 6 to 9 the gather mode's items, 10 the leader's penalty
+// bump, 11 a jolt of its own, 14 score; the held item becomes the kind.
+void Vehicle_ApplyPickup(GameObject* object, int32_t kind, uint32_t amount);
+// With enable: the turbo time grows by the held level's duration and the
+// speed becomes its speed; 1. Nothing and 0 without enable.
+uint32_t Vehicle_StartTurbo(GameObject* object, uint32_t enable);
+// The held turbo spent: every collected level at once, at the speed and for
+// the time of the level held. Nothing once the race is over, in the wreck or
+// when the held item is not the turbo.
+void Vehicle_UseTurbo(GameObject* object, uint32_t enable);
+// The turbo and shield times counted down by the game's frame time; the
+// default turbo speed back when the turbo runs out.
+void Vehicle_UpdateTurboShield(GameObject* object);
+// A hit's money thrown out: up to count of it, one dropped star each, in a
+// ring around the vehicle. 1 when something was thrown.
+uint32_t Vehicle_DropPickups(GameObject* object, uint32_t count);
+// The jolt and the "PENALTY" state.
+void Vehicle_PenaltyBump(GameObject* object);
 
 // Animation states, stunts and the driver.
 const char* Vehicle_GetAnimStateClip(uint32_t state); // none past the table
@@ -425,6 +446,9 @@ void Vehicle_HandleMeleeInput(GameObject* object, float dt);
 // The nearest other racer within 1,000 whose direction is within a cosine of
 // 0.8 of the facing; none.
 GameObject* Vehicle_FindRacerAhead(GameObject* object);
+// The first slot refilled by the pickup (by its name hash) takes the
+// ammunition, up to the slot's maximum; 0 when no slot is.
+uint32_t Vehicle_AddAmmoFromPickup(GameObject* object, const GameObject* pickup, uint32_t amount);
 // The slot has a fire callback and ammunition (or no limit).
 uint32_t Vehicle_IsWeaponReady(GameObject* object, uint32_t slot);
 uint32_t Vehicle_GetWeaponCount(GameObject* object);

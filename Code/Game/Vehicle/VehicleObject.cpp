@@ -41,6 +41,7 @@ VehicleFrameSteps DefaultSteps()
     steps.rumble = Vehicle_UpdateRumble;
     steps.timers = Vehicle_UpdateTimers;
     steps.targeting = Vehicle_UpdateTargeting;
+    steps.turboShield = Vehicle_UpdateTurboShield;
     return steps;
 }
 

@@ -12,6 +12,7 @@
 #include "Scene/Graph/Node.h"
 #include "Scene/Sprite/Sprite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -265,6 +266,21 @@ void Vehicle_UpdateTargeting(GameObject* object)
     Vec3_Scale(&reach, &v->forward, kAimReach);
     Vec3_Add(&reach, &reach, &muzzle);
     AimAlong(v, muzzle, reach, nullptr);
+}
+
+uint32_t Vehicle_AddAmmoFromPickup(GameObject* object, const GameObject* pickup, uint32_t amount)
+{
+    Vehicle* v = VehicleOf(object);
+    for (uint32_t i = 0; pickup && i < v->weaponCount; ++i)
+    {
+        WeaponSlot& slot = v->weapons[i];
+        if (slot.ammoPickup != pickup->nameHash)
+            continue;
+        const uint64_t ammo = uint64_t(slot.ammo) + amount;
+        slot.ammo = static_cast<uint32_t>(slot.maxAmmo ? std::min<uint64_t>(ammo, slot.maxAmmo) : std::min<uint64_t>(ammo, UINT32_MAX));
+        return 1;
+    }
+    return 0;
 }
 
 uint32_t Vehicle_IsWeaponReady(GameObject* object, uint32_t slot)

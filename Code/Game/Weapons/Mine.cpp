@@ -9,7 +9,6 @@
 #include "Objects/Core/Object.h"
 #include "Scene/Batch/Particle.h"
 #include "Scene/Graph/Node.h"
-#include "Scene/Mesh/Mesh.h"
 
 namespace
 {
@@ -58,7 +57,7 @@ void Fizz(GameObject* object)
 void Update(GameObject* object, void* data, uintptr_t)
 {
     MineData* d = DataOf(object);
-    if (!d || !WeaponDefs_Get(kWeaponMine))
+    if (!d || !Weapon_GetDef(kWeaponDefMine))
         return;
     if (d->head.state == kWeaponExploding)
     {
@@ -80,14 +79,14 @@ void Update(GameObject* object, void* data, uintptr_t)
 void Collision(GameObject* object, void*, uintptr_t)
 {
     MineData* d = DataOf(object);
-    if (d && WeaponDefs_Get(kWeaponMine) && d->head.state == kWeaponArmed && ObjectCollision_GetKind() == 1)
+    if (d && Weapon_GetDef(kWeaponDefMine) && d->head.state == kWeaponArmed && ObjectCollision_GetKind() == 1)
         Weapon_Explode(object);
 }
 } // namespace
 
 void Mine_Fire(GameObject* vehicle)
 {
-    const WeaponDef* def = WeaponDefs_Get(kWeaponMine);
+    const ObjectDef* def = Weapon_GetDef(kWeaponDefMine);
     const WeaponSlot* slot = nullptr;
     Vector3d muzzle;
     if (!def || !Weapon_GetMuzzle(vehicle, &slot, &muzzle))
@@ -97,8 +96,7 @@ void Mine_Fire(GameObject* vehicle)
     Weapon_FindGround(&muzzle, &below, &at, &normal);
     at.y += kRestHeight;
     WeaponObjectDesc desc{};
-    desc.kind = kWeaponMine;
-    desc.mesh = def->mesh ? Mesh_Clone(def->mesh) : nullptr;
+    desc.kind = kWeaponDefMine;
     desc.position = &at;
     desc.up = &normal;
     desc.forward = Vehicle_GetForward(vehicle);

@@ -10,7 +10,6 @@
 #include "Objects/Physics/Physics.h"
 #include "Scene/Batch/Particle.h"
 #include "Scene/Graph/Node.h"
-#include "Scene/Mesh/Mesh.h"
 
 namespace
 {
@@ -144,7 +143,7 @@ void Fly(GameObject* object, MissileData* d, float dt)
 void Update(GameObject* object, void* data, uintptr_t)
 {
     MissileData* d = DataOf(object);
-    if (!d || !WeaponDefs_Get(kWeaponMissile))
+    if (!d || !Weapon_GetDef(kWeaponDefMissile))
         return;
     if (d->head.state == kWeaponExploding)
     {
@@ -162,7 +161,7 @@ void Collision(GameObject* object, void* other, uintptr_t)
 {
     MissileData* d = DataOf(object);
     const uint32_t kind = ObjectCollision_GetKind();
-    if (!d || !WeaponDefs_Get(kWeaponMissile) || (kind != 1 && kind != 3))
+    if (!d || !Weapon_GetDef(kWeaponDefMissile) || (kind != 1 && kind != 3))
         return;
     // Its firer's body is out of its collisions; an overlap test still sees it.
     if (other && other == d->firer)
@@ -174,18 +173,16 @@ void Collision(GameObject* object, void* other, uintptr_t)
 
 void Missile_Fire(GameObject* vehicle)
 {
-    const WeaponDef* def = WeaponDefs_Get(kWeaponMissile);
+    const ObjectDef* def = Weapon_GetDef(kWeaponDefMissile);
     const WeaponSlot* slot = nullptr;
     Vector3d muzzle;
     if (!def || !Weapon_GetMuzzle(vehicle, &slot, &muzzle))
         return;
     WeaponObjectDesc desc{};
-    desc.kind = kWeaponMissile;
+    desc.kind = kWeaponDefMissile;
     if (slot->anim && (desc.node = Node_Create(Objects_GetRootNode())) != nullptr)
         desc.animSet = AnimSet_Clone(slot->anim, desc.node);
-    else
-        desc.mesh = def->mesh ? Mesh_Clone(def->mesh) : nullptr;
-    desc.position = &muzzle;
+        desc.position = &muzzle;
     desc.up = Vehicle_GetUp(vehicle);
     desc.forward = Vehicle_GetForward(vehicle);
     desc.definitionWord = kObjectDefinitionHits;

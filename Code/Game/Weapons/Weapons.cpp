@@ -15,18 +15,14 @@
 #include "Scene/Batch/LineBatch.h"
 #include "Scene/Batch/Particle.h"
 #include "Scene/Graph/Node.h"
-#include "Scene/Mesh/Mesh.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr float kRadius[kWeaponKinds] = {1.3f, 1.0f, 1.3f};
 constexpr float kImpulseStrength = 100.0f;
 constexpr uint32_t kImpactSparks = 5;
 constexpr uint32_t kLoopFrequency = 24000;
-
-WeaponDef g_defs[kWeaponKinds];
 
 void Batched(Particle* particle, bool fading)
 {
@@ -52,49 +48,18 @@ void ImpactSparks(const Vector3d& at)
     }
 }
 // A visual that no object took.
-void ReleaseVisual(ObjectDef* def)
+void ReleaseVisual(const WeaponObjectDesc* desc)
 {
-    Mesh_Destroy(&def->mesh);
-    AnimSet_Destroy(&def->animSet);
-    Node_Destroy(&def->node);
+    AnimSet* set = desc->animSet;
+    Node* node = desc->node;
+    AnimSet_Destroy(&set);
+    Node_Destroy(&node);
 }
 } // namespace
 
-const WeaponDef* WeaponDefs_Get(uint32_t kind)
+const ObjectDef* Weapon_GetDef(uint32_t kind)
 {
-    return kind < kWeaponKinds && g_defs[kind].body ? &g_defs[kind] : nullptr;
-}
-
-void WeaponDefs_Load(uint32_t kind, const char* meshFile)
-{
-    KhWorld* world = Objects_GetWorld();
-    if (kind >= kWeaponKinds || !meshFile || !meshFile[0] || !world)
-        return;
-    WeaponDef& def = g_defs[kind];
-    if (def.body)
-        return;
-    def.body = KhRigidBody_CreateSphere(world, kRadius[kind], 1.0f);
-    if (!def.body)
-        return;
-    KhRigidBody_SetFriction(def.body, 1.0f);
-    KhRigidBody_SetRestitution(def.body, 0.0f);
-    def.mesh = Mesh_Load(meshFile, 0);
-}
-
-void WeaponDefs_Free()
-{
-    for (WeaponDef& def : g_defs)
-    {
-        if (def.body)
-            KhRigidBody_Destroy(Objects_GetWorld(), def.body);
-        Mesh_Destroy(&def.mesh);
-        def = WeaponDef{};
-    }
-}
-
-uint32_t WeaponDefs_IsLoaded(uint32_t kind)
-{
-    return WeaponDefs_Get(kind) != nullptr;
+    return WeaponsData_GetWeaponDef(kind);
 }
 
 void MachineGun_RegisterCallbacks()
@@ -132,22 +97,22 @@ int Weapon_FindGround(const Vector3d* from, const Vector3d* to, Vector3d* point,
 
 GameObject* Weapon_CreateObject(const WeaponObjectDesc* desc)
 {
-    const WeaponDef* shared = WeaponDefs_Get(desc->kind);
+    const ObjectDef* shared = Weapon_GetDef(desc->kind);
     KhWorld* world = Objects_GetWorld();
     Pool* pool = RaceLinks_SpawnedObjects();
-    ObjectDef def{};
-    def.mesh = desc->mesh;
-    def.node = desc->node;
-    def.animSet = desc->animSet;
     if (!shared || !world || !pool)
     {
-        ReleaseVisual(&def);
+        ReleaseVisual(desc);
         return nullptr;
     }
+    ObjectDef def = *shared;
     def.parent = Objects_GetRootNode();
-    def.body = KhRigidBody_WrapKitBody(world, shared->body);
-    def.mass = 1.0f;
-    def.friction = 1.0f;
+    if (desc->node)
+    {
+        def.node = desc->node;
+        def.animSet = desc->animSet;
+        def.visualModel = nullptr;
+    }
     def.active = 1;
     def.collisionGroup = kWeaponGroup;
     def.definitionWord = desc->definitionWord;
@@ -156,12 +121,11 @@ GameObject* Weapon_CreateObject(const WeaponObjectDesc* desc)
     def.callbacks.destructor = desc->destructor;
     def.callbacks.update = desc->update;
     def.callbacks.collision = desc->collision;
-    GameObject* object = def.body ? Object_Create(pool, &def) : nullptr;
+    GameObject* object = Object_Create(pool, &def);
     if (!object)
     {
-        if (def.body)
-            KhRigidBody_Destroy(world, def.body);
-        ReleaseVisual(&def);
+        // Only a full pool refuses, before the visual is taken.
+        ReleaseVisual(desc);
         return nullptr;
     }
     Object_SetPosition(object, desc->position, desc->up, desc->forward);

@@ -13,14 +13,6 @@ struct GameObject;
 
 enum : uint32_t
 {
-    kWeaponMine,
-    kWeaponMissile,
-    kWeaponHomingMissile,
-    kWeaponKinds,
-};
-
-enum : uint32_t
-{
     kWeaponArmed = 1, // a mine armed, a missile flying
     kWeaponExploding = 2,
 };
@@ -30,13 +22,8 @@ constexpr float kMissileLife = 3.0f;
 constexpr float kHomingMissileLife = 20.0f;
 constexpr uint32_t kWeaponGroup = 16;
 
-// The shared definition of a kind from its mesh file: a sphere body (mine
-// 1.3, missile 1.0, homing missile 1.3; mass 1, friction 1, no bounce) and
-// the mesh. Without one, the kind's weapon does nothing.
-void WeaponDefs_Load(uint32_t kind, const char* meshFile);
-void WeaponDefs_Free();
-uint32_t WeaponDefs_IsLoaded(uint32_t kind);
-
+// Each kind is made from its definition in the weapons data; without one,
+// the kind's weapon does nothing.
 void MachineGun_RegisterCallbacks();
 void Mine_RegisterCallbacks();
 void Missile_RegisterCallbacks();

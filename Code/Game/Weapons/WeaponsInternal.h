@@ -2,22 +2,16 @@
 #pragma once
 
 #include "Game/Weapons/Weapons.h"
+#include "Game/WeaponsData/WeaponsData.h"
 
 struct AnimSet;
-struct KhRigidBody;
 struct Node;
-struct Mesh;
+struct ObjectDef;
 struct Sound;
 struct WeaponSlot;
 
-struct WeaponDef
-{
-    KhRigidBody* body; // the shared sphere, never in the world
-    Mesh* mesh;
-};
-
-// None while the kind's definition is missing.
-const WeaponDef* WeaponDefs_Get(uint32_t kind);
+// The kind's definition in the weapons data; none while it is missing.
+const ObjectDef* Weapon_GetDef(uint32_t kind);
 // The current slot's outlet in the world; 0 without a slot.
 int Weapon_GetMuzzle(GameObject* vehicle, const WeaponSlot** slot, Vector3d* muzzle);
 // The ground straight below the point within the distance: 1 and its point
@@ -29,9 +23,8 @@ int Weapon_FindGround(const Vector3d* from, const Vector3d* to, Vector3d* point,
 struct WeaponObjectDesc
 {
     uint32_t kind;
-    Mesh* mesh;       // the visual, owned by the object once made (or destroyed)...
-    Node* node;       // ... or this node (or none) with its animation set
-    AnimSet* animSet;
+    Node* node;       // none: the definition's visual; else this node with its
+    AnimSet* animSet; // animation set, owned by the object once made (or destroyed)
     const Vector3d* position;
     const Vector3d* up;
     const Vector3d* forward;

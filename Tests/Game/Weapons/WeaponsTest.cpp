@@ -9,6 +9,7 @@
 #include "Game/Effects/Effects.h"
 #include "Game/RaceLinks/RaceLinks.h"
 #include "Game/Weapons/Weapons.h"
+#include "Game/WeaponsData/WeaponsData.h"
 #include "Objects/Core/NamedCallbacks.h"
 #include "Scene/Batch/Particle.h"
 #include "Scene/Graph/Node.h"
@@ -20,7 +21,6 @@ namespace test
 namespace
 {
 constexpr float kDt = 0.04f;
-constexpr const char* kMesh = "Objects\\Props\\Barrel.lwo";
 
 Pool* g_spawned = nullptr;
 std::vector<GameObject*> g_racers;
@@ -41,8 +41,7 @@ protected:
         MachineGun_RegisterCallbacks();
         Mine_RegisterCallbacks();
         Missile_RegisterCallbacks();
-        WeaponDefs_Load(kWeaponMine, kMesh);
-        WeaponDefs_Load(kWeaponMissile, kMesh);
+        WeaponsData_Load();
         ObjectCollision_RegisterListeners();
         EffectsData_Load(g_spawned);
         GameData_Load();
@@ -56,7 +55,7 @@ protected:
     {
         Objects_EmptyPool(g_spawned);
         EffectsData_Free();
-        WeaponDefs_Free();
+        WeaponsData_Free();
         RaceLinks_Set(nullptr);
         Vehicles_SetRaceHooks(nullptr);
         g_racers.clear();
