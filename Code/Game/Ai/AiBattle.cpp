@@ -9,7 +9,6 @@
 #include "Game/Random/GameRandom.h"
 #include "Game/RaceLinks/RaceLinks.h"
 #include "Game/Vehicle/Vehicle.h"
-#include "Objects/AnimPath/AnimPath.h"
 #include "Objects/Core/Object.h"
 #include "Objects/Physics/Physics.h"
 
@@ -31,12 +30,10 @@ bool OnRestClip(const GameObject* object)
     return !object->animSet || object->animSet->currentClip == 0;
 }
 
-// A pickup that can be collected now: an animation path's on its rest clip,
-// or a standing pickup whose body is on and whose clip (if any) is at rest.
+// A standing pickup that can be collected now: its body on and its clip (if
+// any) at rest. Pickups riding animation paths tell no kind yet.
 uint32_t CollectableKind(const GameObject* object)
 {
-    if (AnimPath_IsAnimPath(object))
-        return OnRestClip(object) ? static_cast<uint32_t>(AnimPathCallbacks_Pickup_GetKind(object)) : 0;
     if (!PickupObject_IsPickup(object) || !OnRestClip(object) ||
         (object->body && (KhRigidBody_GetFlags(object->body) & kBodyDisabled)))
         return 0;

@@ -4,6 +4,8 @@
 #include "Game/Weapons/Weapons.h"
 #include "Game/WeaponsData/WeaponsData.h"
 
+#include <cstddef>
+
 struct AnimSet;
 struct Node;
 struct ObjectDef;

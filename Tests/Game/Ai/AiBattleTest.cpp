@@ -65,8 +65,9 @@ TEST_F(AiBattleTest, AHuntedTargetIsDroppedAfterItsFocusTimeAndAnotherDrawn)
     for (int i = 0; i < 3; ++i)
         Pose(rivals[i], {static_cast<float>(i * 10 - 10), 0, 20}, 0, 0);
     AiState* s = Ai(hunter);
+    VehicleOf(hunter)->attackFocusDuration = 4.0f;
+    VehicleOf(hunter)->attackNearestLimit = 1.0f;
     const float focus = Vehicle_GetAttackFocusDuration(hunter);
-    ASSERT_GT(focus, 0.0f);
     Ai_UpdateBattle(s);
     GameObject* first = Ai_GetTargetObject(s);
     ASSERT_NE(first, nullptr);
