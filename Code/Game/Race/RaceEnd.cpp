@@ -41,13 +41,10 @@ namespace
 constexpr uint32_t kInGameSaveMode = 4;
 constexpr float kSaveFadeRate = 2.0f;
 constexpr float kNextLevelFadeRate = 2.5f;
-constexpr uint32_t kLevelSlots = 25;
-
-// The race setup's level after the current one; "NONE" past the list.
+// The race setup's level after the current one is "NONE" (as it is past the list).
 bool IsLastLevel(const TruckMainState* state)
 {
-    const uint32_t next = state->levelIndex + 1;
-    return next >= kLevelSlots || std::strcmp(RaceSetup_GetLevel(next), "NONE") == 0;
+    return std::strcmp(RaceSetup_GetLevel(state->levelIndex + 1), "NONE") == 0;
 }
 
 bool IsExplosion(const GameObject* object)

@@ -71,10 +71,20 @@ void AdvanceEffects(float dt)
     Liquid_AdvanceTime(dt);
 }
 
+// The level's fly-over runs while a view follows it: only the racers' first
+// level has one (a cup's next level loads its scene, but no view takes it up,
+// and the countdown must not wait for a scene that never moves).
 bool FlyOverRunning()
 {
     Scene* scene = Track_GetGridCamera();
-    return scene && Scene_GetTime(scene) < Scene_GetLength(scene);
+    if (!scene || Scene_GetTime(scene) >= Scene_GetLength(scene))
+        return false;
+    uint32_t count = 0;
+    Player* const* list = Players_GetList(&count);
+    for (uint32_t i = 0; list && i < count; ++i)
+        if (Player_IsInFlyOver(list[i]))
+            return true;
+    return false;
 }
 
 void RunIntro(TruckMainState* state)
@@ -169,7 +179,7 @@ void RunRace(TruckMainState* state, float dt)
 
 bool MenuShowing(const TruckMainState* state)
 {
-    return InGameMenu_IsActive(state->inGameMenu) != 0;
+    return InGameMenu_IsActive(Track_GetMissionScreens()) != 0;
 }
 
 void QuitToFrontEnd(TruckMainState* state)
@@ -180,7 +190,7 @@ void QuitToFrontEnd(TruckMainState* state)
 
 void FollowInGameMenu(TruckMainState* state)
 {
-    const uint32_t choice = InGameMenu_Update(state->inGameMenu);
+    const uint32_t choice = InGameMenu_Update(Track_GetMissionScreens());
     if (!choice)
         return;
     if (choice == state->replayLevelHash)

@@ -68,7 +68,7 @@ void TruckMain_Render(Process*)
         if (state->humanCount == 3 && state->blankLogo)
             Sprite_RenderAt(state->blankLogo, kBlankLogoX, kBlankLogoY, 0);
     }
-    InGameMenu_Render(state->inGameMenu);
+    InGameMenu_Render(Track_GetMissionScreens());
     TruckMain_RenderFinish(state);
     if (state->phase == kTruckPhaseIntro)
         LoadingScreen_Draw(0, 1.0f, 1);

@@ -7,7 +7,6 @@
 #include "Engine/Base/Memory.h"
 #include "Engine/Core/Process.h"
 #include "Engine/Sound/Sound.h"
-#include "FrontEnd/InGameMenu/InGameMenu.h"
 #include "FrontEnd/Jukebox/Jukebox.h"
 #include "FrontEnd/Loading/LoadingScreen.h"
 #include "Game/Camera/RaceCamera.h"
@@ -33,6 +32,7 @@
 #include "Objects/Physics/Physics.h"
 #include "Objects/Projectile/Projectile.h"
 #include "Scene/Batch/QuadBatch.h"
+#include "Scene/Graph/Camera.h"
 #include "Scene/Graph/Node.h"
 #include "Scene/Mesh/Mesh.h"
 #include "Scene/Batch/Particle.h"
@@ -113,6 +113,24 @@ void SetListeners()
         if (Player_GetCamera(player))
             Sound_SetListener(Game_GetFrame(static_cast<int32_t>(slot)), listener++);
     }
+}
+
+// In the start each view shows only its own start animation, not the ones
+// in front of the other views' cameras.
+void ShowOwnStartAnim(Viewport*, Node* cameraNode, void* view)
+{
+    if (TruckMain_GetPhase() == kTruckPhaseStart)
+        Effects_ShowStartAnim(cameraNode, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(view)));
+}
+
+void InstallStartAnimViews()
+{
+    uint32_t count = 0;
+    Player* const* list = Players_GetList(&count);
+    uintptr_t view = 0;
+    for (uint32_t i = 0; list && i < count; ++i)
+        if (Viewport* viewport = Player_GetViewport(list[i]))
+            Camera_SetPreRenderCallback(viewport, ShowOwnStartAnim, reinterpret_cast<void*>(view++));
 }
 
 void ParentFramesToObjects()
@@ -208,6 +226,7 @@ void TruckMain_Init(Process*)
     state->humanCount = TruckMain_CreateRacers();
     TruckMain_LoadTrackConfig(state->levelIndex);
     Game_MountWad(kRaceGroup, 0);
+    InstallStartAnimViews();
 
     TruckMain_AddRaceSounds();
     EffectsData_Load(state->spawnedObjects);
@@ -252,8 +271,6 @@ void TruckMain_Shutdown(Process*)
     Vehicles_SetRaceHooks(nullptr);
     InstallRaceLinks(false);
     Objects_DestroyAll();
-    if (state)
-        InGameMenu_Free(&state->inGameMenu);
     ObjectDefs_Shutdown();
     NamedCallbacks_Shutdown();
     Waypoint_FreeAll();
@@ -337,5 +354,5 @@ void TruckMain_AcknowledgeResults()
 
 InGameMenu* TruckMain_GetInGameMenu()
 {
-    return g_state ? g_state->inGameMenu : nullptr;
+    return g_state ? Track_GetMissionScreens() : nullptr;
 }

@@ -37,7 +37,6 @@ struct TruckMainState
     uint32_t restartKeepsAward;
     uint32_t replayLevelHash;
     uint32_t quitToFrontendHash;
-    InGameMenu* inGameMenu;
     HudInstance* generalHud; // none while the race has no HUD
     uint32_t resultsAcknowledged;
     uint32_t hudPagePending;

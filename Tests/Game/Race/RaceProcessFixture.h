@@ -14,11 +14,14 @@
 #include "Game/RaceSetup/RaceSetup.h"
 #include "Game/Racers/Players.h"
 #include "Game/Vehicle/Vehicle.h"
+#include "Game/Waypoint/Waypoint.h"
 #include "FrontEnd/Loading/LoadingScreen.h"
+#include "Game/Ai/Ai.h"
 #include "Game/App/GameType.h"
 #include "Scene/Batch/QuadBatch.h"
 #include "Scene/Sprite/Font.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,8 @@ class RaceProcessTest : public FrontEndTest
 {
 protected:
     static constexpr float kRaceFrame = 0.04f;
+    // Player 2's driving keys.
+    static constexpr uint32_t kKeyW = 17, kKeyA = 30, kKeyD = 32;
 
     void SetUp() override
     {
@@ -89,10 +94,16 @@ protected:
     // One engine frame of the race on the process stack: its update, then
     // its render; the result the stack gives (0 once the race has ended and
     // with it the application process).
-    int RaceFrame(float dt = kRaceFrame)
+    // Undrawn, the stack finds no render to run (the drawing is the slow part).
+    int RaceFrame(float dt = kRaceFrame, bool draw = true)
     {
         Font_NewFrame();
+        const ProcessRenderFn render = race_ ? race_->render : nullptr;
+        if (race_ && !draw)
+            race_->render = nullptr;
         const int running = Process_Update(dt);
+        if (race_ && TruckMain_State())
+            race_->render = render;
         Sound_Update(dt);
         QuadBatch_Reset();
         ClearInput();
@@ -116,6 +127,35 @@ protected:
     }
 
     GameObject* Kart(uint32_t slot) const { return Player_GetVehicle(Players_Get(slot)); }
+
+    // The keys a test driver holds this frame: Up, and Left or Right towards
+    // the waypoint the kart's follower heads for.
+    void DriveTowardsTheWaypoint(GameObject* kart, uint32_t up, uint32_t left, uint32_t right)
+    {
+        const AiState* driver = Vehicle_GetAiState(kart);
+        const Waypoint* target = driver ? Ai_GetCurrentWaypoint(driver) : nullptr;
+        if (!target)
+            return;
+        const Vector3d* at = Waypoint_GetPosition(target);
+        const Vector3d* position = Vehicle_GetPosition(kart);
+        const Vector3d* forward = Vehicle_GetForward(kart);
+        const float dx = at->x - position->x, dz = at->z - position->z;
+        const float cross = dz * forward->x - dx * forward->z; // above 0: the waypoint is to the left
+        const float margin = 0.05f * std::sqrt(dx * dx + dz * dz);
+        Keyboard()->current[up] = 1.0f;
+        if (cross > margin)
+            Keyboard()->current[left] = 1.0f;
+        else if (cross < -margin)
+            Keyboard()->current[right] = 1.0f;
+    }
+
+    void DriveHuman(uint32_t slot = 0)
+    {
+        if (slot == 0)
+            DriveTowardsTheWaypoint(Kart(0), kKeyUp, kKeyLeft, kKeyRight);
+        else
+            DriveTowardsTheWaypoint(Kart(slot), kKeyW, kKeyA, kKeyD);
+    }
 
     Process* race_ = nullptr;
     TruckMainState* state_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "Engine/Base/Pool.h"
 #include "Engine/Sound/SoundList.h"
+#include "FrontEnd/InGameMenu/InGameMenu.h"
 #include "Game/Physics/GamePhysics.h"
 #include "Game/Track/Track.h"
 #include "Kits/Physics/Havok.h"
@@ -200,6 +201,68 @@ TEST_F(TruckMainTest, TheLiquidClockMovesInTheRaceAndNotInTheIntroOrAMenu)
     before = Liquid_GetTime();
     RaceFrames(10, 0.03f);
     EXPECT_NEAR(Liquid_GetTime() - before, 0.3f, 1e-3f) << "the running race";
+}
+// A level of Circuit01's map whose mission screens are the game's in-game menu.
+void WriteMissionLevel()
+{
+    WriteConfigFile("Configs\\Levels\\Mission.cfg", "TrackConfig {\n"
+                                                    "MapFilename = Levels\\Circuit01\\Map.lws\n"
+                                                    "ConfigRoot = Configs\\Levels\\Circuit01\n"
+                                                    "ConfigRootShared = Configs\\Objects\n"
+                                                    "MissionScreens = configs\\ingamemenu.cfg\n}\n");
+}
+
+TEST_F(TruckMainTest, TheRaceStandsStillWhileItsMissionScreensAreOpenAndTheirChoicesAct)
+{
+    WriteMissionLevel();
+    SetUpRace({"Configs\\Levels\\Mission.cfg"}, 2, 1);
+    StartRace();
+    InGameMenu* menu = TruckMain_GetInGameMenu();
+    ASSERT_NE(menu, nullptr);
+    for (int i = 0; i < 400 && state_->phase != kTruckPhaseRunning; ++i)
+        RaceFrame();
+    ASSERT_EQ(state_->phase, uint32_t(kTruckPhaseRunning));
+    for (int i = 0; i < 50; ++i)
+    {
+        DriveHuman();
+        RaceFrame();
+    }
+    auto open = [&] {
+        InGameMenu_SelectByName(menu, "pauseMenuMain", 1);
+        InGameMenu_SetActive(menu, 1, 1);
+    };
+    auto choose = [&](const char* item) {
+        InGameMenuPage* page = InGameMenu_GetCurrentPage(menu);
+        while (page->cursor < InGameMenu_FindItemIndex(page, item))
+        {
+            PressKey(kKeyDown);
+            RaceFrame();
+        }
+        PressKey(kKeyReturn);
+        RaceFrame();
+    };
+    open();
+    RaceFrame();
+    const Vector3d human = *Vehicle_GetPosition(Kart(0)), computer = *Vehicle_GetPosition(Kart(1));
+    const float raceClock = state_->raceClock, liquid = Liquid_GetTime();
+    ASSERT_GT(Speed(Kart(0)), 5.0f);
+    for (int i = 0; i < 25; ++i)
+        RaceFrame();
+    EXPECT_EQ(InGameMenu_IsActive(menu), 1);
+    EXPECT_LT(Vec3_Distance(Vehicle_GetPosition(Kart(0)), &human), 1e-4f);
+    EXPECT_LT(Vec3_Distance(Vehicle_GetPosition(Kart(1)), &computer), 1e-4f);
+    EXPECT_EQ(state_->raceClock, raceClock);
+    EXPECT_EQ(Liquid_GetTime(), liquid);
+
+    choose("Replay");
+    EXPECT_EQ(InGameMenu_IsActive(menu), 0);
+    EXPECT_EQ(state_->phase, uint32_t(kTruckPhaseCountdown));
+    EXPECT_LT(state_->countdownClock, 0.1f);
+    open();
+    RaceFrame();
+    choose("Quit");
+    EXPECT_EQ(race_, nullptr) << "the quit ends the race";
+    EXPECT_EQ(Game_GetState(), uint32_t(GAME_STATE_FRONT_END));
 }
 } // namespace
 } // namespace test
