@@ -1,6 +1,6 @@
-// A race as the game runs it, without drawing: sixteen computer racers made
-// with Vehicle_Create on the sample circuit's grid, with their drivers on the
-// circuit's waypoints, three seconds after the start.
+// The vehicles of a race without the race process: sixteen computer racers
+// made with Vehicle_Create on the sample circuit's grid, with their drivers
+// on the circuit's waypoints, three seconds after the start.
 #include "BenchRace.h"
 
 #include "Engine/Core/Process.h"
@@ -93,7 +93,7 @@ public:
         current_ = nullptr;
     }
 
-    // One race frame: the engine's clock, the objects, the physics step, the ground checks.
+    // One frame of the vehicles' race: the engine's clock, the objects, the physics step, the ground checks.
     void Frame()
     {
         Process_Update(kFrame);
@@ -192,21 +192,6 @@ private:
     std::vector<std::pair<Vector3d, Vector3d>> grid_;
     static inline Race* current_ = nullptr;
 };
-
-// One whole race frame of sixteen racers: vehicles with their drivers, physics, ground checks.
-void BM_RaceStep(benchmark::State& state)
-{
-    Race race(int(state.range(0)));
-    if (!race.error.empty())
-    {
-        state.SkipWithError(race.error.c_str());
-        return;
-    }
-    for (auto _ : state)
-        race.Frame();
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_RaceStep)->Arg(16)->Unit(benchmark::kMillisecond);
 
 // The vehicles' own frames alone (drivers, controls, animation, laps); the
 // physics step and ground checks run between them, untimed.

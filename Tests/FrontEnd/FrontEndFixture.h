@@ -42,6 +42,8 @@ protected:
         width_ = windowWidth_;
         height_ = windowHeight_;
         ShellTest::SetUp();
+        if (commandLine_)
+            App_SetCommandLine(commandLine_);
         StartShell();
         app_ = Process_GetCurrent();
         Game_Init(app_);
@@ -184,6 +186,7 @@ protected:
     Process* app_ = nullptr;
     Process* process_ = nullptr;
     FrontEndData* data_ = nullptr;
+    const char* commandLine_ = nullptr; // the program's switches, when a derived fixture gives some
     int windowWidth_ = 640; // a derived fixture may choose another window
     int windowHeight_ = 480;
 };

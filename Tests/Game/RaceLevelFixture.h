@@ -1,11 +1,12 @@
-// A race's level and racers without the race process: the vehicle fixture's
-// engine, physics world and objects in a copy of the built game folder, the
+// A race's level and racers without the race process, in a single race: the
+// vehicle fixture's engine, physics world and objects in a copy of the built game folder, the
 // game data loaded with room for sixteen racers, the race's level-object
 // types registered as its start registers them, the player list and the
 // level state; helpers to set up racers from the race setup and to load a
 // level as the race loads it.
 #pragma once
 
+#include "RaceData.h"
 #include "Vehicle/VehicleFixture.h"
 
 #include "Game/Data/GameData.h"
@@ -24,14 +25,6 @@
 
 namespace test
 {
-inline const char* const kKarts[] = {
-    "Vehicles\\Config\\50cc\\Kart00.cfg", "Vehicles\\Config\\50cc\\Kart01.cfg",
-    "Vehicles\\Config\\50cc\\Kart02.cfg", "Vehicles\\Config\\50cc\\Kart03.cfg",
-    "Vehicles\\Config\\50cc\\Kart04.cfg", "Vehicles\\Config\\50cc\\Kart05.cfg",
-    "Vehicles\\Config\\50cc\\Kart06.cfg", "Vehicles\\Config\\50cc\\Kart07.cfg",
-};
-inline const char* const kCircuit01 = "Configs\\Levels\\Circuit01.cfg";
-
 class RaceLevelTest : public VehicleTest
 {
 protected:
@@ -42,6 +35,7 @@ protected:
         FrontEnd_GetData()->vehicleCount = kPlayerSlotCount;
         GameData_SetMaxVehicles(kPlayerSlotCount);
         Game_SetFrameTime(0.04f);
+        GameMode_Set(GAME_MODE_SINGLE_RACE); // unless a test races another mode
         Mesh_SetDefaultFog(1); // as the race draws its levels
         LevelObjects_RegisterTypes();
         AnimPath_LoadSettings();

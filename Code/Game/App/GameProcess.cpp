@@ -10,6 +10,7 @@
 #include "Game/FrontEndData/FrontEndData.h"
 #include "Game/Mode/GameMode.h"
 #include "Game/Pads/Pads.h"
+#include "Game/Race/TruckMain.h"
 #include "Game/Physics/GamePhysics.h"
 #include "Game/RaceSetup/RaceSetup.h"
 #include "Game/Setup/Startup.h"
@@ -96,8 +97,7 @@ void Game_Init(Process*)
     // Up until the front end's start ends it.
     LoadingScreen_Begin(0);
     Game_SetState(GAME_STATE_FRONT_END);
-    // Named already; a type without a process ends the program in state 2.
-    GameType_Register(0, "GAME_TYPE_TRUCKMAIN", nullptr);
+    GameType_Register(0, "GAME_TYPE_TRUCKMAIN", TruckMain_Create);
     GameType_Register(1, "GAME_TYPE_MUSICGAME", MusicMain_Create);
     Progress_SetStars(0);
     GameData_Load();
@@ -108,6 +108,7 @@ void Game_Init(Process*)
     const int32_t stars = GameData_GetInitialStarCount();
     Progress_SetDefaults(stars > 0 ? static_cast<uint32_t>(stars) : 0u);
     Progress_RecordBaseline();
+    GameMode_Register();
     Game_ResetDeathRaceRacerCount();
     Game_ResetGatherRacerCount();
     if (Game_IsPromoDemo())
@@ -140,6 +141,7 @@ Process* Game_SelectProcess(Process*, float)
 
 void Game_Shutdown(Process*)
 {
+    GameMode_Free();
     LoadingScreen_End();
     Jukebox_Shutdown();
     Game_DestroyPhysicsWorld();

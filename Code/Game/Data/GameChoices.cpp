@@ -3,6 +3,7 @@
 #include "Game/Data/GameDataInternal.h"
 
 #include "Game/FrontEndData/FrontEndData.h"
+#include "Game/Mode/GameMode.h"
 #include "Game/Setup/Switches.h"
 
 #include <algorithm>
@@ -42,7 +43,22 @@ uint32_t Game_GetRacerCount()
 {
     if (Game_IsWadProcess())
         return VehicleCount();
-    return std::min(g_choices.racerCount, VehicleCount());
+    uint32_t count = g_choices.racerCount;
+    switch (GameMode_Get())
+    {
+    case GAME_MODE_TIME_TRIAL:
+        count = 1;
+        break;
+    case GAME_MODE_GATHER:
+        count = g_choices.gatherRacerCount;
+        break;
+    case GAME_MODE_DEATH_RACE:
+        count = g_choices.deathRaceRacerCount;
+        break;
+    default:
+        break;
+    }
+    return std::min(count, VehicleCount());
 }
 
 void Game_ResetDeathRaceRacerCount()
@@ -92,7 +108,17 @@ void Game_SetLapCount(uint32_t count)
 
 uint32_t Game_GetLapCount()
 {
-    return g_choices.lapCount;
+    switch (GameMode_Get())
+    {
+    case GAME_MODE_TIME_TRIAL:
+    case GAME_MODE_GATHER:
+    case GAME_MODE_STUNTS:
+        return kNoLapLimit;
+    case GAME_MODE_CUP:
+        return 3;
+    default:
+        return g_choices.lapCount;
+    }
 }
 
 void Game_SetEngineClass(uint32_t engineClass)

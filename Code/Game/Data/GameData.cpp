@@ -5,6 +5,7 @@
 #include "Engine/Data/LocalText.h"
 #include "Engine/Data/VariableList.h"
 #include "Game/Data/Progress.h"
+#include "Game/Mode/GameMode.h"
 #include "Game/Setup/Switches.h"
 
 #include <cstdio>
@@ -311,6 +312,29 @@ float GameData_GetSingleRaceMoneyAward(uint32_t place)
 float GameData_GetCupRaceMoneyAward(uint32_t place)
 {
     return At(g_rules.cupRaceMoney, place, -1.0f);
+}
+
+uint32_t GameData_IsMultiPlayerAllowed()
+{
+    switch (GameMode_Get())
+    {
+    case GAME_MODE_TIME_TRIAL:
+    case GAME_MODE_QUALIFY:
+        return g_rules.multiPlayer[kMultiTimeTrial] != 0;
+    case GAME_MODE_SINGLE_RACE:
+        return g_rules.multiPlayer[kMultiRace] != 0;
+    case GAME_MODE_CUP:
+        return g_rules.multiPlayer[kMultiCup] != 0;
+    case GAME_MODE_GATHER:
+        return g_rules.multiPlayer[kMultiGather] != 0;
+    case GAME_MODE_STUNTS:
+        return g_rules.multiPlayer[kMultiStunts] != 0;
+    case GAME_MODE_BATTLE:
+    case GAME_MODE_DEATH_RACE:
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 uint32_t GameData_IsDemo()

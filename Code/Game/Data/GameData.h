@@ -49,6 +49,8 @@ uint32_t GameData_GetSingleRaceAwardCount();
 uint32_t GameData_GetCupRaceAwardCount();
 float GameData_GetSingleRaceMoneyAward(uint32_t place); // -1 when unset
 float GameData_GetCupRaceMoneyAward(uint32_t place);
+// Whether the current game mode admits several humans.
+uint32_t GameData_IsMultiPlayerAllowed();
 uint32_t GameData_IsDemo();
 uint32_t GameData_IsCodeBuild();
 
@@ -79,8 +81,9 @@ float GameData_GetPickupClippingDistanceSq();
 // The choices for the next game.
 // At most the maximum vehicles.
 void Game_SetRacerCount(uint32_t count);
-// The racer count, at most the vehicle count of engine class 0; with
-// "WadProcess" the vehicle count itself.
+// By the game mode: 1 in the time trial, the gather or death-race count in
+// those modes, else the racer count; at most the vehicle count of engine
+// class 0; with "WadProcess" the vehicle count itself.
 uint32_t Game_GetRacerCount();
 void Game_ResetDeathRaceRacerCount();
 void Game_SetDeathRaceRacerCount(uint32_t count);
@@ -92,6 +95,8 @@ uint32_t Game_GetGatherRacerCount();
 void Game_SetHumanPlayerCount(uint32_t count);
 uint32_t Game_GetHumanPlayerCount();
 void Game_SetLapCount(uint32_t count);
+// No limit (kNoLapLimit) in the time trial, gather and stunt modes, 3 in a
+// cup, else the count set.
 uint32_t Game_GetLapCount();
 // At most the engine count less one.
 void Game_SetEngineClass(uint32_t engineClass);

@@ -44,7 +44,8 @@ void PrintLine(Font* font, float y, const char* key)
 
 void Progress_UpdateAfterRace(uint32_t levelIndex)
 {
-    Progress_SetStars(Progress_GetStars() + RaceSetup_GetStarAward());
+    const int64_t stars = static_cast<int64_t>(Progress_GetStars()) + RaceSetup_GetStarAward();
+    Progress_SetStars(static_cast<uint32_t>(std::clamp<int64_t>(stars, 0, kProgressMaxStars)));
     const FrontEndData* data = FrontEnd_GetData();
     switch (GameMode_Get())
     {

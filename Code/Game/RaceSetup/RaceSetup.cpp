@@ -15,8 +15,8 @@ struct RaceSetup
     uint32_t racePoints[kRaceSlots];
     uint32_t cupPoints[kRaceSlots];
     uint32_t slotAtPlace[kRaceSlots];
-    uint32_t starAward;
-    uint32_t totalStarAward;
+    int32_t starAward;
+    int32_t totalStarAward;
     float aheadRange[kRaceSlots];
     float aheadBias[kRaceSlots];
     float aheadSpeedScale[kRaceSlots];
@@ -148,22 +148,22 @@ uint32_t RaceSetup_GetSlotAtPlace(uint32_t place)
     return Get(g_setup.slotAtPlace, place);
 }
 
-void RaceSetup_SetStarAward(uint32_t stars)
+void RaceSetup_SetStarAward(int32_t stars)
 {
     g_setup.starAward = stars;
 }
 
-uint32_t RaceSetup_GetStarAward()
+int32_t RaceSetup_GetStarAward()
 {
     return g_setup.starAward;
 }
 
-void RaceSetup_SetTotalStarAward(uint32_t stars)
+void RaceSetup_SetTotalStarAward(int32_t stars)
 {
     g_setup.totalStarAward = stars;
 }
 
-uint32_t RaceSetup_GetTotalStarAward()
+int32_t RaceSetup_GetTotalStarAward()
 {
     return g_setup.totalStarAward;
 }

@@ -33,10 +33,12 @@ uint32_t RaceSetup_GetCupPoints(uint32_t slot);
 // The slot that ended at the place (0 first).
 void RaceSetup_SetSlotAtPlace(uint32_t place, uint32_t slot);
 uint32_t RaceSetup_GetSlotAtPlace(uint32_t place);
-void RaceSetup_SetStarAward(uint32_t stars);
-uint32_t RaceSetup_GetStarAward();
-void RaceSetup_SetTotalStarAward(uint32_t stars);
-uint32_t RaceSetup_GetTotalStarAward();
+// Stars won by the last race and by the races so far; negative when a race
+// with the current stars as money lost some.
+void RaceSetup_SetStarAward(int32_t stars);
+int32_t RaceSetup_GetStarAward();
+void RaceSetup_SetTotalStarAward(int32_t stars);
+int32_t RaceSetup_GetTotalStarAward();
 
 // The computer drivers' catch-up parameters of each slot.
 void RaceSetup_SetAIAheadRange(uint32_t slot, float value);

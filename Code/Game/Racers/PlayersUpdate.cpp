@@ -108,7 +108,9 @@ void UpdateCamera(Player* player, float dt)
 PlaceEntry EntryOf(Player* player)
 {
     PlaceEntry entry = {player, 0.0f, 0.0f};
-    const Waypoint* target = Ai_GetCurrentWaypoint(Vehicle_GetAiState(player->vehicle));
+    // Before the grid drop a racer has no driver record yet.
+    const AiState* driver = Vehicle_GetAiState(player->vehicle);
+    const Waypoint* target = driver ? Ai_GetCurrentWaypoint(driver) : nullptr;
     if (!target)
         return entry;
     entry.order = Waypoint_GetOrder(target);

@@ -3,6 +3,7 @@
 #include "Game/Track/TrackInternal.h"
 
 #include "Engine/Data/Config.h"
+#include "FrontEnd/InGameMenu/InGameMenu.h"
 #include "Game/Camera/RaceCamera.h"
 #include "Game/Data/GameData.h"
 #include "Game/RaceSetup/RaceSetup.h"
@@ -33,6 +34,7 @@ struct LevelFiles
     char shared[kPathSize];
     char sky[kPathSize];
     char grid[kPathSize];
+    char missionScreens[kPathSize];
 };
 
 // The key's text into out; out keeps what it held without the key.
@@ -187,6 +189,7 @@ void Track_Shutdown()
     Track_FreeRespawnPoints();
     RaceCamera_FreeFixedPoints();
     ObjectDefs_SetCreateHook(nullptr);
+    InGameMenu_Free(&g_track.missionScreens);
     g_track.levelObjects = nullptr;
 }
 
@@ -207,7 +210,11 @@ void TruckMain_LoadTrackConfig(uint32_t levelIndex)
         ReadText(config, "GridCamera", files.grid);
         ReadClipDistances(config);
         ReadRules(config);
+        ReadText(config, "MissionScreens", files.missionScreens);
     }
+    InGameMenu_Free(&g_track.missionScreens);
+    if (files.missionScreens[0])
+        g_track.missionScreens = InGameMenu_Load(files.missionScreens);
 
     // The markers of the previous level go with it.
     Waypoint_Reset();
@@ -261,6 +268,11 @@ float Track_GetFarClip()
 uint32_t Track_IsFarClipForViews()
 {
     return g_track.farClipForViews;
+}
+
+InGameMenu* Track_GetMissionScreens()
+{
+    return g_track.missionScreens;
 }
 
 Node* Track_GetSkyDomeNode()

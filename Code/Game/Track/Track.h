@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct GameObject;
+struct InGameMenu;
 struct Mesh;
 struct Node;
 struct Pool;
@@ -53,6 +54,8 @@ uint32_t Track_IsFarClipForViews();
 
 // None while the level has none.
 Node* Track_GetSkyDomeNode();
+// The level's mission screens ("MissionScreens"), an in-game menu.
+InGameMenu* Track_GetMissionScreens();
 Scene* Track_GetGridCamera();
 Node* Track_GetGridCameraNode();
 

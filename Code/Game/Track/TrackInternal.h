@@ -3,6 +3,8 @@
 
 #include "Game/Track/Track.h"
 
+struct InGameMenu;
+
 struct TrackState
 {
     Pool* levelObjects;
@@ -22,6 +24,7 @@ struct TrackState
     TrackGroupHashFn groupHash;
     uint32_t objectives[kTrackObjectives];
     uint32_t objectiveCount;
+    InGameMenu* missionScreens; // the level's in-game menu; none without one
 };
 
 TrackState& Track_State();

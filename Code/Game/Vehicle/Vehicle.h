@@ -449,6 +449,7 @@ void Vehicle_SetPickupCount(GameObject* object, uint32_t i, uint32_t n);
 // The score rounded to the nearest whole number (floor of score + 0.5).
 int32_t Vehicle_GetScore(GameObject* object);
 void Vehicle_SetScore(GameObject* object, float score);
+void Vehicle_AddScore(GameObject* object, float points);
 uint32_t Vehicle_GetRoundedScore(GameObject* object);
 void Vehicle_SetRoundedScore(GameObject* object, uint32_t score);
 float Vehicle_GetBonusTime(GameObject* object);

@@ -381,6 +381,11 @@ void Vehicle_SetScore(GameObject* object, float score)
     VehicleOf(object)->score = score;
 }
 
+void Vehicle_AddScore(GameObject* object, float points)
+{
+    VehicleOf(object)->score += points;
+}
+
 uint32_t Vehicle_IsGoingWrongWay(GameObject* object)
 {
     return VehicleOf(object)->wrongWayTime > kWrongWayAfter;

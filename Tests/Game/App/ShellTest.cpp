@@ -130,6 +130,9 @@ TEST_F(ShellTest, TheSetUpStartsTheServicesAndTheFirstFrameLoadsTheGame)
 
     EXPECT_EQ(GameData_GetMaxVehicles(), 8u);
     EXPECT_EQ(Game_GetHumanPlayerCount(), 1u);
+    EXPECT_EQ(GameMode_Get(), uint32_t{GAME_MODE_TIME_TRIAL});
+    EXPECT_EQ(Game_GetLapCount(), kNoLapLimit) << "the time trial has no lap limit";
+    GameMode_Set(GAME_MODE_SINGLE_RACE);
     EXPECT_EQ(Game_GetLapCount(), 3u);
     EXPECT_EQ(Game_GetState(), uint32_t{GAME_STATE_FRONT_END});
     EXPECT_EQ(Game_GetPhysicsWorld(), nullptr);

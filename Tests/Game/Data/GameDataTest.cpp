@@ -91,7 +91,8 @@ TEST_F(GameDataTest, ValuesAreReadClampedAndTheClippingDistanceSquared)
     EXPECT_EQ(Progress_IsNightModeUnlocked(), 0u);
     EXPECT_EQ(Progress_IsReverseModeUnlocked(), 1u);
 
-    // The choices clamp.
+    // The choices clamp (in a mode that takes the racer count as it is).
+    GameMode_Set(GAME_MODE_SINGLE_RACE);
     Game_SetRacerCount(12);
     data->vehicleCount = 5;
     EXPECT_EQ(Game_GetRacerCount(), 5u);

@@ -40,7 +40,7 @@ TEST_F(RaceSetupTest, AResetLeavesHumanSlotsWithoutVehiclesOrLevels)
     }
     for (uint32_t level = 0; level < kRaceLevels; ++level)
         EXPECT_STREQ(RaceSetup_GetLevel(level), "NONE");
-    EXPECT_EQ(RaceSetup_GetStarAward(), 0u);
+    EXPECT_EQ(RaceSetup_GetStarAward(), 0);
     EXPECT_EQ(RaceSetup_GetShowPodium(), 0u);
     EXPECT_EQ(RaceSetup_GetTrackDirection(), 0u);
     EXPECT_EQ(RaceSetup_GetPodiumCharacter(0), 0u);
@@ -106,6 +106,6 @@ TEST_F(RaceSetupTest, TheComputerBitIsSetAndClearedAlone)
     RaceSetup_SetTotalStarAward(30);
     EXPECT_EQ(RaceSetup_GetCupPoints(2), 18u);
     EXPECT_EQ(RaceSetup_GetSlotAtPlace(0), 2u);
-    EXPECT_EQ(RaceSetup_GetTotalStarAward(), 30u);
+    EXPECT_EQ(RaceSetup_GetTotalStarAward(), 30);
 }
 } // namespace

@@ -396,6 +396,7 @@ TEST_F(VehicleRecordTest, StandingsFindTheFirstPlaceOfAPlayer)
     FrontEnd_GetData()->vehicleCount = 16;
     GameData_SetMaxVehicles(16);
     Game_SetRacerCount(8);
+    GameMode_Set(GAME_MODE_SINGLE_RACE);
     for (uint32_t p = 0; p < kStandingsPlaces; ++p)
         EXPECT_EQ(Standings_GetPlayerAtPlace(p), -1) << p;
     EXPECT_EQ(Standings_FindPlace(0), kNoPlace);
