@@ -4,7 +4,8 @@
 # as red:green:blue, in kart order; NN is N counted from 00):
 # - TEMPLATE/Kart.cfg filled in and put at the top of the SAMPLE kart's
 #   "KHRaycastVehicle" group (so the template's keys are read before the
-#   sample's), compiled as "Vehicles\Config\50cc\KartNN.cfg";
+#   sample's), with TEMPLATE/KartProjectiles.cfg after the group, compiled
+#   as "Vehicles\Config\50cc\KartNN.cfg";
 # - TEMPLATE/Body.lwd and Driver.lwd in the character's colours, written by
 #   kiln-lwo as DATA/Scenes/Vehicles/KartNN/Body.lwo and Driver.lwo, with the
 #   clips' scenes (every TEMPLATE/*.lws) beside them;
@@ -51,7 +52,7 @@ endfunction()
 function(kiln_add_karts target output)
   cmake_parse_arguments(K "" "CHARACTERS;TEMPLATE;SAMPLE" "" ${ARGN})
   file(GLOB clipScenes RELATIVE ${K_TEMPLATE} CONFIGURE_DEPENDS ${K_TEMPLATE}/*.lws)
-  set(sources Kart.cfg Body.lwd Driver.lwd KartANIM.anim ${clipScenes})
+  set(sources Kart.cfg KartProjectiles.cfg Body.lwd Driver.lwd KartANIM.anim ${clipScenes})
   list(TRANSFORM sources PREPEND ${K_TEMPLATE}/ OUTPUT_VARIABLE templateFiles)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${K_CHARACTERS} ${K_SAMPLE} ${templateFiles})
 
@@ -68,6 +69,8 @@ function(kiln_add_karts target output)
   file(READ ${K_TEMPLATE}/Kart.cfg template)
   string(FIND "${template}" "}" close REVERSE)
   string(SUBSTRING "${template}" 0 ${close} templateBlocks)
+  # The projectile set, after the group.
+  file(READ ${K_TEMPLATE}/KartProjectiles.cfg projectileBlocks)
 
   set(made ${CMAKE_CURRENT_BINARY_DIR}/karts)
   set(stamps ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamps)
@@ -99,7 +102,7 @@ function(kiln_add_karts target output)
     math(EXPR TWEAK2 "${spread} * 800 - 2800")
 
     set(dir ${made}/Kart${NN})
-    file(CONFIGURE OUTPUT ${dir}/Kart.cfg CONTENT "${templateBlocks}${sampleBlocks}" @ONLY)
+    file(CONFIGURE OUTPUT ${dir}/Kart.cfg CONTENT "${templateBlocks}${sampleBlocks}${projectileBlocks}" @ONLY)
     foreach(source Body.lwd Driver.lwd KartANIM.anim ${clipScenes})
       configure_file(${K_TEMPLATE}/${source} ${dir}/${source} @ONLY)
     endforeach()

@@ -219,14 +219,17 @@ TEST_F(GameLevelTest, Circuit01sNodesBecomeItsObjectsAndItsPropsStayPut)
         ++count[o->name];
         one[o->name] = o;
     }
-    const std::map<std::string, int> expected = {{"Road", 1},   {"Kerb", 1},  {"Verge", 1},   {"Wall", 1},
-                                                  {"Terrain", 1}, {"KillPlane", 1}, {"Gantry", 1}, {"Crate", 6},
-                                                  {"Barrel", 7}, {"Cone", 12}, {"Tree", 140}, {"&L_Ford", 1}};
-    EXPECT_EQ(count, expected) << "markers and the nodes of types still to come make nothing";
+    const std::map<std::string, int> expected = {
+        {"Road", 1},     {"Kerb", 1},   {"Verge", 1},   {"Wall", 1},  {"Terrain", 1},  {"KillPlane", 1},
+        {"Gantry", 1},   {"Crate", 6},  {"Barrel", 7},  {"Cone", 12}, {"Tree", 140},   {"AmmoBox", 1},
+        {"Gate", 1},     {"Repair", 1}, {"ShootTarget", 1}, {"SpeedPad", 1}, {"Trigger", 1}, {"Turbo", 1},
+        {"dollar2", 6},  {"pickup", 7}, {"star", 5},    {"&L_Ford", 1}};
+    EXPECT_EQ(count, expected) << "markers make nothing";
     // The ford is drawn as a liquid surface that nothing collides with.
     EXPECT_EQ(one["&L_Ford"]->body, nullptr);
     ASSERT_NE(one["&L_Ford"]->mesh, nullptr);
     EXPECT_NE(one["&L_Ford"]->mesh->renderFlags & kMeshLiquid, 0u);
+
     for (const char* ground : {"Road", "Kerb", "Verge", "Wall", "Terrain", "Gantry"})
     {
         ASSERT_NE(one[ground]->body, nullptr) << ground;
@@ -244,7 +247,7 @@ TEST_F(GameLevelTest, Circuit01sNodesBecomeItsObjectsAndItsPropsStayPut)
             Object_GetPosition(o, &at, nullptr, nullptr);
             props.emplace_back(o, at);
         }
-    EXPECT_EQ(props.size(), 25u);
+    EXPECT_EQ(props.size(), 48u); // 25 crates, barrels and cones; 23 pickups, pads and targets
     for (int frame = 0; frame < 125; ++frame)
     {
         Objects_UpdatePool(pool, 0.04f);

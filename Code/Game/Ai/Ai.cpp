@@ -34,13 +34,20 @@ void Ai_Update(AiState* state)
     switch (GameMode_Get())
     {
     case GAME_MODE_BATTLE:
+        Ai_UpdateBattle(state);
+        Ai_DriveToTarget(state);
+        break;
     case GAME_MODE_GATHER:
-        // Their targeting and driving come with the combat rules.
+        Ai_UpdateGather(state);
+        Ai_DriveToTarget(state);
         break;
     default:
         Ai_UpdateRace(state);
         break;
     }
+    Ai_TryTurbo(state);
+    Ai_TryFireWeapon(state);
+    Ai_TryMeleeAttack(state);
 }
 
 float Ai_GetSteer(const AiState* state)

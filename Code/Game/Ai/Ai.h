@@ -35,6 +35,42 @@ void Ai_Update(AiState* state);
 // player slot 0 by the catch-up rules.
 void Ai_UpdateRace(AiState* state);
 
+// The battle and gather modes: a target chosen (a rival to hunt, or the
+// nearest gather item, searched ahead, then beside, then all round), and the
+// drive onto it; in every mode the chances of a turbo, a weapon choice and a
+// melee swing at a rival inside an attack box.
+void Ai_UpdateBattle(AiState* state);
+void Ai_UpdateGather(AiState* state);
+void Ai_DriveToTarget(AiState* state);
+void Ai_TryTurbo(AiState* state);
+void Ai_TryFireWeapon(AiState* state);
+void Ai_TryMeleeAttack(AiState* state);
+// The gather search over the level's objects.
+struct AiPickupSearch
+{
+    uint32_t wantedKind; // 6
+    GameObject* found;
+    float bestDistance;
+    float minimumCosine;
+    Vector3d position;
+    Vector3d forward;
+};
+// Pool_ForEach's visit: always 0, so that every object is seen.
+int Ai_SeekPickupCallback(void* object, void* search);
+// What the driver asks of the pickups and the turbo: the kind of an object
+// that can be collected now (0 for none), and the turbo's use. None puts
+// back the pickups' and the vehicle's own.
+typedef uint32_t (*AiPickupKindFn)(const GameObject* object);
+typedef void (*AiTurboFn)(GameObject* vehicle, uint32_t enable);
+void Ai_SetCombatHooks(AiPickupKindFn pickupKind, AiTurboFn useTurbo);
+GameObject* Ai_GetTargetObject(const AiState* state);
+void Ai_SetTargetObject(AiState* state, GameObject* target);
+float Ai_GetFocusTime(const AiState* state);
+uint32_t Ai_GetAttackBox(const AiState* state);
+float Ai_GetAttackCooldown(const AiState* state);
+float Ai_GetAttackDelay(const AiState* state);
+uint32_t Ai_GetPendingAttack(const AiState* state);
+
 // The driver's outputs: steer 1 full left to -1 full right; throttle below 0
 // accelerates, above 0 brakes (and reverses once stopped).
 float Ai_GetSteer(const AiState* state);

@@ -37,3 +37,6 @@ struct AiState
     GameObject* avoiding; // the rival avoided last frame
     float avoidSide;      // and the way round it, +1 or -1
 };
+
+// The turbo's use as Ai_SetCombatHooks installed it.
+AiTurboFn Ai_GetTurboHook();

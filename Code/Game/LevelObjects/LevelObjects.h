@@ -6,16 +6,20 @@
 struct Pool;
 struct VehicleRaceHooks;
 
-// With the callback registry started: the generic objects, the grounds, the
-// hinges and pins, the animation paths and the track's objective callback,
-// then the projectiles, in that order.
+// With the callback registry started, in this order: the generic objects,
+// shoot objects, pickups, speed-up pads, grounds, triggers, triggerable
+// animations, hinges and pins, debris, the weapons' fire callbacks, the
+// animation paths and the track's objective callback, then the projectiles.
 void LevelObjects_RegisterTypes();
 
 // Each object of the pool put back as its type resets: generic objects to
-// where they were made; the other types are not touched.
+// where they were made, pickups respawned, shoot objects whole again, pads
+// disarmed, melee spheres idle; the other types are not touched.
 void LevelObjects_ResetToStart(Pool* pool);
 
 // The level's answers to the vehicles' questions put into the race's table:
-// which objects are grounds, their kind and drag factor, and the track's
-// respawn points and water. The other entries are left as they are.
+// which objects are grounds, their kind and drag factor, the hit-mode
+// objects' hits, the weapon objects' kinds and damage, the track's respawn
+// points and water, and the throw of a debris part. The other entries are left
+// as they are.
 void LevelObjects_FillRaceHooks(VehicleRaceHooks* hooks);

@@ -15,6 +15,7 @@
 #include "Game/Effects/Effects.h"
 #include "Game/Explosion/Explosion.h"
 #include "Game/FrontEndData/FrontEndData.h"
+#include "Game/HitMode/HitMode.h"
 #include "Game/LevelObjects/LevelObjects.h"
 #include "Game/RaceSetup/RaceSetup.h"
 #include "Game/Racers/Players.h"
@@ -139,6 +140,7 @@ void TruckMain_RestartLevel()
     Effects_Reset();
     Projectiles_DeactivateAll(nullptr);
     AnimPath_QueueFlags(1);
+    HavokUtils_HitModeObject_SetCycleFlags(1);
     Track_ClearObjectives();
 
     ResetRacers();

@@ -14,6 +14,7 @@
 #include "Game/Data/Progress.h"
 #include "Game/Effects/Effects.h"
 #include "Game/FrontEndData/FrontEndData.h"
+#include "Game/HitMode/HitMode.h"
 #include "Game/LevelObjects/LevelObjects.h"
 #include "Game/Physics/GamePhysics.h"
 #include "Game/RaceLinks/RaceLinks.h"
@@ -24,6 +25,7 @@
 #include "Game/Track/Track.h"
 #include "Game/Vehicle/Vehicle.h"
 #include "Game/Waypoint/Waypoint.h"
+#include "Game/WeaponsData/WeaponsData.h"
 #include "Objects/AnimPath/AnimPath.h"
 #include "Objects/Core/NamedCallbacks.h"
 #include "Objects/Core/Object.h"
@@ -83,6 +85,8 @@ void InstallRaceLinks(bool on)
     links.isRaceOver = on ? RaceIsOver : nullptr;
     links.viewCount = on ? Players_GetViewPlayerCount : nullptr;
     links.rescue = on ? Vehicle_Rescue : nullptr;
+    links.levelObjects = on ? TruckMain_GetLevelObjects : nullptr;
+    links.spawnedObjects = on ? TruckMain_GetSpawnedObjects : nullptr;
     RaceLinks_Set(&links);
 }
 
@@ -204,8 +208,11 @@ void TruckMain_Init(Process*)
     NamedCallbacks_Init();
     ObjectDefs_Init();
     AnimPath_LoadSettings();
+    HavokUtils_HitModeObject_RegisterCallbacks();
+    HavokUtils_HitModeObject_ReadConfig();
     Projectiles_Init();
     LevelObjects_RegisterTypes();
+    WeaponsData_Load();
     ObjectCollision_RegisterListeners();
     if (world)
         SetCollisionGroups(world);
@@ -215,6 +222,7 @@ void TruckMain_Init(Process*)
     InstallRaceLinks(true);
     InstallVehicleHooks();
     Track_Init(state->levelObjects);
+    Track_SetGroupHashFn(HavokUtils_HitModeObject_GetGroupHash);
     state->humanCount = TruckMain_CreateRacers();
     TruckMain_LoadTrackConfig(state->levelIndex);
     Game_MountWad(kRaceGroup, 0);
@@ -244,6 +252,7 @@ void TruckMain_Shutdown(Process*)
     Particle_DestroyAll();
     if (world)
         KhWorld_RemoveAllConstraints(world);
+    WeaponsData_Free();
     Players_Shutdown();
     EffectsData_Free();
     if (state)
@@ -255,6 +264,9 @@ void TruckMain_Shutdown(Process*)
     Projectiles_FreeTypes();
     Projectiles_Shutdown();
     AnimPath_Shutdown();
+    HavokUtils_HitModeObject_Clear();
+    HavokUtils_HitModeObject_Free();
+    Track_SetGroupHashFn(nullptr);
     Track_Shutdown();
     Vehicles_SetRaceHooks(nullptr);
     InstallRaceLinks(false);

@@ -60,3 +60,13 @@ void RaceLinks_Rescue(GameObject* vehicle, float* timer, float threshold)
     if (g_links.rescue)
         g_links.rescue(vehicle, timer, threshold);
 }
+
+Pool* RaceLinks_LevelObjects()
+{
+    return g_links.levelObjects ? g_links.levelObjects() : nullptr;
+}
+
+Pool* RaceLinks_SpawnedObjects()
+{
+    return g_links.spawnedObjects ? g_links.spawnedObjects() : nullptr;
+}

@@ -4,13 +4,14 @@
 // vehicle. The racers' list, the race process and the vehicle object install
 // the answers when a race is set up; each one not installed answers as an
 // empty race would (no racers, slot 0, place 0, one life, no camera, the race
-// running, no views, no rescue).
+// running, no views, no rescue, no object pools).
 #pragma once
 
 #include <cstdint>
 
 struct GameObject;
 struct Player;
+struct Pool;
 struct RaceCamera;
 
 struct RaceLinks
@@ -26,6 +27,8 @@ struct RaceLinks
     // Puts the vehicle back on the track once the timer passes the threshold,
     // and then zeroes the timer.
     void (*rescue)(GameObject* vehicle, float* timer, float threshold);
+    Pool* (*levelObjects)();   // the level's objects
+    Pool* (*spawnedObjects)(); // the objects made during the race
 };
 
 // Copies the table; none puts every answer back to its default.
@@ -43,3 +46,6 @@ RaceCamera* RaceLinks_PlayerCamera(const Player* player);
 uint32_t RaceLinks_IsRaceOver();
 uint32_t RaceLinks_ViewCount();
 void RaceLinks_Rescue(GameObject* vehicle, float* timer, float threshold);
+// None when not installed.
+Pool* RaceLinks_LevelObjects();
+Pool* RaceLinks_SpawnedObjects();

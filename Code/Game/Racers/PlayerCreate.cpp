@@ -9,6 +9,7 @@
 #include "Engine/Sound/SoundList.h"
 #include "Game/Camera/RaceCamera.h"
 #include "Game/Data/GameData.h"
+#include "Game/HitMode/HitMode.h"
 #include "Game/RaceSetup/RaceSetup.h"
 #include "Game/Setup/Archive.h"
 #include "Game/Setup/Switches.h"
@@ -68,6 +69,7 @@ void ReadVehicleBlocks(GameObject* vehicle, ConfigEntry* config, const char* nam
     Vehicle_ReadAIData(vehicle, config);
     Vehicle_ReadTargeting(vehicle, config);
     Vehicle_LoadProjectiles(vehicle, name);
+    Vehicle_ReadWeapons(vehicle, config);
 }
 
 void MakeView(PlayerList* list, Player* player, ConfigEntry* config)
@@ -137,6 +139,7 @@ Player* Player_Create(const char* config, KhVehicle* physics, uint32_t slot, uin
         KhVehicle_SetName(built, name);
         KhVehicle_SetShortName(built, name);
     }
+    HavokUtils_HitModeObject_AddToucher(player->vehicle);
     player->targetNode = Node_Create(player->vehicle->node);
     player->effects = RenderEffects();
     Vehicle_SetPlayer(player->vehicle, player);

@@ -76,6 +76,7 @@ void Vehicle_Destructor(GameObject* object, void*, uintptr_t)
     Vehicle_ForgetEffectParticles(object);
     Mem_Free(v->aiState);
     Vehicle_ReleaseSounds(object);
+    Vehicle_FreeWeapons(object);
     KhVehicle_Destroy(Objects_GetWorld(), &v->khVehicle);
     // The physics vehicle owned these.
     object->body = nullptr;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Engine/Base/Maths.h"
+#include "Scene/Anim/AnimSet.h"
 
 #include <cstdint>
 
@@ -23,6 +24,8 @@ struct KiControllerAction;
 struct Player;
 struct Pool;
 struct ProjectileSet;
+struct Sound;
+struct Sprite;
 struct Waypoint;
 
 // Drive states.
@@ -124,6 +127,7 @@ enum : uint32_t
 };
 
 constexpr uint32_t kVehicleCreateComputer = 1; // Vehicle_Create's flag
+constexpr uint32_t kVehicleItemTurbo = 3;      // the held item that "UseTurbo" spends
 constexpr float kVehicleWrecked = -1000.0f;    // the damage of a wreck dealt with
 constexpr uint32_t kVehicleWheelSlots = 4;
 constexpr uint32_t kVehicleEngineVoices = 4; // "idle", "engine", "engine2", "engine3"
@@ -150,6 +154,37 @@ constexpr uint32_t kVehicleTallies = 4;
 constexpr uint32_t kStandingsPlaces = 16;
 constexpr int32_t kNoPlace = 1000000;
 constexpr uint32_t kRacePhaseRunning = 3;
+
+constexpr uint32_t kVehicleWeaponSlots = 8;
+
+// One of a vehicle's weapons, from its configuration's "Weapons" block.
+typedef void (*WeaponFireFn)(GameObject* vehicle);
+struct WeaponSlot
+{
+    WeaponFireFn fire; // "%s_Fire" of the type name; none when not registered
+    float fireInterval; // seconds between shots; 0 without a positive rate
+    float damage;
+    uint32_t ammo;
+    uint32_t maxAmmo; // 0 unlimited
+    uint32_t ammoPickup; // the name hash of the pickup that refills it
+    Sound* sound;
+    Vector3d outlet; // the muzzle in the vehicle's node space
+    Sprite* hudImage;
+    float fireTime; // of the last shot
+    uint32_t debounce; // one shot per press
+    float speed;
+    Node* animNode;
+    AnimSet* anim;
+};
+
+// A region beside the vehicle that a melee attack (1..4) strikes in:
+// offset along the side, up and forward axes, and the box's extents.
+struct MeleeAttackBox
+{
+    Vector3d offset;
+    Vector3d size;
+    uint32_t attackId;
+};
 
 // The race's records: the standings table and the message hashes, from the
 // racers' set-up to their shut-down.
@@ -236,9 +271,6 @@ struct VehicleRaceHooks
     void (*setScreenFade)(Player* player, float level);
     void (*loseLife)(Player* player);
     void (*restartStartOverlay)(Player* player);
-    void (*useTurbo)(GameObject* vehicle);
-    void (*dropPickups)(GameObject* vehicle);
-    void (*meleeAttacks)(GameObject* vehicle);
     void (*scrapeEffect)(const Vector3d* point);
     void (*detachEffects)(GameObject* vehicle); // the shield and turbo nodes
     // One piece of the wreck thrown from a debris template.
@@ -302,6 +334,28 @@ void Vehicle_Reset(GameObject* object);
 // The race time, plus the time off the road with "OffroadPenalty".
 float Vehicle_GetRaceTimeWithPenalty(GameObject* object);
 
+// Turbo and pickups.
+// A collected pickup's effect by its kind (the amount 0 meaning the kind's
+// default): 1 money, 2 gather items, 3 a turbo level (at most 3), 4 a repair,
+// 5 a full repair, 6 to 9 the gather mode's items, 10 the leader's penalty
+// bump, 11 a jolt of its own, 14 score; the held item becomes the kind.
+void Vehicle_ApplyPickup(GameObject* object, int32_t kind, uint32_t amount);
+// With enable: the turbo time grows by the held level's duration and the
+// speed becomes its speed; 1. Nothing and 0 without enable.
+uint32_t Vehicle_StartTurbo(GameObject* object, uint32_t enable);
+// The held turbo spent: every collected level at once, at the speed and for
+// the time of the level held. Nothing once the race is over, in the wreck or
+// when the held item is not the turbo.
+void Vehicle_UseTurbo(GameObject* object, uint32_t enable);
+// The turbo and shield times counted down by the game's frame time; the
+// default turbo speed back when the turbo runs out.
+void Vehicle_UpdateTurboShield(GameObject* object);
+// A hit's money thrown out: up to count of it, one dropped star each, in a
+// ring around the vehicle. 1 when something was thrown.
+uint32_t Vehicle_DropPickups(GameObject* object, uint32_t count);
+// The jolt and the "PENALTY" state.
+void Vehicle_PenaltyBump(GameObject* object);
+
 // Animation states, stunts and the driver.
 const char* Vehicle_GetAnimStateClip(uint32_t state); // none past the table
 int32_t Vehicle_GetAnimStatePriority(uint32_t state);
@@ -363,6 +417,64 @@ void Vehicle_DropToGround(GameObject* object);
 // Damage of 15 and an upward kick near the node.
 void Vehicle_Jolt(GameObject* object);
 
+// Weapons, aiming and melee attacks.
+//
+// The slots of the configuration's "Weapons" block (at most eight), the
+// melee weapon of "AnimWeapon" with its attack boxes and timing ranges.
+void Vehicle_ReadWeapons(GameObject* object, ConfigEntry* config);
+// The slots' sounds, images and animations, the melee boxes: the destructor's part.
+void Vehicle_FreeWeapons(GameObject* object);
+// The machine gun's aim at the rival ahead, renewed every sixteenth call.
+void Vehicle_UpdateTargeting(GameObject* object);
+// A human's melee swing: the rival in a box of the attack becomes the
+// projectile set's target, or none.
+void Vehicle_TestMeleeBoxes(GameObject* object, uint32_t attackId);
+// The melee clips' "ProjType" trigger: launches from the trigger's node at
+// phase 0, parks the node's frame-following projectile at phase 1.
+void Vehicle_SelectProjectile(AnimSet* set, const char* text, Node* node, uint32_t phase, float sinceCrossed,
+                              float duration, uint32_t data);
+AnimTriggerFn Vehicle_GetProjTypeCallback();
+// A trigger text split at "," (at most six parts, read from at most 1,023
+// characters): 1 when its first part is "ProjType", with how many parts
+// follow it (0 to 2) and their name hashes (the group, then the entry).
+struct ProjTypeRequest
+{
+    uint32_t names;
+    uint32_t groupHash;
+    uint32_t entryHash;
+};
+uint32_t Vehicle_ParseProjType(const char* text, ProjTypeRequest* out);
+// The melee set's frame and the "MeleeAttack1" to "4" presses (the input pass).
+void Vehicle_HandleMeleeInput(GameObject* object, float dt);
+// The nearest other racer within 1,000 whose direction is within a cosine of
+// 0.8 of the facing; none.
+GameObject* Vehicle_FindRacerAhead(GameObject* object);
+// The first slot refilled by the pickup (by its name hash) takes the
+// ammunition, up to the slot's maximum; 0 when no slot is.
+uint32_t Vehicle_AddAmmoFromPickup(GameObject* object, const GameObject* pickup, uint32_t amount);
+// The slot has a fire callback and ammunition (or no limit).
+uint32_t Vehicle_IsWeaponReady(GameObject* object, uint32_t slot);
+uint32_t Vehicle_GetWeaponCount(GameObject* object);
+// None past the count.
+WeaponSlot* Vehicle_GetWeaponSlot(GameObject* object, uint32_t slot);
+uint32_t Vehicle_GetCurrentWeapon(GameObject* object);
+void Vehicle_SetCurrentWeapon(GameObject* object, uint32_t slot);
+WeaponSlot* Vehicle_GetCurrentWeaponSlot(GameObject* object);
+GameObject* Vehicle_GetTargetObject(GameObject* object);
+void Vehicle_SetTargetObject(GameObject* object, GameObject* target);
+const Vector3d* Vehicle_GetAimPoint(GameObject* object);
+uint32_t Vehicle_GetMeleeBoxCount(GameObject* object);
+const MeleeAttackBox* Vehicle_GetMeleeBox(GameObject* object, uint32_t i);
+// The box's centre by the last sample: position + side x, up y, forward z.
+void Vehicle_GetMeleeBoxCentre(GameObject* object, const MeleeAttackBox* box, Vector3d* out);
+AnimSet* Vehicle_GetMeleeAnim(GameObject* object);
+void Vehicle_SetMeleeAnim(GameObject* object, AnimSet* set);
+Node* Vehicle_GetMeleeNode(GameObject* object);
+float Vehicle_GetAttackReactionTimeRange(GameObject* object);
+float Vehicle_GetAttackHumanReactionTimeRange(GameObject* object);
+float Vehicle_GetAfterAttackTimeRange(GameObject* object);
+uint32_t Vehicle_GetOverrideVehicleAnim(GameObject* object);
+
 // Accessors: each reads or writes one field.
 float Vehicle_GetSpeed(GameObject* object);
 void Vehicle_SetPlayer(GameObject* object, Player* player);
@@ -397,6 +509,7 @@ uint32_t Vehicle_IsInWater(GameObject* object);
 uint32_t Vehicle_IsFinished(GameObject* object);
 const char* Vehicle_GetName(GameObject* object);
 void Vehicle_AddRaceTime(GameObject* object, float dt);
+float Vehicle_GetRaceTime(GameObject* object);
 float Vehicle_GetCurrentLapTime(GameObject* object);
 float Vehicle_GetLastLapTime(GameObject* object);
 float Vehicle_GetBestLapTime(GameObject* object);

@@ -457,3 +457,8 @@ void Vehicle_SetWaypointDistance(GameObject* object, float distance)
 {
     VehicleOf(object)->waypointDistance = distance;
 }
+
+float Vehicle_GetRaceTime(GameObject* object)
+{
+    return VehicleOf(object)->raceTime;
+}

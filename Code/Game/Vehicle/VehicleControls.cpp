@@ -16,7 +16,6 @@
 
 namespace
 {
-constexpr uint32_t kTurboItem = 3;
 constexpr float kHotBrakes = 0.7f;
 constexpr float kHotBrakeSpeed = 20.0f;
 constexpr float kCoolantUse = 0.1f; // a second
@@ -82,9 +81,8 @@ void Vehicle_HandleTurboAction(GameObject* object, float dt)
     Vehicle* v = VehicleOf(object);
     if (ActionState(v, kVehicleActionUseTurbo) == KI_ACTION_PRESSED && v->turboLevel != 0)
     {
-        v->heldItem = kTurboItem;
-        if (VehicleHooks().useTurbo)
-            VehicleHooks().useTurbo(object);
+        v->heldItem = kVehicleItemTurbo;
+        Vehicle_UseTurbo(object, 1);
         ForceAction(v, kVehicleActionAccelerate, 1.0f);
         if (v->turboTime > 0.0f)
         {

@@ -10,6 +10,8 @@
 #include "Objects/Physics/Vehicle/Vehicle.h"
 #include "Engine/Sound/SoundList.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr float kRecoveryTime = 0.5f;
@@ -23,6 +25,12 @@ constexpr float kLandingSoundSpeed = 2.0f;
 constexpr float kScrapeSpeed = 5.0f;
 constexpr float kPathImpactSoundSpeed = 5.0f;
 constexpr uint32_t kTallyExplosions = 0;
+
+// The effects data's number of stars, out of the vehicle's money.
+void DropMoney(GameObject* object)
+{
+    Vehicle_DropPickups(object, static_cast<uint32_t>(std::max(Effects_GetNumberToDrop(), 0)));
+}
 
 void Explode(GameObject* object, Vehicle* v)
 {
@@ -43,8 +51,7 @@ void Explode(GameObject* object, Vehicle* v)
     const Vector3d kick = {0.0f, kExplosionKick, 0.0f};
     KhRigidBody_ApplyLinearImpulse(object->body, &kick);
     ++v->hitCount;
-    if (VehicleHooks().dropPickups)
-        VehicleHooks().dropPickups(object);
+    DropMoney(object);
     Vehicle_SetWheelsShown(object, 0);
     Object_SetFlags(object, kObjectShadow, 0);
 }
@@ -101,8 +108,7 @@ void Vehicle_HandleObjectHit(GameObject* object, GameObject* other, uint32_t use
             ObjectCollision_GetContactPoint(&at);
         if (weapon != kVehicleWeaponHomingMissile && VehicleHooks().weaponDamage)
             Vehicle_ApplyDamage(object, &at, VehicleHooks().weaponDamage(other));
-        if (VehicleHooks().dropPickups)
-            VehicleHooks().dropPickups(object);
+        DropMoney(object);
         const Vector3d up = {0.0f, kWeaponKick, 0.0f};
         KhRigidBody_SetLinearVelocity(object->body, &up);
         Vehicle_PlayAnimState(object, kVehicleAnimHit);

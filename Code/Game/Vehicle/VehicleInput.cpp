@@ -53,8 +53,7 @@ void Vehicle_HandleInput(GameObject* object, float dt)
     Vehicle* v = VehicleOf(object);
     Vehicle_HandleStuntControls(object, dt);
     UpdateHorn(object, v);
-    if (VehicleHooks().meleeAttacks)
-        VehicleHooks().meleeAttacks(object);
+    Vehicle_HandleMeleeInput(object, dt);
     if (ActionState(v, kVehicleActionRescue) == KI_ACTION_PRESSED && v->speed < kRescueBelowSpeed)
         Vehicle_Rescue(object, nullptr, 0.0f);
     if (Cheat_IsSkipWaypointEnabled() && ActionHeld(v, kVehicleActionSkipWaypoint) &&

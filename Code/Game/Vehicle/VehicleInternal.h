@@ -132,9 +132,23 @@ struct Vehicle
     float hornCheckTime;
     float hornTime;
 
-    // The melee weapon, none without one.
+    // The melee weapon, none without one, its attack boxes and timing.
     AnimSet* meleeAnim;
     Node* meleeNode;
+    MeleeAttackBox* meleeBoxes;
+    uint32_t meleeBoxCount;
+    float attackReactionTimeRange;
+    float attackHumanReactionTimeRange;
+    float afterAttackTimeRange;
+    uint32_t overrideVehicleAnim;
+
+    // Weapons and the machine gun's aim.
+    WeaponSlot weapons[kVehicleWeaponSlots];
+    uint32_t weaponCount;
+    uint32_t currentWeapon;
+    int32_t targetCountdown;
+    Vector3d aimPoint;
+    GameObject* targetObject;
 
     // Shadow and wake.
     BatchTexture* shadowTexture;

@@ -40,6 +40,8 @@ VehicleFrameSteps DefaultSteps()
     steps.wheelEffects = Vehicle_UpdateWheelEffects;
     steps.rumble = Vehicle_UpdateRumble;
     steps.timers = Vehicle_UpdateTimers;
+    steps.targeting = Vehicle_UpdateTargeting;
+    steps.turboShield = Vehicle_UpdateTurboShield;
     return steps;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Engine/Sound/Sound.h"
 #include "Game/Camera/RaceCamera.h"
+#include "Game/WeaponsData/WeaponsData.h"
 #include "Interface/KiController.h"
 #include "Objects/Physics/Physics.h"
 #include "Objects/Physics/Vehicle/Vehicle.h"
@@ -17,7 +18,6 @@ namespace
 {
 constexpr float kComputerSteerAngle = 0.4f;
 constexpr float kComputerFullSteerSpeed = 50.0f;
-constexpr float kDefaultTurboSpeed = 180.0f;
 
 void ResetProgress(Vehicle* v)
 {
@@ -47,7 +47,7 @@ void ResetItems(Vehicle* v)
     v->shieldTime = 0.0f;
     v->hitRecoveryTime = 0.0f;
     v->invulnerable = 0;
-    v->turboSpeed = kDefaultTurboSpeed;
+    v->turboSpeed = WeaponsData_GetDefaultTurboSpeed();
 }
 
 void ResetCamera(Vehicle* v)

@@ -237,6 +237,9 @@ void ObjectDefs_Init();
 void ObjectDefs_Shutdown();
 // The prototype of the path, or none.
 GameObject* ObjectDef_Find(const char* path);
+// By its path, with or without ".cfg"; a name without a folder finds the
+// first cached definition of that file name.
+GameObject* ObjectDef_FindCached(const char* name);
 GameObject* ObjectDef_CreateObject(const char* path, Node* node, Pool* pool);
 GameObject* ObjectDef_CreateFromCache(const char* path, Node* node, uintptr_t constructorArg, Node* parent,
                                       Pool* pool);

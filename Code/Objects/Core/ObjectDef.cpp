@@ -22,6 +22,7 @@ constexpr uint32_t kPathSize = 1024;
 struct DefinitionEntry
 {
     uint32_t pathHash;
+    uint32_t baseHash; // of the file name without its folder and ".cfg"
     GameObject* prototype;
 };
 
@@ -38,6 +39,31 @@ ObjectCreateHook g_createHook;
 uint32_t PathHash(const char* path)
 {
     return Hash_String(path, 0, 1);
+}
+
+const char* AfterFolder(const char* path)
+{
+    const char* base = path;
+    for (const char* c = path; *c; ++c)
+        if (*c == '\\' || *c == '/')
+            base = c + 1;
+    return base;
+}
+
+// The hash of the name without its folder and a ".cfg" ending.
+uint32_t BaseHash(const char* path)
+{
+    char base[kPathSize];
+    std::snprintf(base, sizeof base, "%s", AfterFolder(path));
+    const size_t length = std::strlen(base);
+    if (length > 4 && Hash_String(base + length - 4, 0, 1) == Hash_String(".cfg", 0, 1))
+        base[length - 4] = '\0';
+    return PathHash(base);
+}
+
+int MatchBase(void* entry, void* data)
+{
+    return static_cast<DefinitionEntry*>(entry)->baseHash == *static_cast<uint32_t*>(data);
 }
 
 int ForgetOne(void* entry, void* data)
@@ -216,6 +242,23 @@ GameObject* ObjectDef_Find(const char* path)
     return entry ? entry->prototype : nullptr;
 }
 
+GameObject* ObjectDef_FindCached(const char* name)
+{
+    if (!g_cache || !name || !*name)
+        return nullptr;
+    if (GameObject* prototype = ObjectDef_Find(name))
+        return prototype;
+    char path[kPathSize];
+    std::snprintf(path, sizeof path, "%s.cfg", name);
+    if (GameObject* prototype = ObjectDef_Find(path))
+        return prototype;
+    if (AfterFolder(name) != name)
+        return nullptr;
+    uint32_t hash = BaseHash(name);
+    auto* entry = static_cast<DefinitionEntry*>(Pool_ForEach(g_cache->entries, MatchBase, &hash));
+    return entry ? entry->prototype : nullptr;
+}
+
 GameObject* ObjectDef_CreateObject(const char* path, Node* node, Pool* pool)
 {
     if (!path)
@@ -245,7 +288,7 @@ GameObject* ObjectDef_CreateObject(const char* path, Node* node, Pool* pool)
         {
             auto* entry = static_cast<DefinitionEntry*>(Pool_Alloc(g_cache->entries));
             if (entry)
-                *entry = {PathHash(path), object};
+                *entry = {PathHash(path), BaseHash(path), object};
         }
         else if (!taken)
             DropSharedValues(def->sharedValues, def->callbacks.removeSharedValues);

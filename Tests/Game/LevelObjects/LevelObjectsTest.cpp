@@ -1,7 +1,7 @@
 // The race's level-object types: their registration, the type tests, generic
 // props that settle after a knock (on Circuit01's real crate), the missile's
 // launch, ground data from shared values, and the reset of a restart.
-#include "../RaceLevelFixture.h"
+#include "LevelObjectsFixture.h"
 
 #include "Game/Vehicle/VehicleInternal.h"
 
@@ -24,36 +24,6 @@ uint32_t IsTestMissile(const GameObject* object)
 {
     return object->gameTag == kMissileTag;
 }
-
-class LevelObjectsTest : public RaceLevelTest
-{
-protected:
-    // The definition's object where a scene node at the point would put it.
-    GameObject* Make(const char* definition, Vector3d at)
-    {
-        Node* node = Node_Create(nullptr);
-        Node_SetPosition(node, &at);
-        Node_SyncWorld(node);
-        ObjectDefs_SetCurrentNode(node);
-        GameObject* object = ObjectDef_CreateObject(definition, nullptr, pool);
-        ObjectDefs_SetCurrentNode(nullptr);
-        Node_Destroy(&node);
-        return object;
-    }
-
-    void Frame(float dt)
-    {
-        Objects_UpdatePool(pool, dt);
-        KhWorld_Step(world, dt);
-    }
-
-    static float Height(GameObject* object)
-    {
-        Vector3d p;
-        Object_GetPosition(object, &p, nullptr, nullptr);
-        return p.y;
-    }
-};
 
 TEST_F(LevelObjectsTest, TheRaceRegistersEveryTypeByTheNamesItsDefinitionsUse)
 {

@@ -52,7 +52,8 @@ TEST_F(PlayersTest, SeventeenRacersAskedSixteenMade)
     EXPECT_EQ(Players_Get(16), nullptr);
     EXPECT_EQ(Player_Create(kKarts[0], nullptr, 3, kPlayerComputer), nullptr) << "a full list";
     EXPECT_EQ(Game_GetViewportCount(), 1u);
-    EXPECT_EQ(Pool_GetCount(Players_GetPool()), 16);
+    const std::vector<GameObject*> objects = PoolObjects(Players_GetPool());
+    EXPECT_EQ(std::count_if(objects.begin(), objects.end(), Vehicle_IsVehicle), 16);
 }
 
 // A slot whose configuration does not load, or whose vehicle cannot be
