@@ -30,6 +30,7 @@ void LevelObjects_RegisterTypes()
     Point2Point_Register();
     Debris_RegisterCallbacks();
     AnimPath_Register();
+    AnimPathCallbacks_Pickup_RegisterCallbacks();
     Track_RegisterCallbacks();
     Projectile_Register();
 }

@@ -24,6 +24,7 @@
 #include "Game/Track/Track.h"
 #include "Game/Vehicle/Vehicle.h"
 #include "Game/Waypoint/Waypoint.h"
+#include "Game/WeaponsData/WeaponsData.h"
 #include "Objects/AnimPath/AnimPath.h"
 #include "Objects/Core/NamedCallbacks.h"
 #include "Objects/Core/Object.h"
@@ -75,14 +76,16 @@ uint32_t RaceIsOver()
     return TruckMain_IsRaceOver();
 }
 
-// What the race itself answers the vehicles: whether it is over, its views
-// and the rescue of a stuck vehicle; the racers' list answers the rest.
+// What the race itself answers the vehicles: whether it is over, its views,
+// the rescue of a stuck vehicle and the pool of the objects made during the
+// race; the racers' list answers the rest.
 void InstallRaceLinks(bool on)
 {
     RaceLinks links = *RaceLinks_Get();
     links.isRaceOver = on ? RaceIsOver : nullptr;
     links.viewCount = on ? Players_GetViewPlayerCount : nullptr;
     links.rescue = on ? Vehicle_Rescue : nullptr;
+    links.spawnedObjects = on ? TruckMain_GetSpawnedObjects : nullptr;
     RaceLinks_Set(&links);
 }
 
@@ -222,6 +225,7 @@ void TruckMain_Init(Process*)
 
     TruckMain_AddRaceSounds();
     EffectsData_Load(state->spawnedObjects);
+    WeaponsData_Load();
     SetListeners();
 
     const FrontEndData* data = FrontEnd_GetData();
@@ -246,6 +250,7 @@ void TruckMain_Shutdown(Process*)
         KhWorld_RemoveAllConstraints(world);
     Players_Shutdown();
     EffectsData_Free();
+    WeaponsData_Free();
     if (state)
     {
         EmptyPool(state->levelObjects);
