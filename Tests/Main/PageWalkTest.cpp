@@ -419,14 +419,12 @@ void PageWalkTest::ANewSaveKeepsTheMusicVolumeOfTheSoundPage(bool byPad)
                      },
                      {Press::Right, Press::Right, Press::Select}, "sound-page"});
     first.push_back({"autosaved", [] { return OnMessage(106); }, volumeIs(raised), {Press::Select}});
-    // The sound page asks to go back on every frame of its fade-out, so the
-    // history takes the player past the options to the main page.
-    first.push_back({"back on the main page", [] { return OnPage(FRONTEND_PAGE_MAIN); },
+    first.push_back({"back on the options", [] { return OnPage(FRONTEND_PAGE_OPTIONS); },
                      [&] {
                          volumeIs(raised)();
                          ExpectMusic();
                      },
-                     {}});
+                     {Press::Back}});
     QuitFromMain(&first);
     EXPECT_EQ(Walk(std::move(first), byPad), 0);
     EXPECT_EQ(Game_GetState(), GAME_STATE_END);

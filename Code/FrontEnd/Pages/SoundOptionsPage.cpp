@@ -174,9 +174,11 @@ void FrontEnd_SoundOptions_Update(float* frameTime)
                 FrontEnd_PlaySound(FRONTEND_SOUND_GENERIC);
         }
     }
+    // Leaves on the frame after the confirmation, once: the page stays current
+    // while it fades out, and each further step back would pop the history.
     if (FrontEnd_IsSelectPressed(kAllSlots))
         g_confirmed = 1;
-    else if (g_confirmed)
+    else if (g_confirmed && data->requestedPage == data->currentPage)
         FrontEnd_GoBack();
 
     ShowVolume(kMusicSlider, data->musicVolume);

@@ -171,6 +171,7 @@ TEST_F(SoundOptionsPageTest, GoingBackUndoesTheChangeAndSelectKeepsItWithAnAutos
     EXPECT_EQ(data_->currentPage, FRONTEND_PAGE_SOUND_OPTIONS);
     for (int i = 0; i < 60 && data_->currentPage == FRONTEND_PAGE_SOUND_OPTIONS; ++i)
         Step();
+    EXPECT_EQ(data_->currentPage, FRONTEND_PAGE_OPTIONS); // one page back, however long the fade
     const Process* next = Step();
     EXPECT_EQ(data_->soundVolume, kept);
     EXPECT_EQ(Sound_GetMasterVolume(), kept);

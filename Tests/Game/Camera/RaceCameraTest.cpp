@@ -175,7 +175,9 @@ TEST_F(RaceCameraTest, ChangeViewStepsThroughTheUsableSlots)
         EXPECT_EQ(Vehicle_GetCameraView(racer), c.to) << c.viewports << " views from " << c.from;
         EXPECT_EQ(RaceCamera_GetSlot(camera), c.to) << c.viewports << " views from " << c.from;
         if (c.to != c.from)
+        {
             EXPECT_EQ(Vehicle_GetFirstPersonView(racer), c.to == 1u);
+        }
     }
 
     // "Use1" FALSE in the configuration.

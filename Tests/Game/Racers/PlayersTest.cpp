@@ -409,7 +409,9 @@ TEST_F(PlayersTest, AFlyOverRunToItsEndDarkensThenShowsTheRace)
         if (flying && !Player_IsInFlyOver(human))
             atEnd = Player_GetOverlayAlpha(human);
         if (t > 0.5f && t < length - 0.3f)
+        {
             ASSERT_EQ(Player_GetOverlayAlpha(human), 0.0f) << t;
+        }
     }
     EXPECT_GT(atEnd, 200.0f) << "dark at the cut";
     EXPECT_FALSE(Player_IsInFlyOver(human));

@@ -191,11 +191,17 @@ TEST_F(LevelSetTest, TheSampleLevelsPropsAreTheRacesGenericObjects)
         const bool phantom = KhRigidBody_IsPhantom(crate->body);
         const bool pinned = !KhRigidBody_IsMovable(crate->body);
         if (t < 10.0f - 1e-3f)
+        {
             ASSERT_FALSE(phantom) << t;
+        }
         else if (t > 10.0f + dt + 1e-3f && t < 20.0f - 1e-3f)
+        {
             ASSERT_TRUE(phantom && !pinned) << t;
+        }
         else if (t > 20.0f + dt + 1e-3f)
+        {
             ASSERT_TRUE(pinned) << t;
+        }
     }
 }
 } // namespace

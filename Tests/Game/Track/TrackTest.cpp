@@ -272,7 +272,9 @@ TEST_F(TrackTest, TheFilterTakesMarkersByTheirFullNames)
         }
         EXPECT_EQ(Waypoint_GetCount(), c.waypoint >= 0 ? 1u : 0u);
         if (c.waypoint >= 0)
+        {
             EXPECT_FLOAT_EQ(Waypoint_GetOrder(Waypoint_GetFirst()), c.waypoint);
+        }
         cameras += std::string(c.name).rfind("__Fixed_Camera", 0) == 0;
         EXPECT_EQ(Track_GetFixedCameraCount(), cameras);
     }

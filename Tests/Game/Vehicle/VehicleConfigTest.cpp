@@ -223,7 +223,9 @@ TEST_F(VehicleConfigTest, EffectSpriteSelectorsAndMissingFiles)
         EXPECT_EQ(made, texture) << c.lines;
         EXPECT_EQ(texture != nullptr, c.blend >= 0) << c.lines;
         if (texture && c.blend >= 0)
+        {
             EXPECT_EQ(texture->blendMode, c.blend) << c.lines;
+        }
         QuadBatch_ReleaseTexture(&texture);
     }
 }

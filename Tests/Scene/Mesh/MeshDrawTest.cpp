@@ -185,7 +185,9 @@ TEST_F(MeshFrameTest, ABuildSendsItsVerticesOnceAndAFadeSendsOnlyTheColour)
         for (const RwRGBA& p : RenderFromEye(root))
             away += std::abs(p.red - 10) + std::abs(p.green - 20) + std::abs(p.blue - 30);
         if (previous >= 0)
+        {
             EXPECT_LT(away, previous) << alpha;
+        }
         previous = away;
     }
     EXPECT_EQ(RpAtomicGetDrawCounts()->vertexUploads, drawn);
