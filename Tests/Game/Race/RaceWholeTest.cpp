@@ -74,8 +74,9 @@ TEST_F(RaceWholeTest, ASingleRaceIsDrivenScoredBankedAndLeftForTheFrontEnd)
     EXPECT_GT(Vehicle_GetBestLapTime(kart), 20.0f);
     EXPECT_FLOAT_EQ(RaceSetup_GetRaceTime(0), Vehicle_GetBestLapTime(kart));
     const float prize = GameData_GetSingleRaceMoneyAward(0);
+    // The prize comes on top of the money the kart picked up on the way.
     if (prize > 0.0f)
-        EXPECT_EQ(Vehicle_GetMoney(kart), uint32_t(prize));
+        EXPECT_GE(Vehicle_GetMoney(kart), uint32_t(prize));
     const int32_t award = RaceSetup_GetStarAward();
     EXPECT_EQ(award, int32_t(Vehicle_GetMoney(kart)) + Vehicle_GetScore(kart));
     EXPECT_EQ(state_->score.bestLapSlot, 0);
