@@ -219,9 +219,11 @@ TEST_F(GameLevelTest, Circuit01sNodesBecomeItsObjectsAndItsPropsStayPut)
         ++count[o->name];
         one[o->name] = o;
     }
-    const std::map<std::string, int> expected = {{"Road", 1},   {"Kerb", 1},  {"Verge", 1},   {"Wall", 1},
-                                                  {"Terrain", 1}, {"KillPlane", 1}, {"Gantry", 1}, {"Crate", 6},
-                                                  {"Barrel", 7}, {"Cone", 12}, {"Tree", 140}};
+    const std::map<std::string, int> expected = {
+        {"Road", 1},   {"Kerb", 1},     {"Verge", 1},  {"Wall", 1},     {"Terrain", 1},     {"KillPlane", 1},
+        {"Gantry", 1}, {"Crate", 6},    {"Barrel", 7}, {"Cone", 12},    {"Tree", 140},      {"pickup", 7},
+        {"AmmoBox", 1}, {"dollar2", 6}, {"star", 5},   {"Turbo", 1},    {"Repair", 1},      {"SpeedPad", 1},
+        {"Trigger", 1}, {"Gate", 1},    {"ShootTarget", 1}};
     EXPECT_EQ(count, expected) << "markers and the nodes of types still to come make nothing";
     for (const char* ground : {"Road", "Kerb", "Verge", "Wall", "Terrain", "Gantry"})
     {
@@ -231,10 +233,11 @@ TEST_F(GameLevelTest, Circuit01sNodesBecomeItsObjectsAndItsPropsStayPut)
     EXPECT_TRUE(KhRigidBody_IsPhantom(one["KillPlane"]->body));
     EXPECT_EQ(one["KillPlane"]->mesh, nullptr);
 
-    // Knocked by nothing, the props rest where they stand.
+    // Knocked by nothing, the props rest where they stand (the pickups bob).
     std::vector<std::pair<GameObject*, Vector3d>> props;
     for (GameObject* o : Objects())
-        if (o->body && KhRigidBody_IsMovable(o->body))
+        if (o->body && KhRigidBody_IsMovable(o->body) &&
+            (std::string(o->name) == "Crate" || std::string(o->name) == "Barrel" || std::string(o->name) == "Cone"))
         {
             Vector3d at;
             Object_GetPosition(o, &at, nullptr, nullptr);
