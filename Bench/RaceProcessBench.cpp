@@ -39,8 +39,12 @@ constexpr uint32_t kRacers = 16;
 // turn, the first of them human.
 void SetUpRace(uint32_t racers, uint32_t humans)
 {
+    // The application process's set-up has run already (LoadedGame).
+    if (Process* app = Process_GetCurrent())
+        app->init = nullptr;
     RaceSetup_SetLevel("Configs\\Levels\\Circuit01.cfg", 0);
     RaceSetup_SetLevel("NONE", 1);
+    FrontEnd_GetData()->vehicleCount = kPlayerSlotCount;
     GameData_SetMaxVehicles(kPlayerSlotCount);
     Game_SetRacerCount(racers);
     Game_SetHumanPlayerCount(humans);

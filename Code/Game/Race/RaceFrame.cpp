@@ -87,9 +87,11 @@ bool FlyOverRunning()
     return false;
 }
 
-void RunIntro(TruckMainState* state)
+// Behind the loading picture the race stands: the rest of the frame has no time.
+void RunIntro(TruckMainState* state, float& dt)
 {
-    Game_SetFrameTime(0.0f);
+    dt = 0.0f;
+    Game_SetFrameTime(dt);
     const FrontEndData* data = FrontEnd_GetData();
     const bool mainPicture = data && data->loadingImageIndex == kLoadingImageMain;
     if ((mainPicture && !Game_IsPromoDemo()) || FrontEnd_IsSelectPressed(kAllSlots))
@@ -233,12 +235,12 @@ void TruckMain_UpdateEngineSounds(const TruckMainState* state, uint32_t menuShow
     Vehicles_UpdateEngineSounds(racers, n, &frame);
 }
 
-void TruckMain_RunPhase(TruckMainState* state, float dt)
+void TruckMain_RunPhase(TruckMainState* state, float& dt)
 {
     switch (state->phase)
     {
     case kTruckPhaseIntro:
-        RunIntro(state);
+        RunIntro(state, dt);
         break;
     case kTruckPhaseCountdown:
         RunCountdown(state, dt);
@@ -255,7 +257,7 @@ void TruckMain_RunPhase(TruckMainState* state, float dt)
 Process* TruckMain_Update(Process* process, float frameTime)
 {
     TruckMainState* state = TruckMain_State();
-    const float dt = std::min(frameTime, kTruckMaxFrameTime);
+    float dt = std::min(frameTime, kTruckMaxFrameTime);
     Game_SetFrameTime(dt);
     if (!state)
         return nullptr;

@@ -51,8 +51,8 @@ KhWorld* TruckMain_World();
 // The racers' vehicles in list order (none for a racer without one); their count.
 uint32_t TruckMain_Racers(GameObject* out[], uint32_t capacity);
 
-// The frame's phases.
-void TruckMain_RunPhase(TruckMainState* state, float dt);
+// The frame's phase; the intro takes the rest of the frame's time away.
+void TruckMain_RunPhase(TruckMainState* state, float& dt);
 // Every racer's engine sound for this frame.
 void TruckMain_UpdateEngineSounds(const TruckMainState* state, uint32_t menuShowing);
 // The end of a race after its results: the fades, the save's child, the next level.

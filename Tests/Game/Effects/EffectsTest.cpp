@@ -264,7 +264,9 @@ TEST_F(EffectsTest, EachViewsStartAnimationEndsAtTheScenesLength)
             over = Effects_UpdateStartAnim(parents[view], view, dt);
             t += dt;
             if (!over)
+            {
                 EXPECT_EQ(Node_GetParent(Effects_Record()->startNodes[view]), parents[view]);
+            }
         }
         EXPECT_NEAR(t, length, dt + 1e-3f) << view;
         EXPECT_EQ(Node_GetParent(Effects_Record()->startNodes[view]), nullptr);

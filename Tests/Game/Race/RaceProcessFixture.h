@@ -53,6 +53,7 @@ protected:
     {
         for (uint32_t i = 0; i < 25; ++i)
             RaceSetup_SetLevel(i < levels.size() ? levels[i] : "NONE", i);
+        FrontEnd_GetData()->vehicleCount = kPlayerSlotCount;
         GameData_SetMaxVehicles(kPlayerSlotCount);
         Game_SetRacerCount(racers);
         Game_SetHumanPlayerCount(humans);

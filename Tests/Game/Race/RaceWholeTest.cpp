@@ -76,7 +76,9 @@ TEST_F(RaceWholeTest, ASingleRaceIsDrivenScoredBankedAndLeftForTheFrontEnd)
     const float prize = GameData_GetSingleRaceMoneyAward(0);
     // The prize comes on top of the money the kart picked up on the way.
     if (prize > 0.0f)
+    {
         EXPECT_GE(Vehicle_GetMoney(kart), uint32_t(prize));
+    }
     const int32_t award = RaceSetup_GetStarAward();
     EXPECT_EQ(award, int32_t(Vehicle_GetMoney(kart)) + Vehicle_GetScore(kart));
     EXPECT_EQ(state_->score.bestLapSlot, 0);
@@ -88,7 +90,9 @@ TEST_F(RaceWholeTest, ASingleRaceIsDrivenScoredBankedAndLeftForTheFrontEnd)
     EXPECT_EQ(Game_GetState(), uint32_t(GAME_STATE_FRONT_END));
     EXPECT_EQ(Progress_GetStars(), uint32_t(std::max<int64_t>(0, int64_t(stars) + award)));
     if (GameData_GetLevelUnlocking())
+    {
         EXPECT_EQ(Progress_GetLevelsUnlocked(), levels + 1);
+    }
     EXPECT_EQ(TruckMain_GetLevelIndex(), -1);
     EXPECT_EQ(Players_GetCount(), 0u);
 }
@@ -178,7 +182,9 @@ TEST_F(PromoRaceTest, ThePromotionalRaceEndsAsPlayerOneStartsLapTwoAndStartsAgai
         ASSERT_NE(state_, nullptr);
         restarted = phase == kTruckPhaseRunning && state_->phase == kTruckPhaseCountdown;
         if (state_->endState == kTruckEndNone)
+        {
             ASSERT_EQ(Vehicle_GetLap(Kart(0)), 0u) << "past its first lap at frame " << frame;
+        }
     }
     ASSERT_TRUE(restarted);
     EXPECT_EQ(state_->endState, uint32_t(kTruckEndNone));
@@ -217,9 +223,13 @@ TEST_F(PromoRaceTest, TheResultsShowWinInTheWinnersHalfAndLoseInTheOther)
     ASSERT_GT(top, 40);
     ASSERT_GT(bottom, 40);
     if (secondLeads)
+    {
         EXPECT_LT(bottom, top);
+    }
     else
+    {
         EXPECT_LT(top, bottom);
+    }
     SaveFrame("promo-results");
 }
 

@@ -12,6 +12,7 @@
 #include "Objects/Core/Object.h"
 #include "Objects/Physics/Physics.h"
 #include "Objects/Physics/Vehicle/Vehicle.h"
+#include "Scene/Anim/Scene.h"
 #include "Scene/Liquid/Liquid.h"
 
 #include <cmath>
@@ -117,7 +118,12 @@ TEST_F(TruckMainTest, TheIntroEndsAtOnceOnTheMainPictureElseOnSelect)
         {
             EXPECT_EQ(state_->phase, uint32_t(kTruckPhaseIntro));
             EXPECT_FLOAT_EQ(Game_GetFrameTime(), 0.0f);
+            // Behind the picture the fly-over waits for the player.
+            ASSERT_NE(Track_GetGridCamera(), nullptr);
+            EXPECT_EQ(Scene_GetTime(Track_GetGridCamera()), 0.0f);
             PassIntro();
+            RaceFrames(2);
+            EXPECT_GT(Scene_GetTime(Track_GetGridCamera()), 0.0f);
         }
         StopRace();
     }
@@ -145,9 +151,13 @@ TEST_F(TruckMainTest, TheCountdownHoldsTheKartsAndGoesAtTwoAndAHalfSeconds)
         const float clock = state_->countdownClock;
         RaceFrame();
         if (state_->phase == kTruckPhaseCountdown)
+        {
             ASSERT_LT(clock, kTruckCountdownTime);
+        }
         else
+        {
             EXPECT_GE(clock, kTruckCountdownTime);
+        }
         for (uint32_t slot = 0; slot < 2; ++slot)
         {
             EXPECT_LT(Vec3_Distance(Vehicle_GetPosition(Kart(slot)), &grid[slot]), 0.3f) << slot;
@@ -202,6 +212,57 @@ TEST_F(TruckMainTest, TheLiquidClockMovesInTheRaceAndNotInTheIntroOrAMenu)
     RaceFrames(10, 0.03f);
     EXPECT_NEAR(Liquid_GetTime() - before, 0.3f, 1e-3f) << "the running race";
 }
+TEST_F(TruckMainTest, WithNoViewTheStartEndsAtOnce)
+{
+    SetUpRace({kCircuit01}, 2, 0);
+    StartRace();
+    EXPECT_EQ(Players_GetViewPlayerCount(), 0u);
+    int frames = 0;
+    for (; frames < 200 && state_->phase != kTruckPhaseRunning; ++frames)
+        RaceFrame(kRaceFrame, false);
+    ASSERT_EQ(state_->phase, uint32_t(kTruckPhaseRunning));
+    // 2.5 s of countdown, then the start in one frame.
+    EXPECT_LE(frames, int(kTruckCountdownTime / kRaceFrame) + 3);
+}
+
+// The end after the results' save: the level after the current one decides
+// between the next level and the front end, up to the list's 25th.
+TEST_F(TruckMainTest, AfterTheSaveTheLastLevelOfTheListLeavesForTheFrontEnd)
+{
+    const struct
+    {
+        uint32_t levels;
+        uint32_t index; // the race's level
+        bool nextLevel;
+    } cases[] = {{1, 0, false}, {2, 0, true}, {25, 23, true}, {25, 24, false}};
+    for (const auto& c : cases)
+    {
+        SetUpRace(std::vector<const char*>(c.levels, kCircuit01), 1, 1);
+        StartRace();
+        state_->levelIndex = c.index;
+        state_->endState = kTruckEndSaved;
+        LoadingScreen_Select(1, 1);
+        RaceFrame();
+        ASSERT_EQ(state_->endState, uint32_t(kTruckEndFadeToNext));
+        EXPECT_EQ(FrontEnd_GetData()->loadingImageIndex, c.nextLevel ? 1 : int32_t(kLoadingImageMain))
+            << c.levels << " levels, at " << c.index;
+        for (int i = 0; i < 30 && race_ && state_->levelIndex == c.index; ++i)
+            RaceFrame();
+        if (c.nextLevel)
+        {
+            ASSERT_NE(race_, nullptr);
+            EXPECT_EQ(state_->levelIndex, c.index + 1);
+            EXPECT_EQ(state_->endState, uint32_t(kTruckEndNone));
+            StopRace();
+        }
+        else
+        {
+            EXPECT_EQ(race_, nullptr) << c.levels << " levels, at " << c.index;
+        }
+        EXPECT_EQ(Game_GetState(), uint32_t(GAME_STATE_FRONT_END));
+    }
+}
+
 // A level of Circuit01's map whose mission screens are the game's in-game menu.
 void WriteMissionLevel()
 {

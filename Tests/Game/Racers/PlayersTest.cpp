@@ -265,6 +265,16 @@ TEST_F(PlayersTest, TheGroundIsFoundEveryFrameOrInTurnsBeyondTwoViews)
 
 // Every frame the racers are ranked: more laps first, then the later
 // waypoint, then the nearer to it; gather by its pickups.
+TEST_F(PlayersTest, BeforeTheGridDropRacersWithoutADriverKeepTheirSlotOrder)
+{
+    ASSERT_EQ(CreateRacers(3, 1), 3u);
+    for (uint32_t slot = 0; slot < 3; ++slot)
+        ASSERT_EQ(Vehicle_GetAiState(Player_GetVehicle(Players_Get(slot))), nullptr) << slot;
+    Players_UpdatePlaces();
+    for (uint32_t slot = 0; slot < 3; ++slot)
+        EXPECT_EQ(Player_GetPlace(Players_Get(slot)), slot);
+}
+
 TEST_F(PlayersTest, PlacesFollowLapsWaypointsAndDistanceEachFrame)
 {
     ASSERT_EQ(CreateRacers(4, 1), 4u);

@@ -269,9 +269,13 @@ TEST_F(VehicleEffectsTest, TailLightsAreRedWhenBrakingAndWhiteWhenReversing)
         {
             const BatchQuad& q = batch->quads[i];
             if (q.texture == Effects_GetTailLight() && i >= 2)
+            {
                 EXPECT_EQ(q.colour, c.tail);
+            }
             else
+            {
                 EXPECT_EQ(q.colour, Colour_Pack(255, 255, 255, 230));
+            }
         }
     }
 }
@@ -350,9 +354,13 @@ TEST_F(VehicleEffectsTest, AGroundWhoseChancesAreNoneNeverPuffs)
                               frames[kVehicleEffectExtraPuffs];
         EXPECT_EQ(puffs > 0, c.puffs) << c.dust << " " << c.skid << " " << c.extra;
         if (c.dust == 1)
+        {
             EXPECT_EQ(frames[kVehicleEffectWheelDust], 100);
+        }
         if (c.dust > 1)
+        {
             EXPECT_LT(frames[kVehicleEffectWheelDust], 5);
+        }
     }
 }
 

@@ -128,9 +128,13 @@ TEST_F(VehicleHitsTest, ImpactsDamageByHowTheyLand)
         if (c.share == 1.0f)
             full = lost;
         if (c.share == 0.0f)
+        {
             EXPECT_EQ(lost, 0.0f) << c.upY << " " << c.speed;
+        }
         else if (c.share < 1.0f)
+        {
             EXPECT_NEAR(lost, full * c.share, 1e-3f);
+        }
         EXPECT_EQ(!Plays("hitland").empty(), c.landingSound) << c.speed;
     }
     EXPECT_GT(full, 0.0f);
@@ -239,7 +243,9 @@ TEST_F(VehicleHitsTest, StatesGiveWayOnlyToHigherPriorities)
         Vehicle_PlayAnimState(racer, c.next);
         EXPECT_EQ(Vehicle_GetAnimState(racer), c.result) << Vehicle_GetAnimStateClip(c.next);
         if (c.result == c.current)
+        {
             EXPECT_EQ(racer->animSet->currentClip, clip) << "a refused state leaves the clip";
+        }
     }
     // A second knock while the first plays is refused: the clip keeps its time.
     Vehicle_ClearAnimState(racer);
@@ -287,7 +293,9 @@ TEST_F(VehicleHitsTest, AStuntLandsWholeFromNinetyPercent)
         EXPECT_EQ(Vehicle_GetStuntCount(racer, 0, 0) == 1, scored) << share;
         EXPECT_EQ(v->score > 0.0f, scored) << share << " scores outside the stunt mode too";
         if (!scored)
+        {
             EXPECT_EQ(Vehicle_GetAnimState(racer), uint32_t(kVehicleAnimFallSmall)) << share;
+        }
     }
 }
 
