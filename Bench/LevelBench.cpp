@@ -1,11 +1,14 @@
 // A race's level and racers as the race sets them up: Circuit01 read and
-// made again with its cache warm, and the places of its sixteen racers.
+// made again with its cache warm, the places of its sixteen racers, and a
+// frame of its level objects and of its pickups' visibility.
 #include "BenchRace.h"
 
 #include "Engine/Base/Pool.h"
 #include "Game/Data/GameData.h"
 #include "Game/FrontEndData/FrontEndData.h"
 #include "Game/LevelObjects/LevelObjects.h"
+#include "Game/LevelObjects/PickupObject.h"
+#include "Game/Mode/GameMode.h"
 #include "Game/RaceSetup/RaceSetup.h"
 #include "Game/Racers/Players.h"
 #include "Game/Track/Track.h"
@@ -18,13 +21,14 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
 constexpr const char* kLevel = "Configs\\Levels\\Circuit01.cfg";
 
 // The game's set-up with its level-object types and count racers (one
-// human) on the game's karts, Circuit01 loaded once.
+// human) on the game's karts in a single race, Circuit01 loaded once.
 class RaceLevel
 {
 public:
@@ -37,6 +41,7 @@ public:
         }
         pool = race_.pool;
         GameData_Load();
+        GameMode_Set(GAME_MODE_SINGLE_RACE); // every racer races, on a level with its pickups
         FrontEnd_GetData()->vehicleCount = kPlayerSlotCount;
         GameData_SetMaxVehicles(kPlayerSlotCount);
         LevelObjects_RegisterTypes();
@@ -123,4 +128,61 @@ void BM_PlacesUpdate(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PlacesUpdate)->Arg(16)->Unit(benchmark::kMicrosecond);
+
+// A race frame's update of Circuit01's level objects (pickups, the pad, the
+// trigger and its gate, the target, props and grounds) with sixteen racers
+// on the grid.
+void BM_LevelObjectsUpdate(benchmark::State& state)
+{
+    RaceLevel level(16);
+    if (!level.error.empty())
+    {
+        state.SkipWithError(level.error.c_str());
+        return;
+    }
+    Game_SetFrameTime(0.04f);
+    for (auto _ : state)
+    {
+        Objects_UpdatePool(level.pool, 0.04f);
+        benchmark::ClobberMemory();
+    }
+    state.counters["objects"] = double(Pool_GetCount(level.pool));
+}
+BENCHMARK(BM_LevelObjectsUpdate)->Unit(benchmark::kMicrosecond);
+
+// Each of Circuit01's pickups asking how near the nearest human of the
+// racers is, spinning and bobbing when it is in view.
+void BM_PickupVisibility(benchmark::State& state)
+{
+    RaceLevel level(uint32_t(state.range(0)));
+    if (!level.error.empty())
+    {
+        state.SkipWithError(level.error.c_str());
+        return;
+    }
+    std::vector<GameObject*> pickups;
+    Pool_ForEach(
+        level.pool,
+        [](void* entry, void* list) {
+            if (PickupObject_IsPickup(static_cast<GameObject*>(entry)))
+                static_cast<std::vector<GameObject*>*>(list)->push_back(static_cast<GameObject*>(entry));
+            return 0;
+        },
+        &pickups);
+    if (pickups.empty())
+    {
+        state.SkipWithError("no pickups on the level");
+        return;
+    }
+    Game_SetFrameTime(0.04f);
+    for (auto _ : state)
+    {
+        for (GameObject* pickup : pickups)
+            PickupObject_UpdateVisual(pickup);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(pickups.size()));
+    state.counters["pickups"] = double(pickups.size());
+}
+BENCHMARK(BM_PickupVisibility)->Arg(16)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -238,10 +238,11 @@ TEST_F(GameLevelTest, Circuit01sNodesBecomeItsObjectsAndItsPropsStayPut)
     EXPECT_TRUE(KhRigidBody_IsPhantom(one["KillPlane"]->body));
     EXPECT_EQ(one["KillPlane"]->mesh, nullptr);
 
-    // Knocked by nothing, the props rest where they stand.
+    // Knocked by nothing, the props rest where they stand (the pickups bob).
     std::vector<std::pair<GameObject*, Vector3d>> props;
     for (GameObject* o : Objects())
-        if (o->body && KhRigidBody_IsMovable(o->body))
+        if (o->body && KhRigidBody_IsMovable(o->body) &&
+            (std::string(o->name) == "Crate" || std::string(o->name) == "Barrel" || std::string(o->name) == "Cone"))
         {
             Vector3d at;
             Object_GetPosition(o, &at, nullptr, nullptr);

@@ -85,7 +85,7 @@ void Debris_Constructor(GameObject* object, void* sharedValues, uintptr_t argume
 
 void Debris_Destructor(GameObject* object, void*, uintptr_t)
 {
-    auto* data = static_cast<DebrisData*>(Object_SetTypeData(object, nullptr));
+    auto* data = static_cast<DebrisData*>(LevelObjects_TakeTypeData(object));
     if (data && data->state == kDebrisTemplate && data->soundGroup) // 0 is the shared group
         SoundList_FreeGroup(&data->soundGroup);
     Mem_Free(data);

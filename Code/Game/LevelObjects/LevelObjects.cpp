@@ -37,6 +37,7 @@ void LevelObjects_RegisterTypes()
     Mine_RegisterCallbacks();
     Missile_RegisterCallbacks();
     AnimPath_Register();
+    AnimPathCallbacks_Pickup_RegisterCallbacks();
     Track_RegisterCallbacks();
     Projectile_Register();
 }

@@ -9,7 +9,8 @@ struct VehicleRaceHooks;
 // With the callback registry started, in this order: the generic objects,
 // shoot objects, pickups, speed-up pads, grounds, triggers, triggerable
 // animations, hinges and pins, debris, the weapons' fire callbacks, the
-// animation paths and the track's objective callback, then the projectiles.
+// animation paths and their pickups, the track's objective callback, then the
+// projectiles.
 void LevelObjects_RegisterTypes();
 
 // Each object of the pool put back as its type resets: generic objects to

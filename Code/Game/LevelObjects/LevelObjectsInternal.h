@@ -22,6 +22,14 @@ inline const ObjectSharedValues* LevelObjects_Values(const void* sharedValues)
     return sharedValues ? static_cast<const ObjectSharedValues*>(sharedValues) : &kNone;
 }
 
+// The object's type data, which it no longer holds (a destructor's).
+inline void* LevelObjects_TakeTypeData(GameObject* object)
+{
+    void* data = Object_GetTypeData(object);
+    Object_SetTypeData(object, nullptr);
+    return data;
+}
+
 // The body held where it stands and touched without a response (overlap
 // events only), and out of the line picks.
 inline void LevelObjects_MakeStillPhantom(GameObject* object)

@@ -188,7 +188,7 @@ void PickupObject_Constructor(GameObject* object, void* sharedValues, uintptr_t)
 
 void PickupObject_Destructor(GameObject* object, void*, uintptr_t)
 {
-    auto* data = static_cast<PickupObjectData*>(Object_SetTypeData(object, nullptr));
+    auto* data = static_cast<PickupObjectData*>(LevelObjects_TakeTypeData(object));
     if (!data)
         return;
     if (data->soundGroup) // 0 is the shared group

@@ -143,7 +143,7 @@ void ShootObject_Constructor(GameObject* object, void* sharedValues, uintptr_t)
 
 void ShootObject_Destructor(GameObject* object, void*, uintptr_t)
 {
-    auto* data = static_cast<ShootObjectData*>(Object_SetTypeData(object, nullptr));
+    auto* data = static_cast<ShootObjectData*>(LevelObjects_TakeTypeData(object));
     if (!data)
         return;
     KhWorld* world = Objects_GetWorld();

@@ -89,7 +89,7 @@ void SpeedUp_Constructor(GameObject* object, void*, uintptr_t)
 
 void SpeedUp_Destructor(GameObject* object, void*, uintptr_t)
 {
-    Mem_Free(Object_SetTypeData(object, nullptr));
+    Mem_Free(LevelObjects_TakeTypeData(object));
 }
 
 void SpeedUp_Update(GameObject* object, void* frameTime, uintptr_t)

@@ -55,7 +55,7 @@ void Trigger_Constructor(GameObject* object, void* sharedValues, uintptr_t)
 
 void Trigger_Destructor(GameObject* object, void*, uintptr_t)
 {
-    Mem_Free(Object_SetTypeData(object, nullptr));
+    Mem_Free(LevelObjects_TakeTypeData(object));
 }
 
 void Trigger_Update(GameObject* object, void*, uintptr_t)

@@ -50,7 +50,7 @@ void TriggerableAnim_Constructor(GameObject* object, void*, uintptr_t)
 
 void TriggerableAnim_Destructor(GameObject* object, void*, uintptr_t)
 {
-    Mem_Free(Object_SetTypeData(object, nullptr));
+    Mem_Free(LevelObjects_TakeTypeData(object));
 }
 
 void TriggerableAnim_Update(GameObject* object, void* frameTime, uintptr_t)

@@ -77,8 +77,9 @@ uint32_t RaceIsOver()
     return TruckMain_IsRaceOver();
 }
 
-// What the race itself answers the vehicles: whether it is over, its views
-// and the rescue of a stuck vehicle; the racers' list answers the rest.
+// What the race itself answers the vehicles: whether it is over, its views,
+// the rescue of a stuck vehicle and the pool of the objects made during the
+// race; the racers' list answers the rest.
 void InstallRaceLinks(bool on)
 {
     RaceLinks links = *RaceLinks_Get();
@@ -252,9 +253,9 @@ void TruckMain_Shutdown(Process*)
     Particle_DestroyAll();
     if (world)
         KhWorld_RemoveAllConstraints(world);
-    WeaponsData_Free();
     Players_Shutdown();
     EffectsData_Free();
+    WeaponsData_Free();
     if (state)
     {
         EmptyPool(state->levelObjects);

@@ -44,8 +44,14 @@ TEST_F(LevelObjectsTest, TheRaceRegistersEveryTypeByTheNamesItsDefinitionsUse)
     };
     for (const auto& e : expected)
         EXPECT_EQ(NamedCallbacks_FindFn(e.name), e.fn) << e.name;
-    for (const char* name : {"Hinge_Constructor", "Point2Point_Constructor", "AnimPath_Constructor",
-                             "Projectile_Type_Constructor"})
+    for (const char* name :
+         {"Hinge_Constructor", "Point2Point_Constructor", "AnimPath_Constructor", "Projectile_Type_Constructor",
+          "ShootObject_Constructor", "ShootObject_Collision", "PickupObject_Constructor", "PickupObject_Update",
+          "SpeedUp_ReadSharedData", "SpeedUp_Constructor", "SpeedUp_Collision", "Trigger_Constructor",
+          "Trigger_Update", "TriggerableAnim_Constructor", "TriggerableAnim_Collision", "Debris_Constructor",
+          "Debris_Collision", "AnimPathCallbacks_Pickup_Init", "AnimPathCallbacks_Pickup_Shutdown",
+          "AnimPathCallbacks_Pickup_Collision", "AnimPathCallbacks_Pickup_Update",
+          "AnimPathCallbacks_Pickup_Reset"})
         EXPECT_NE(NamedCallbacks_FindFn(name), nullptr) << name;
     // The vehicles take their top speed from the ground type.
     GameObject* road = Make("Configs\\Levels\\Circuit01\\Verge.cfg", {0, 0, 0});
