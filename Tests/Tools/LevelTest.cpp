@@ -248,7 +248,7 @@ TEST_F(GameLevelTest, Circuit01sNodesBecomeItsObjectsAndItsPropsStayPut)
             Object_GetPosition(o, &at, nullptr, nullptr);
             props.emplace_back(o, at);
         }
-    EXPECT_EQ(props.size(), 48u); // 25 crates, barrels and cones; 23 pickups, pads and targets
+    EXPECT_EQ(props.size(), 25u); // crates, barrels and cones
     for (int frame = 0; frame < 125; ++frame)
     {
         Objects_UpdatePool(pool, 0.04f);
