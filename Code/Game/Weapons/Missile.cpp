@@ -182,7 +182,7 @@ void Missile_Fire(GameObject* vehicle)
     desc.kind = kWeaponDefMissile;
     if (slot->anim && (desc.node = Node_Create(Objects_GetRootNode())) != nullptr)
         desc.animSet = AnimSet_Clone(slot->anim, desc.node);
-        desc.position = &muzzle;
+    desc.position = &muzzle;
     desc.up = Vehicle_GetUp(vehicle);
     desc.forward = Vehicle_GetForward(vehicle);
     desc.definitionWord = kObjectDefinitionHits;

@@ -159,9 +159,13 @@ TEST_F(AiBattleTest, ANoseSteeplyUpSkipsTheGatherCorrections)
         s->target = {0, 0, -30};
         Ai_DriveToTarget(s);
         if (noseUp > 0.5f)
+        {
             EXPECT_EQ(Ai_GetTargetObject(s), item) << "kept";
+        }
         else
+        {
             EXPECT_EQ(Ai_GetTargetObject(s), nullptr) << "an item behind is given up";
+        }
     }
 }
 
@@ -195,7 +199,9 @@ TEST_F(AiBattleTest, WeaponsAreChosenOnlyForRivalsNearAheadOrBehind)
             Ai_TryFireWeapon(Ai(driver));
             chosen = Vehicle_GetCurrentWeapon(driver) != 7;
             if (chosen)
+            {
                 EXPECT_EQ(Vehicle_GetCurrentWeaponSlot(driver)->fireTime, 0.0f) << "its delay cleared";
+            }
         }
         EXPECT_EQ(chosen, c.chosen) << c.at.x << ", " << c.at.z;
     }

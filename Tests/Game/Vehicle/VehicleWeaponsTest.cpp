@@ -163,7 +163,9 @@ TEST_F(VehicleWeaponsTest, OnlyTheMachineGunRenewsItsAimEverySixteenthFrame)
         }
         EXPECT_GE(renewedAt, 0) << "renewed within sixteen frames";
         if (GameObject* target = Vehicle_GetTargetObject(shooter))
+        {
             EXPECT_EQ(target, rival) << "the rival ahead, when the line meets it";
+        }
     }
 }
 
@@ -272,9 +274,13 @@ TEST_F(VehicleWeaponsTest, TriggerTextsSplitIntoAtMostSixPartsFromABoundedCopy)
         EXPECT_EQ(Vehicle_ParseProjType(c.text.c_str(), &request), c.accepted) << c.text.substr(0, 40);
         EXPECT_EQ(request.names, c.names) << c.text.substr(0, 40);
         if (c.group)
+        {
             EXPECT_EQ(request.groupHash, Hash_String(c.group, 1, 1));
+        }
         if (c.entry)
+        {
             EXPECT_EQ(request.entryHash, Hash_String(c.entry, 1, 1));
+        }
     }
     // Cut at 1,023 characters: the group's name is the part that fits.
     ProjTypeRequest request;

@@ -179,7 +179,7 @@ TEST_F(WeaponsTest, AMissileHoldsOneAndAHalfAboveTheGroundOverADip)
         Frame();
         const Vector3d p = At(missile);
         EXPECT_NEAR(p.y, DipHeight(p.z) + 1.5f, 0.05f) << "at z " << p.z;
-        sawDip = sawDip || p.z > 25.0f && p.z < 35.0f;
+        sawDip = sawDip || (p.z > 25.0f && p.z < 35.0f);
     }
     EXPECT_TRUE(sawDip);
     EXPECT_EQ(WeaponObject_GetState(missile), kWeaponArmed) << "nothing met on the way";
